@@ -1,5 +1,6 @@
 #include "core/connessione.h"
 
+#include "core/messaggi.h"
 #include "core/sql_interno.h"
 #include "core/sqlite_like.h"
 #include "core/stringa_connessione.h"
@@ -40,6 +41,7 @@ Errore DaSqlError(const QSqlError& e, const QStringList& segreti, const QString&
         testo = driver + QStringLiteral(": ") + testo;
     if (testo.isEmpty())
         testo = QStringLiteral("Errore del database.");
+    testo = MessaggioItaliano(testo);
     if (!contesto.isEmpty())
         testo = contesto + QStringLiteral(": ") + testo;
     return Errore(numero, NascondiSegreti(testo, segreti));

@@ -7,6 +7,7 @@
 // down by then. It owns its state jointly with the caller, so whichever ends
 // last frees it.
 #include "core/connessione.h"
+#include "core/messaggi.h"
 #include "core/stringa_connessione.h"
 
 #include <QCoreApplication>
@@ -37,7 +38,7 @@ struct Tentativo {
     {
         {
             QMutexLocker l(&mutex);
-            errore = NascondiSegreti(testo, client.segreti);
+            errore = NascondiSegreti(MessaggioItaliano(testo), client.segreti);
         }
         esito.store(2);
     }

@@ -20,7 +20,8 @@
 
 namespace {
 
-const QString Etichetta = QStringLiteral("(frmInventarioReale - SalvaRiga)");
+// Appended to the description as it is: the blank keeps the two apart.
+const QString Etichetta = QStringLiteral(" (frmInventarioReale - SalvaRiga)");
 
 Errore NonNumero(const QString& testo)
 {

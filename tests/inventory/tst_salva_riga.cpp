@@ -300,7 +300,7 @@ void TestSalvaRiga::giacenzaNullNonRiceveConteggi()
     b.Quantita(QStringLiteral("2"));
 
     QCOMPARE(b.errori.size(), 1);
-    QVERIFY(b.errori[0].descrizione.endsWith(QStringLiteral("(frmInventarioReale - SalvaRiga)")));
+    QVERIFY(b.errori[0].descrizione.endsWith(QStringLiteral(" (frmInventarioReale - SalvaRiga)")));
     QCOMPARE(b.Tabella(), (QList<QStringList>{{"1", "Acqua naturale", "<NULL>", "1", "0"}}));
     QVERIFY(b.RigheLog().isEmpty());
     VerificaPronta(b, QString());
