@@ -155,10 +155,23 @@ ConnessioneClient SqlServer(const QList<QPair<QString, QString>>& coppie)
     if (!istanza.isEmpty() && porta.isEmpty())
         server += QLatin1Char('\\') + istanza;
 
+    // A SQL Server client goes to 1433 when neither a port nor an instance is
+    // named; FreeTDS has no port of its own then.
+    if (porta.isEmpty() && istanza.isEmpty())
+        porta = QStringLiteral("1433");
+
     const QString utente = Valore(coppie, {"User ID", "UID", "User"});
     const QString password = Valore(coppie, {"Password", "PWD"});
     const QString database = Valore(coppie, {"Initial Catalog", "Database"});
     const QString applicazione = Valore(coppie, {"Application Name", "APP"});
+    const std::pair<const char*, const QString*> valori[] = {
+        {"il nome del server", &server}, {"il nome utente (UID)", &utente}, {"la password (PWD)", &password},
+        {"il nome del database", &database}, {"il nome dell'applicazione", &applicazione}};
+    for (const auto& [nome, valore] : valori)
+        if (!ValoreOdbcLeggibile(*valore))
+            Rifiuta(QStringLiteral("%1 contiene \"};\", che il client ODBC (FreeTDS) non sa leggere: "
+                                   "sceglierne uno senza.")
+                        .arg(QLatin1String(nome)));
 
     QString odbc = QStringLiteral("Driver=FreeTDS;Server=") + ValoreOdbc(server);
     if (!porta.isEmpty())
@@ -171,6 +184,7 @@ ConnessioneClient SqlServer(const QList<QPair<QString, QString>>& coppie)
         odbc += QStringLiteral(";Database=") + ValoreOdbc(database);
     if (!applicazione.isEmpty())
         odbc += QStringLiteral(";APP=") + ValoreOdbc(applicazione);
+    odbc += QLatin1Char(';');   // see Odbc() below: the NUL QODBC adds
 
     ConnessioneClient c;
     c.driver = QStringLiteral("QODBC");
@@ -187,7 +201,10 @@ ConnessioneClient Odbc(const QString& stringa)
     const QString driver = Valore(coppie, {"Driver"});
     ConnessioneClient c;
     c.driver = QStringLiteral("QODBC");
-    c.nomeDatabase = stringa;
+    // Qt's QODBC hands the string on with its terminating NUL counted in the
+    // length: after a closing ";" the NUL ends the string where FreeTDS reads it,
+    // instead of landing inside the last value.
+    c.nomeDatabase = stringa.endsWith(QLatin1Char(';')) ? stringa : stringa + QLatin1Char(';');
     c.tipo = driver.contains(QLatin1String("sqlite"), Qt::CaseInsensitive) ? Dialetto::Tipo::Sqlite
                                                                           : Dialetto::Tipo::SqlServer;
     const QString password = Valore(coppie, {"PWD", "Password"});
@@ -256,9 +273,14 @@ QString ValoreOdbc(const QString& valore)
         || valore.contains(QLatin1Char('}')) || valore != valore.trimmed();
     if (!serve)
         return valore;
-    QString r = valore;
-    r.replace(QLatin1Char('}'), QStringLiteral("}}"));
-    return QLatin1Char('{') + r + QLatin1Char('}');
+    // FreeTDS 1.3 reads a braced value as it is, up to the first "};": a "}"
+    // doubled would reach the server doubled.
+    return QLatin1Char('{') + valore + QLatin1Char('}');
+}
+
+bool ValoreOdbcLeggibile(const QString& valore)
+{
+    return !valore.contains(QLatin1String("};"));
 }
 
 QString NascondiSegreti(QString testo, const QStringList& segreti)

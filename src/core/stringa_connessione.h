@@ -35,9 +35,13 @@ QString ValoreOleDb(const QString& valore);
 /// (the description never quotes the string, which may hold the password).
 QList<QPair<QString, QString>> CoppieOleDb(const QString& stringa);
 
-/// A value written into an ODBC string: in braces, with "}" doubled, when it
-/// holds ";", "{", "}" or blanks at its ends; otherwise as it is.
+/// A value written into an ODBC string for FreeTDS: in braces when it holds
+/// ";", "{", "}" or blanks at its ends, otherwise as it is. FreeTDS 1.3 ends a
+/// braced value at the first "};" and reads "}}" as two: the value goes in as
+/// it is, and one holding "};" cannot go at all (see ValoreOdbcLeggibile).
 QString ValoreOdbc(const QString& valore);
+/// False for a value that no ODBC string can bring to FreeTDS whole (it holds "};").
+bool ValoreOdbcLeggibile(const QString& valore);
 
 /// `testo` with every secret replaced by "****" (longest first).
 QString NascondiSegreti(QString testo, const QStringList& segreti);

@@ -1,8 +1,8 @@
-// The database operations on both backends: QSQLITE, and QODBC through the
-// SQLite ODBC driver (the code path SQL Server takes).
+// The database operations on the three databases: QSQLITE, QODBC through the
+// SQLite ODBC driver, and QODBC on a SQL Server (CONTAMERCE_TDS).
 #include "core/connessione.h"
 #include "core/recordset.h"
-#include "support/supporto.h"
+#include "support/database_prova.h"
 
 #include <QtTest>
 
@@ -11,30 +11,17 @@ class TstConnessione : public QObject {
 
 private:
     PiattaformaProva m_p;
-    QString m_file;
+    std::unique_ptr<DatabaseProva> m_db;
 
-    // One row per backend for every test that takes "stringa".
-    void Backend()
-    {
-        QTest::addColumn<QString>("stringa");
-        QTest::newRow("QSQLITE") << QStringLiteral("Provider=SQLite;Data Source=prova.db");
-        QTest::newRow("QODBC") << QStringLiteral("Driver=SQLite3;Database=%1").arg(m_p.Percorso(QStringLiteral("prova.db")));
-    }
+    void Backend() { MotoriProva(); }
 
+    /// The database of the current row, with its fixture, and `c` open on it.
     void Apri(Connessione& c)
     {
-        QFETCH(QString, stringa);
-        c.Open(stringa, m_p.CartellaProgramma());
-        QCOMPARE(c.State(), StatoConnessione::Aperta);
-    }
-
-private slots:
-    void init()
-    {
-        m_file = m_p.Percorso(QStringLiteral("prova.db"));
+        m_db = std::make_unique<DatabaseProva>(MotoreCorrente(), m_p.CartellaProgramma());
         ProdottoProva a{1, "A001", "Caffè d'orzo", "8001234567895", 2.5, 1.2, 10};
         ProdottoProva b{2, "a002", "CITTÀ DI CARTA", QVariant(), QVariant(), 0.8, 3.5};
-        ProdottoProva c{3, "B003", "Olio extravergine", "8009876543217", 9.9, 6.1, 0};
+        ProdottoProva c3{3, "B003", "Olio extravergine", "8009876543217", 9.9, 6.1, 0};
         ProdottoProva e{7, "E007", "Vecchio prodotto", "8000000000007", 1, 0.5, 2};
         ContatoProva k;
         k.descrizione = QStringLiteral("Caffè d'orzo");
@@ -45,8 +32,15 @@ private slots:
         k.giacenzaStatistica = 10;
         k.idTarvino = 1;
         k.codice = QStringLiteral("A001");
-        CreaDatabaseProva(m_file, {a, b, c}, {e}, {k});
+        m_db->Riempi({a, b, c3}, {e}, {k});
+        c.Open(m_db->Stringa(), m_p.CartellaProgramma());
+        QCOMPARE(c.State(), StatoConnessione::Aperta);
     }
+
+    QList<QStringList> Interroga(const QString& sql) { return m_db->Interroga(sql); }
+
+private slots:
+    void cleanup() { m_db.reset(); }
 
     void apreLeggeENull_data() { Backend(); }
     void apreLeggeENull()
@@ -94,7 +88,7 @@ private slots:
         RecordSet rs(c, QStringLiteral("SELECT Descrizione, PrezzoPubblico FROM Prodotti WHERE IDProdotto = ?"), {3});
         QCOMPARE(rs.Campo(QStringLiteral("descrizione")).toString(), testo);
         QCOMPARE(rs.Campo(QStringLiteral("prezzopubblico")).toDouble(), 3.75);
-        QCOMPARE(InterrogaSqlite(m_file, QStringLiteral("SELECT Barcode FROM Prodotti WHERE IDProdotto = 1")),
+        QCOMPARE(Interroga(QStringLiteral("SELECT Barcode FROM Prodotti WHERE IDProdotto = 1")),
                  QList<QStringList>{{QStringLiteral("<NULL>")}});
     }
 
@@ -104,7 +98,7 @@ private slots:
         Connessione c;
         Apri(c);
         const Dialetto& d = c.dialetto();
-        QCOMPARE(d.tipo(), Dialetto::Tipo::Sqlite);
+        QCOMPARE(d.tipo(), m_db->SqlServer() ? Dialetto::Tipo::SqlServer : Dialetto::Tipo::Sqlite);
         const QString sql = QStringLiteral("INSERT INTO InventarioReale (DescProdotto, GiacenzaReale)")
             + d.OutputChiave(QStringLiteral("IDInventarioReale")) + QStringLiteral(" VALUES (?, ?)")
             + d.CodaChiave(QStringLiteral("IDInventarioReale"));
@@ -112,7 +106,7 @@ private slots:
         const QVariant k2 = c.ExecuteScalare(sql, {QStringLiteral("Due"), 2});
         QVERIFY(k1.isValid());
         QCOMPARE(k2.toLongLong(), k1.toLongLong() + 1);
-        QCOMPARE(InterrogaSqlite(m_file, QStringLiteral("SELECT DescProdotto FROM InventarioReale "
+        QCOMPARE(Interroga(QStringLiteral("SELECT DescProdotto FROM InventarioReale "
                                                         "WHERE IDInventarioReale = %1").arg(k2.toLongLong())),
                  QList<QStringList>{{QStringLiteral("Due")}});
         QVERIFY(c.ExecuteScalare(QStringLiteral("SELECT IDProdotto FROM Prodotti WHERE IDProdotto = ?"), {42})
@@ -129,7 +123,7 @@ private slots:
             c.Execute(QStringLiteral("DELETE FROM InventarioReale"));
             // Goes out of scope without Commit: rolled back.
         }
-        QCOMPARE(InterrogaSqlite(m_file, QStringLiteral("SELECT COUNT(*) FROM InventarioReale")),
+        QCOMPARE(Interroga(QStringLiteral("SELECT COUNT(*) FROM InventarioReale")),
                  QList<QStringList>{{QStringLiteral("1")}});
         {
             Transazione t(c);
@@ -141,7 +135,7 @@ private slots:
                       {rs.Campo(QStringLiteral("GiacenzaReale")).toDouble() + 2, 1});
             t.Commit();
         }
-        QCOMPARE(InterrogaSqlite(m_file, QStringLiteral("SELECT GiacenzaReale FROM InventarioReale")),
+        QCOMPARE(Interroga(QStringLiteral("SELECT GiacenzaReale FROM InventarioReale")),
                  QList<QStringList>{{QStringLiteral("6")}});
     }
 
@@ -201,6 +195,7 @@ private slots:
 
     void attesaDelBlocco()
     {
+        CreaDatabaseProva(m_p.Percorso(QStringLiteral("prova.db")), {});
         // Another program holds the write lock: the statement waits CommandTimeout, then fails.
         Connessione altra, c;
         altra.Open(QStringLiteral("Provider=SQLite;Data Source=prova.db"), m_p.CartellaProgramma());

@@ -14,9 +14,9 @@ private slots:
         QTest::addColumn<QString>("driver");
         QTest::addColumn<QString>("atteso");   // the ODBC string or the file
 
-        const QString coda = QStringLiteral(";TDS_Version=7.4;ClientCharset=UTF-8;UID=sa;PWD=pw;Database=Negozio");
+        const QString coda = QStringLiteral(";TDS_Version=7.4;ClientCharset=UTF-8;UID=sa;PWD=pw;Database=Negozio;");
         QTest::newRow("forma composta") << "Provider=SQLOLEDB;Data Source=srv;UID=sa;PWD=pw;DATABASE=Negozio"
-                                        << "QODBC" << "Driver=FreeTDS;Server=srv" + coda;
+                                        << "QODBC" << "Driver=FreeTDS;Server=srv;Port=1433" + coda;
         QTest::newRow("host,porta") << "Provider=SQLOLEDB.1;Data Source=10.0.0.5,1533;UID=sa;PWD=pw;DATABASE=Negozio"
                                     << "QODBC" << "Driver=FreeTDS;Server=10.0.0.5;Port=1533" + coda;
         QTest::newRow("istanza") << "Provider=SQLNCLI11;Data Source=srv\\SQLEXPRESS;UID=sa;PWD=pw;DATABASE=Negozio"
@@ -24,24 +24,28 @@ private slots:
         QTest::newRow("tcp:") << "Provider=MSOLEDBSQL;Data Source=tcp:srv,1500;UID=sa;PWD=pw;DATABASE=Negozio"
                               << "QODBC" << "Driver=FreeTDS;Server=srv;Port=1500" + coda;
         QTest::newRow("(local)") << "Provider=SQLOLEDB;Data Source=(local);UID=sa;PWD=pw;DATABASE=Negozio"
-                                 << "QODBC" << "Driver=FreeTDS;Server=127.0.0.1" + coda;
+                                 << "QODBC" << "Driver=FreeTDS;Server=127.0.0.1;Port=1433" + coda;
         QTest::newRow(".\\istanza") << "Provider=SQLOLEDB;Data Source=.\\SQLEXPRESS;UID=sa;PWD=pw;DATABASE=Negozio"
                                     << "QODBC" << "Driver=FreeTDS;Server=127.0.0.1\\SQLEXPRESS" + coda;
         QTest::newRow("chiavi in minuscolo, nomi OLE DB")
             << "provider=sqloledb; data source = srv ;user id=sa;password=pw;initial catalog=Negozio"
-            << "QODBC" << "Driver=FreeTDS;Server=srv" + coda;
+            << "QODBC" << "Driver=FreeTDS;Server=srv;Port=1433" + coda;
         QTest::newRow("valori tra virgolette")
             << "Provider=SQLOLEDB;Data Source=srv;UID='sa';PWD=\"p;w\"\"{x}\";DATABASE=Negozio"
             << "QODBC"
-            << "Driver=FreeTDS;Server=srv;TDS_Version=7.4;ClientCharset=UTF-8;UID=sa;PWD={p;w\"{x}}};Database=Negozio";
+            << "Driver=FreeTDS;Server=srv;Port=1433;TDS_Version=7.4;ClientCharset=UTF-8;UID=sa;PWD={p;w\"{x}};Database=Negozio;";
+        // FreeTDS 1.3 reads a braced value as it is up to "};".
+        QTest::newRow("graffa chiusa nella password")
+            << "Provider=SQLOLEDB;Data Source=srv,1433;UID=sa;PWD=a}b};DATABASE=Negozio" << "QODBC"
+            << "Driver=FreeTDS;Server=srv;Port=1433;TDS_Version=7.4;ClientCharset=UTF-8;UID=sa;PWD={a}b}};Database=Negozio;";
         QTest::newRow("password vuota") << "Provider=SQLOLEDB;Data Source=srv;UID=sa;PWD=;DATABASE=Negozio"
                                         << "QODBC"
-                                        << "Driver=FreeTDS;Server=srv;TDS_Version=7.4;ClientCharset=UTF-8;UID=sa;PWD=;Database=Negozio";
+                                        << "Driver=FreeTDS;Server=srv;Port=1433;TDS_Version=7.4;ClientCharset=UTF-8;UID=sa;PWD=;Database=Negozio;";
         QTest::newRow("Integrated Security=False")
             << "Provider=SQLOLEDB;Integrated Security=False;Data Source=srv;UID=sa;PWD=pw;DATABASE=Negozio"
-            << "QODBC" << "Driver=FreeTDS;Server=srv" + coda;
+            << "QODBC" << "Driver=FreeTDS;Server=srv;Port=1433" + coda;
         QTest::newRow("ODBC passata com'è") << "  Driver={SQLite3};Database=/tmp/x.db  " << "QODBC"
-                                            << "Driver={SQLite3};Database=/tmp/x.db";
+                                            << "Driver={SQLite3};Database=/tmp/x.db;";
         QTest::newRow("SQLite relativo") << "Provider=SQLite;Data Source=negozio.db" << "QSQLITE"
                                          << "/prog/negozio.db";
         QTest::newRow("SQLite assoluto") << "PROVIDER=sqlite;DATA SOURCE=\"/dati/con spazio.db\"" << "QSQLITE"
@@ -82,6 +86,8 @@ private slots:
         QTest::newRow("Trusted_Connection") << "Provider=SQLOLEDB;Data Source=srv;Trusted_Connection=yes;PWD=Zq9"
                                             << "Trusted_Connection";
         QTest::newRow("senza server") << "Provider=SQLOLEDB;UID=sa;PWD=Zq9" << "Data Source";
+        QTest::newRow("\"};\" nella password") << "Provider=SQLOLEDB;Data Source=srv;PWD=\"Zq9};Port=14002;PWD={y\""
+                                                << "\"};\"";
         QTest::newRow("porta non valida") << "Provider=SQLOLEDB;Data Source=srv,99999;PWD=Zq9" << "porta";
         QTest::newRow("named pipes") << "Provider=SQLOLEDB;Data Source=np:\\\\srv\\pipe;PWD=Zq9" << "TCP";
         QTest::newRow("elemento senza =") << "Provider=SQLOLEDB;Data Source=srv;PWD=Zq9;Zq9bis" << "chiave=valore";

@@ -79,11 +79,20 @@ void CreaDatabaseProva(const QString& file, const QList<ProdottoProva>& prodotti
                        const QList<ProdottoProva>& eliminati, const QList<ContatoProva>& contati)
 {
     QFile::remove(file);
+    {
+        Db db(file);
+        for (const char* t : SchemaSqlite::Tabelle)
+            db.exec(QString::fromUtf8(t));
+        for (const char* i : SchemaSqlite::Indici)
+            db.exec(QString::fromUtf8(i));
+    }
+    AggiungiSqlite(file, prodotti, eliminati, contati);
+}
+
+void AggiungiSqlite(const QString& file, const QList<ProdottoProva>& prodotti,
+                    const QList<ProdottoProva>& eliminati, const QList<ContatoProva>& contati)
+{
     Db db(file);
-    for (const char* t : SchemaSqlite::Tabelle)
-        db.exec(QString::fromUtf8(t));
-    for (const char* i : SchemaSqlite::Indici)
-        db.exec(QString::fromUtf8(i));
     db.exec(QStringLiteral("BEGIN"));
     for (const auto* tabella : {"Prodotti", "ProdottiC"}) {
         const auto& righe = QByteArray(tabella) == "Prodotti" ? prodotti : eliminati;

@@ -65,6 +65,9 @@ struct ContatoProva {
 void CreaDatabaseProva(const QString& file, const QList<ProdottoProva>& prodotti,
                        const QList<ProdottoProva>& eliminati = {},
                        const QList<ContatoProva>& contati = {});
+/// Adds rows to the tables of an SQLite file made by CreaDatabaseProva.
+void AggiungiSqlite(const QString& file, const QList<ProdottoProva>& prodotti,
+                    const QList<ProdottoProva>& eliminati = {}, const QList<ContatoProva>& contati = {});
 /// Runs one SQL statement on the file with the sqlite3 C API (outside the program).
 void EseguiSqlite(const QString& file, const QString& sql);
 /// Rows of a query on the file, each as a list of texts (Null as "<NULL>").

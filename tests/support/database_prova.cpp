@@ -1,0 +1,551 @@
+#include "support/database_prova.h"
+
+#include "core/stringa_connessione.h"
+
+#include <QAtomicInt>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QtTest>
+
+#include <sql.h>
+#include <sqlext.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <mutex>
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// The ODBC API, straight: what the program does not go through.
+
+struct Odbc {
+    SQLHENV env = SQL_NULL_HENV;
+    SQLHDBC dbc = SQL_NULL_HDBC;
+    bool connessa = false;
+    QString errore;
+
+    explicit Odbc(const QString& stringa)
+    {
+        SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
+        SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+        SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc);
+        QByteArray s = stringa.toUtf8();
+        const SQLRETURN r = SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR*>(s.data()), SQL_NTS,
+                                             nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
+        connessa = SQL_SUCCEEDED(r);
+        if (!connessa)
+            errore = Diagnostica(SQL_HANDLE_DBC, dbc);
+    }
+    ~Odbc()
+    {
+        if (connessa)
+            SQLDisconnect(dbc);
+        SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+        SQLFreeHandle(SQL_HANDLE_ENV, env);
+    }
+
+    static QString Diagnostica(SQLSMALLINT tipo, SQLHANDLE h)
+    {
+        QString r;
+        SQLCHAR stato[6];
+        SQLCHAR testo[1024];
+        SQLINTEGER nativo = 0;
+        SQLSMALLINT lung = 0;
+        for (SQLSMALLINT i = 1;
+             SQL_SUCCEEDED(SQLGetDiagRec(tipo, h, i, stato, &nativo, testo, sizeof testo, &lung)); ++i)
+            r += QStringLiteral("[%1 %2] %3 ")
+                     .arg(QString::fromLatin1(reinterpret_cast<char*>(stato)))
+                     .arg(nativo)
+                     .arg(QString::fromUtf8(reinterpret_cast<char*>(testo)));
+        return r.trimmed();
+    }
+
+    /// Runs `sql`; with `righe` the rows of its first result are read.
+    bool Esegui(const QString& sql, QList<QStringList>* righe = nullptr)
+    {
+        SQLHSTMT st = SQL_NULL_HSTMT;
+        SQLAllocHandle(SQL_HANDLE_STMT, dbc, &st);
+        QByteArray s = sql.toUtf8();
+        SQLRETURN r = SQLExecDirect(st, reinterpret_cast<SQLCHAR*>(s.data()), SQL_NTS);
+        bool ok = SQL_SUCCEEDED(r) || r == SQL_NO_DATA;
+        if (!ok)
+            errore = Diagnostica(SQL_HANDLE_STMT, st);
+        if (ok && righe) {
+            SQLSMALLINT colonne = 0;
+            SQLNumResultCols(st, &colonne);
+            QList<bool> numerica;
+            for (SQLSMALLINT c = 1; c <= colonne; ++c) {
+                SQLCHAR nome[256];
+                SQLSMALLINT ln = 0, tipo = 0, dec = 0, nul = 0;
+                SQLULEN dim = 0;
+                SQLDescribeCol(st, c, nome, sizeof nome, &ln, &tipo, &dim, &dec, &nul);
+                numerica << (tipo == SQL_DECIMAL || tipo == SQL_NUMERIC || tipo == SQL_FLOAT
+                             || tipo == SQL_REAL || tipo == SQL_DOUBLE);
+            }
+            while (SQL_SUCCEEDED(SQLFetch(st))) {
+                QStringList riga;
+                for (SQLSMALLINT c = 1; c <= colonne; ++c) {
+                    QByteArray valore;
+                    char buf[4096];
+                    SQLLEN ind = 0;
+                    bool nullo = false;
+                    for (;;) {
+                        r = SQLGetData(st, SQLUSMALLINT(c), SQL_C_CHAR, buf, sizeof buf, &ind);
+                        if (r == SQL_NO_DATA)
+                            break;
+                        if (!SQL_SUCCEEDED(r)) {
+                            errore = Diagnostica(SQL_HANDLE_STMT, st);
+                            ok = false;
+                            break;
+                        }
+                        if (ind == SQL_NULL_DATA) {
+                            nullo = true;
+                            break;
+                        }
+                        valore += QByteArray(buf, int(qstrnlen(buf, sizeof buf)));
+                        if (r == SQL_SUCCESS)
+                            break;
+                    }
+                    QString t = nullo ? QStringLiteral("<NULL>") : QString::fromUtf8(valore);
+                    if (!nullo && numerica[c - 1])
+                        t = SenzaZeri(t);
+                    riga << t;
+                }
+                *righe << riga;
+            }
+        }
+        SQLFreeHandle(SQL_HANDLE_STMT, st);
+        return ok;
+    }
+
+    static QString SenzaZeri(QString t)
+    {
+        if (t.contains(QLatin1Char('.')) && !t.contains(QLatin1Char('e'), Qt::CaseInsensitive)) {
+            while (t.endsWith(QLatin1Char('0')))
+                t.chop(1);
+            if (t.endsWith(QLatin1Char('.')))
+                t.chop(1);
+        }
+        if (t.startsWith(QLatin1String(".")))
+            t.prepend(QLatin1Char('0'));
+        else if (t.startsWith(QLatin1String("-.")))
+            t.insert(1, QLatin1Char('0'));
+        if (t == QLatin1String("-0"))
+            t = QStringLiteral("0");
+        return t;
+    }
+};
+
+// ---------------------------------------------------------------------------
+// The server's string.
+
+struct Coppia {
+    QString chiave;
+    QString valore;
+};
+
+QList<Coppia> CoppieOdbcProva(const QString& s)
+{
+    QList<Coppia> r;
+    qsizetype i = 0;
+    while (i < s.size()) {
+        while (i < s.size() && (s[i] == QLatin1Char(';') || s[i].isSpace()))
+            ++i;
+        const qsizetype uguale = s.indexOf(QLatin1Char('='), i);
+        if (uguale < 0)
+            break;
+        Coppia c;
+        c.chiave = s.mid(i, uguale - i).trimmed();
+        i = uguale + 1;
+        if (i < s.size() && s[i] == QLatin1Char('{')) {
+            const qsizetype fine = s.indexOf(QLatin1Char('}'), i);
+            c.valore = s.mid(i + 1, fine - i - 1);
+            i = fine < 0 ? s.size() : fine + 1;
+        } else {
+            qsizetype fine = s.indexOf(QLatin1Char(';'), i);
+            if (fine < 0)
+                fine = s.size();
+            c.valore = s.mid(i, fine - i).trimmed();
+            i = fine;
+        }
+        r << c;
+    }
+    return r;
+}
+
+QString ComponiOdbc(const QList<Coppia>& coppie)
+{
+    QString r;
+    for (const Coppia& c : coppie)
+        r += c.chiave + QLatin1Char('=') + ValoreOdbc(c.valore) + QLatin1Char(';');
+    return r;
+}
+
+/// The server's string with another database (and UTF-8 on the client side).
+QString StringaSuDatabase(const QString& database)
+{
+    QList<Coppia> coppie = CoppieOdbcProva(StringaTds());
+    bool charset = false;
+    for (qsizetype i = coppie.size() - 1; i >= 0; --i) {
+        if (coppie[i].chiave.compare(QLatin1String("Database"), Qt::CaseInsensitive) == 0)
+            coppie.removeAt(i);
+        else if (coppie[i].chiave.compare(QLatin1String("ClientCharset"), Qt::CaseInsensitive) == 0)
+            charset = true;
+    }
+    if (!charset)
+        coppie << Coppia{QStringLiteral("ClientCharset"), QStringLiteral("UTF-8")};
+    if (!database.isEmpty())
+        coppie << Coppia{QStringLiteral("Database"), database};
+    return ComponiOdbc(coppie);
+}
+
+QString ValoreDi(const QList<Coppia>& coppie, const char* chiave)
+{
+    for (const Coppia& c : coppie)
+        if (c.chiave.compare(QLatin1String(chiave), Qt::CaseInsensitive) == 0)
+            return c.valore;
+    return {};
+}
+
+/// The composed OLE DB form of the server's string, when it is a plain FreeTDS
+/// one (nothing a Provider=SQLOLEDB string could not say); "" otherwise.
+QString StringaComposta(const QString& database)
+{
+    const QList<Coppia> coppie = CoppieOdbcProva(StringaTds());
+    static const QStringList note{QStringLiteral("driver"), QStringLiteral("server"), QStringLiteral("port"),
+                                  QStringLiteral("tds_version"), QStringLiteral("clientcharset"),
+                                  QStringLiteral("uid"), QStringLiteral("pwd"), QStringLiteral("database")};
+    for (const Coppia& c : coppie)
+        if (!note.contains(c.chiave.toLower()))
+            return {};
+    if (ValoreDi(coppie, "Driver").compare(QLatin1String("FreeTDS"), Qt::CaseInsensitive) != 0)
+        return {};
+    QString server = ValoreDi(coppie, "Server");
+    const QString porta = ValoreDi(coppie, "Port");
+    if (server.isEmpty())
+        return {};
+    // 1433 is left out: the program must find it by itself.
+    if (!porta.isEmpty() && porta != QLatin1String("1433"))
+        server += QLatin1Char(',') + porta;
+    return QStringLiteral("Provider=SQLOLEDB;Data Source=%1;UID=%2;PWD=%3;DATABASE=%4")
+        .arg(ValoreOleDb(server), ValoreOleDb(ValoreDi(coppie, "UID")), ValoreOleDb(ValoreDi(coppie, "PWD")),
+             ValoreOleDb(database));
+}
+
+void FallisciOdbc(const QString& cosa, const QString& sql, const QString& errore)
+{
+    qFatal("ODBC %s: %s in: %s", qPrintable(cosa), qPrintable(errore), qPrintable(sql.left(400)));
+}
+
+// ---------------------------------------------------------------------------
+// Databases made on the server by this process: dropped at the end, also
+// when a test fails (QFAIL returns, a qFatal aborts).
+
+std::mutex g_mutex;
+QStringList g_fatti;
+
+void EliminaSulServer(const QString& nome)
+{
+    Odbc o(StringaSuDatabase(QStringLiteral("master")));
+    if (!o.connessa)
+        return;
+    if (!o.Esegui(QStringLiteral("DROP DATABASE [%1]").arg(nome)))
+        qWarning("DROP DATABASE %s: %s", qPrintable(nome), qPrintable(o.errore));
+}
+
+void EliminaRimasti()
+{
+    QStringList nomi;
+    {
+        std::lock_guard<std::mutex> g(g_mutex);
+        nomi.swap(g_fatti);
+    }
+    for (const QString& n : nomi)
+        EliminaSulServer(n);
+}
+
+void SuAbort(int)
+{
+    EliminaRimasti();
+    std::signal(SIGABRT, SIG_DFL);
+    std::abort();
+}
+
+/// Databases left by test processes that are gone (killed by a time-out).
+void EliminaOrfani()
+{
+    static std::once_flag una;
+    std::call_once(una, [] {
+        std::atexit(EliminaRimasti);
+        std::signal(SIGABRT, SuAbort);
+        const QList<QStringList> nomi = InterrogaOdbc(
+            StringaSuDatabase(QStringLiteral("master")),
+            QStringLiteral("SELECT name FROM sys.databases WHERE name LIKE 'ct[_]%'"));
+        static const QRegularExpression forma(QStringLiteral("^ct_(\\d+)_"));
+        for (const QStringList& r : nomi) {
+            const auto m = forma.match(r.value(0));
+            if (!m.hasMatch())
+                continue;
+            const pid_t pid = pid_t(m.captured(1).toLongLong());
+            if (pid != getpid() && kill(pid, 0) != 0 && errno == ESRCH)
+                EliminaSulServer(r.value(0));
+        }
+    });
+}
+
+QString Sorgente(const QString& relativo)
+{
+    return QStringLiteral(CONTAMERCE_SORGENTI "/") + relativo;
+}
+
+/// docs/sql/sqlserver.sql in its batches (split at the GO lines).
+QStringList LottiScript()
+{
+    QFile f(Sorgente(QStringLiteral("docs/sql/sqlserver.sql")));
+    if (!f.open(QIODevice::ReadOnly))
+        qFatal("docs/sql/sqlserver.sql not readable");
+    QStringList lotti;
+    QString lotto;
+    for (const QString& riga : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'))) {
+        if (riga.trimmed().compare(QLatin1String("GO"), Qt::CaseInsensitive) == 0) {
+            if (!lotto.trimmed().isEmpty())
+                lotti << lotto;
+            lotto.clear();
+        } else {
+            lotto += riga + QLatin1Char('\n');
+        }
+    }
+    if (!lotto.trimmed().isEmpty())
+        lotti << lotto;
+    return lotti;
+}
+
+QString Letterale(const QVariant& v)
+{
+    if (!v.isValid() || v.isNull())
+        return QStringLiteral("NULL");
+    switch (v.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return QString::number(v.toDouble(), 'g', 17);
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        return QString::number(v.toLongLong());
+    case QMetaType::Bool:
+        return v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    default: {
+        QString t = v.toString();
+        t.replace(QLatin1Char('\''), QStringLiteral("''"));
+        return QStringLiteral("N'") + t + QLatin1Char('\'');
+    }
+    }
+}
+
+/// One INSERT per thousand rows (the most a VALUES list may hold).
+void InserisciLetterali(Odbc& o, const QString& testa, const QList<QVariantList>& righe)
+{
+    for (qsizetype i = 0; i < righe.size(); i += 1000) {
+        QString sql = testa + QStringLiteral(" VALUES ");
+        for (qsizetype j = i; j < qMin(righe.size(), i + 1000); ++j) {
+            QStringList v;
+            for (const QVariant& x : righe[j])
+                v << Letterale(x);
+            sql += (j > i ? QStringLiteral(",(") : QStringLiteral("(")) + v.join(QLatin1Char(',')) + QLatin1Char(')');
+        }
+        if (!o.Esegui(sql))
+            FallisciOdbc(QStringLiteral("insert"), sql, o.errore);
+    }
+}
+
+QAtomicInt g_numero;
+
+} // namespace
+
+QString StringaTds()
+{
+    return qEnvironmentVariable("CONTAMERCE_TDS").trimmed();
+}
+
+QString NomeMotore(Motore m)
+{
+    switch (m) {
+    case Motore::Sqlite: return QStringLiteral("QSQLITE");
+    case Motore::OdbcSqlite: return QStringLiteral("QODBC");
+    case Motore::Tds: return QStringLiteral("TDS");
+    }
+    return {};
+}
+
+QList<Motore> MotoriDisponibili()
+{
+    QList<Motore> r{Motore::Sqlite, Motore::OdbcSqlite};
+    if (!StringaTds().isEmpty())
+        r << Motore::Tds;
+    return r;
+}
+
+void MotoriProva()
+{
+    QTest::addColumn<Motore>("motore");
+    for (Motore m : MotoriDisponibili())
+        QTest::newRow(qPrintable(NomeMotore(m))) << m;
+}
+
+Motore MotoreCorrente()
+{
+    QFETCH(Motore, motore);
+    return motore;
+}
+
+DatabaseProva::DatabaseProva(Motore motore, const QString& cartella, const QString& nomeFile)
+    : m_motore(motore)
+{
+    if (motore != Motore::Tds) {
+        m_file = QDir(cartella).filePath(nomeFile);
+        CreaDatabaseProva(m_file, {});
+        return;
+    }
+    if (StringaTds().isEmpty())
+        qFatal("CONTAMERCE_TDS is not set");
+    EliminaOrfani();
+    m_nome = QStringLiteral("ct_%1_%2_%3")
+                 .arg(getpid())
+                 .arg(g_numero.fetchAndAddRelaxed(1) + 1)
+                 .arg(QRandomGenerator::global()->bounded(0x10000), 4, 16, QLatin1Char('0'));
+    {
+        Odbc o(StringaSuDatabase(QString()));
+        if (!o.connessa)
+            FallisciOdbc(QStringLiteral("connect"), StringaTds(), o.errore);
+        if (!o.Esegui(QStringLiteral("CREATE DATABASE [%1]").arg(m_nome)))
+            FallisciOdbc(QStringLiteral("create"), m_nome, o.errore);
+    }
+    {
+        std::lock_guard<std::mutex> g(g_mutex);
+        g_fatti << m_nome;
+    }
+    Odbc o(StringaOdbc());
+    if (!o.connessa)
+        FallisciOdbc(QStringLiteral("connect"), m_nome, o.errore);
+    for (const QString& lotto : LottiScript())
+        if (!o.Esegui(lotto))
+            FallisciOdbc(QStringLiteral("docs/sql/sqlserver.sql"), lotto, o.errore);
+    // The script's sample products are for a person trying the program.
+    for (const char* t : {"DELETE FROM Prodotti", "DELETE FROM ProdottiC"})
+        if (!o.Esegui(QString::fromLatin1(t)))
+            FallisciOdbc(QStringLiteral("delete"), QString::fromLatin1(t), o.errore);
+}
+
+DatabaseProva::~DatabaseProva()
+{
+    if (m_nome.isEmpty())
+        return;
+    EliminaSulServer(m_nome);
+    std::lock_guard<std::mutex> g(g_mutex);
+    g_fatti.removeAll(m_nome);
+}
+
+void DatabaseProva::Riempi(const QList<ProdottoProva>& prodotti, const QList<ProdottoProva>& eliminati,
+                           const QList<ContatoProva>& contati)
+{
+    if (m_motore != Motore::Tds) {
+        AggiungiSqlite(m_file, prodotti, eliminati, contati);
+        return;
+    }
+    Odbc o(StringaOdbc());
+    if (!o.connessa)
+        FallisciOdbc(QStringLiteral("connect"), m_nome, o.errore);
+    for (const char* tabella : {"Prodotti", "ProdottiC"}) {
+        const auto& elenco = qstrcmp(tabella, "Prodotti") == 0 ? prodotti : eliminati;
+        QList<QVariantList> righe;
+        for (const ProdottoProva& p : elenco)
+            righe << QVariantList{p.id, p.codice, p.descrizione, p.barcode, p.prezzoPubblico, p.prezzoAcquisto,
+                                  p.giacenza};
+        InserisciLetterali(o,
+                           QStringLiteral("INSERT INTO %1 (IDProdotto, CodInterno, Descrizione, Barcode, "
+                                          "PrezzoPubblico, PrezzoAcquisto, Giacenza)")
+                               .arg(QLatin1String(tabella)),
+                           righe);
+    }
+    QList<QVariantList> righe;
+    for (const ContatoProva& c : contati)
+        righe << QVariantList{c.descrizione, c.barcode, c.prezzoPubblico, c.prezzoAcquisto, 0, 1000,
+                              QStringLiteral("Generico"), QStringLiteral("N°"), 0, 0, c.giacenzaReale,
+                              c.giacenzaStatistica, c.data, c.idTarvino, c.idEliminato, c.codice};
+    // One statement keeps the keys in the order of the list.
+    InserisciLetterali(o,
+                       QStringLiteral("INSERT INTO InventarioReale (DescProdotto, Barcode, PrezzoPubblico, "
+                                      "PrezzoAcquisto, IVA, IDCategoria, Categoria, UM, Modifica, Modificato, "
+                                      "GiacenzaReale, GiacenzaStatistica, DataModifica, IDProdottoTarvino, "
+                                      "IDProdottoEliminato, CodInterno)"),
+                       righe);
+}
+
+QString DatabaseProva::Stringa() const
+{
+    switch (m_motore) {
+    case Motore::Sqlite: return QStringLiteral("Provider=SQLite;Data Source=") + m_file;
+    case Motore::OdbcSqlite: return QStringLiteral("Driver=SQLite3;Database=") + m_file;
+    case Motore::Tds: {
+        const QString composta = StringaComposta(m_nome);
+        return composta.isEmpty() ? StringaOdbc() : composta;
+    }
+    }
+    return {};
+}
+
+QString DatabaseProva::StringaOdbc() const
+{
+    if (m_motore != Motore::Tds)
+        return QStringLiteral("Driver=SQLite3;Database=") + m_file;
+    return StringaSuDatabase(m_nome);
+}
+
+void DatabaseProva::Esegui(const QString& sql)
+{
+    if (m_motore != Motore::Tds) {
+        EseguiSqlite(m_file, sql);
+        return;
+    }
+    QString errore;
+    if (!EseguiOdbc(StringaOdbc(), sql, &errore))
+        FallisciOdbc(QStringLiteral("exec"), sql, errore);
+}
+
+QList<QStringList> DatabaseProva::Interroga(const QString& sql)
+{
+    if (m_motore != Motore::Tds)
+        return InterrogaSqlite(m_file, sql);
+    return InterrogaOdbc(StringaOdbc(), sql);
+}
+
+QString DatabaseProva::Valore(const QString& sql)
+{
+    const QList<QStringList> r = Interroga(sql);
+    return r.isEmpty() || r.first().isEmpty() ? QString() : r.first().first();
+}
+
+bool EseguiOdbc(const QString& stringaOdbc, const QString& sql, QString* errore)
+{
+    Odbc o(stringaOdbc);
+    const bool ok = o.connessa && o.Esegui(sql);
+    if (!ok && errore)
+        *errore = o.errore;
+    return ok;
+}
+
+QList<QStringList> InterrogaOdbc(const QString& stringaOdbc, const QString& sql)
+{
+    Odbc o(stringaOdbc);
+    if (!o.connessa)
+        FallisciOdbc(QStringLiteral("connect"), sql, o.errore);
+    QList<QStringList> righe;
+    if (!o.Esegui(sql, &righe))
+        FallisciOdbc(QStringLiteral("query"), sql, o.errore);
+    return righe;
+}
