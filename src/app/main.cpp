@@ -3,16 +3,87 @@
 #include "inventory/frm_inventario.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
+#include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QMessageBox>
 #include <QTranslator>
+
+#include <cstdio>
+
+namespace {
+
+const char* const testoAiuto =
+    "Uso: contamerce [--cartella CARTELLA]\n"
+    "Controllo Magazzino: il conteggio fisico del magazzino.\n"
+    "\n"
+    "  --cartella CARTELLA  la cartella della postazione (term.ini, i log, i tabulati);\n"
+    "                       deve esistere. Senza: la cartella del programma quando\n"
+    "                       vi si può scrivere, altrimenti $XDG_DATA_HOME/contamerce\n"
+    "                       (~/.local/share/contamerce), creata al primo avvio.\n"
+    "  -h, --help           mostra questo aiuto\n"
+    "  --version            mostra la versione\n";
+
+QString Versione()
+{
+    return QStringLiteral(QT_STRINGIFY(CONTAMERCE_VERSIONE_MAJOR) "." QT_STRINGIFY(
+        CONTAMERCE_VERSIONE_MINOR) "." QT_STRINGIFY(CONTAMERCE_VERSIONE_REVISION));
+}
+
+void UsoSbagliato(const QString& testo)
+{
+    std::fprintf(stderr, "contamerce: %s\nUsa contamerce --help per l'aiuto.\n", qPrintable(testo));
+}
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
+    QCommandLineParser parser;
+    // Qt's own options (-platform, -style) are single-dash words; they must not split into letters
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    const QCommandLineOption aiuto(QStringList{QStringLiteral("h"), QStringLiteral("help")});
+    const QCommandLineOption versione(QStringLiteral("version"));
+    const QCommandLineOption cartella(QStringLiteral("cartella"), QString(), QStringLiteral("CARTELLA"));
+    parser.addOptions({aiuto, versione, cartella});
+
+    // --help and --version answer without a display, before Qt looks for one
+    QStringList grezzi;
+    for (int i = 0; i < argc; ++i)
+        grezzi << QString::fromLocal8Bit(argv[i]);
+    parser.parse(grezzi);
+    if (parser.isSet(aiuto)) {
+        std::fputs(testoAiuto, stdout);
+        return 0;
+    }
+    if (parser.isSet(versione)) {
+        std::printf("contamerce %s\n", qPrintable(Versione()));
+        return 0;
+    }
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Contamerce"));
-    QApplication::setApplicationVersion(QStringLiteral(
-        QT_STRINGIFY(CONTAMERCE_VERSIONE_MAJOR) "." QT_STRINGIFY(CONTAMERCE_VERSIONE_MINOR) "." QT_STRINGIFY(CONTAMERCE_VERSIONE_REVISION)));
+    QApplication::setApplicationVersion(Versione());
+    QApplication::setDesktopFileName(QStringLiteral("it.contamerce.Contamerce"));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("it.contamerce.Contamerce")));
+
+    // what is left once Qt has taken its own options
+    if (!parser.parse(QCoreApplication::arguments())) {
+        if (!parser.unknownOptionNames().isEmpty())
+            UsoSbagliato(QStringLiteral("opzione sconosciuta: %1").arg(parser.unknownOptionNames().constFirst()));
+        else
+            UsoSbagliato(QStringLiteral("--cartella vuole una cartella"));
+        return 1;
+    }
+    if (!parser.positionalArguments().isEmpty()) {
+        UsoSbagliato(QStringLiteral("argomento in più: %1").arg(parser.positionalArguments().constFirst()));
+        return 1;
+    }
+    if (parser.isSet(cartella) && parser.value(cartella).isEmpty()) {
+        UsoSbagliato(QStringLiteral("--cartella vuole una cartella"));
+        return 1;
+    }
 
     // Qt's own texts (the Sì/No of a confirmation) in Italian, like the rest.
     QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
@@ -21,7 +92,14 @@ int main(int argc, char* argv[])
                           QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&traduzioneQt);
 
-    PiattaformaSistema piattaforma;
+    const SceltaCartella scelta = PiattaformaSistema::CartellaStazione(parser.value(cartella));
+    if (scelta.cartella.isEmpty()) {
+        std::fprintf(stderr, "contamerce: %s\n", qPrintable(scelta.errore));
+        QMessageBox::critical(nullptr, QStringLiteral("Contamerce"), scelta.errore);
+        return 1;
+    }
+
+    PiattaformaSistema piattaforma(scelta.cartella);
     Modulo modulo(piattaforma);
     FrmInventario finestra(modulo);
     finestra.show();

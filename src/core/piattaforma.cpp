@@ -4,13 +4,64 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFileInfo>
 #include <QNetworkInterface>
 #include <QStandardPaths>
+#include <QTemporaryFile>
 #include <QUrl>
 
 #include <cstdlib>
 
+namespace {
+
+// A file really made there: the permission bits do not tell about a read-only
+// mount, nor about a folder that only root may write to.
+bool SiPuoScrivere(const QString& cartella)
+{
+    QTemporaryFile prova(QDir(cartella).filePath(QStringLiteral(".contamerce-prova-XXXXXX")));
+    return prova.open();
+}
+
+bool StessaCartella(const QString& a, const QString& b)
+{
+    const QString ca = QFileInfo(a).canonicalFilePath();
+    return !ca.isEmpty() && ca == QFileInfo(b).canonicalFilePath();
+}
+
+} // namespace
+
+SceltaCartella ScegliCartellaProgramma(const QString& richiesta, const QString& cartellaEseguibile,
+                                      const QString& cartellaPacchetto, const QString& cartellaDati)
+{
+    SceltaCartella s;
+    if (!richiesta.isEmpty()) {
+        // a mistyped folder must not become a new, empty station
+        if (!QFileInfo(richiesta).isDir())
+            s.errore = QStringLiteral("La cartella %1 non esiste.").arg(QDir::toNativeSeparators(richiesta));
+        else
+            s.cartella = QDir(richiesta).absolutePath();
+        return s;
+    }
+    if (!StessaCartella(cartellaEseguibile, cartellaPacchetto) && SiPuoScrivere(cartellaEseguibile)) {
+        s.cartella = cartellaEseguibile;
+        return s;
+    }
+    if (cartellaDati.isEmpty() || !QDir().mkpath(cartellaDati) || !QFileInfo(cartellaDati).isDir())
+        s.errore = QStringLiteral("Impossibile creare la cartella %1.").arg(QDir::toNativeSeparators(cartellaDati));
+    else
+        s.cartella = QDir(cartellaDati).absolutePath();
+    return s;
+}
+
 PiattaformaSistema::PiattaformaSistema(QString cartella) : m_cartella(std::move(cartella)) {}
+
+SceltaCartella PiattaformaSistema::CartellaStazione(const QString& richiesta)
+{
+    const QString dati = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    return ScegliCartellaProgramma(richiesta, QCoreApplication::applicationDirPath(),
+                                   QStringLiteral(CONTAMERCE_CARTELLA_PACCHETTO),
+                                   dati.isEmpty() ? QString() : QDir(dati).filePath(QStringLiteral("contamerce")));
+}
 
 QString PiattaformaSistema::CartellaProgramma() const
 {

@@ -22,11 +22,27 @@ public:
     virtual QString CartellaChiaveUtente() const = 0;
 };
 
+/// The program's folder a station starts with, or why there is none.
+struct SceltaCartella {
+    QString cartella;
+    QString errore; ///< in the program's words; set when cartella is empty
+};
+
+/// The folder rule: richiesta (--cartella) when given, and it must exist; else the
+/// executable's folder when this user can write there (a copied folder) and it is not
+/// cartellaPacchetto, where the installed package keeps its programs; else cartellaDati,
+/// made when missing.
+SceltaCartella ScegliCartellaProgramma(const QString& richiesta, const QString& cartellaEseguibile,
+                                      const QString& cartellaPacchetto, const QString& cartellaDati);
+
 /// The real desktop.
 class PiattaformaSistema : public Piattaforma {
 public:
     /// cartella: the program's folder; empty means the folder of the executable.
     explicit PiattaformaSistema(QString cartella = {});
+    /// The folder rule applied to this executable and this user's data folder
+    /// ($XDG_DATA_HOME/contamerce, ~/.local/share/contamerce by default).
+    static SceltaCartella CartellaStazione(const QString& richiesta);
     QString CartellaProgramma() const override;
     QDateTime Adesso() const override;
     void ApriDocumento(const QString& percorso) override;

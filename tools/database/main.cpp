@@ -44,11 +44,11 @@ struct Opzioni {
     throw std::runtime_error(motivo);
 }
 
-int Uso(const char* motivo)
+int Uso(const char* motivo, FILE* uscita = stderr)
 {
     if (motivo && *motivo)
         std::fprintf(stderr, "contamerce-database: %s\n", motivo);
-    std::fprintf(stderr,
+    std::fprintf(uscita,
                  "Uso: contamerce-database crea FILE [--prodotti N] [--eliminati M] [--contati K]\n"
                  "                                   [--seme S] [--sovrascrivi]\n"
                  "  --prodotti N    prodotti in Prodotti (predefinito 10000)\n"
@@ -56,7 +56,12 @@ int Uso(const char* motivo)
                  "  --contati K     righe già contate in InventarioReale (predefinito 100)\n"
                  "  --seme S        seme dei dati: lo stesso seme dà lo stesso database (predefinito 1)\n"
                  "  --sovrascrivi   sostituisce FILE se esiste già\n");
-    return 1;
+    if (uscita == stderr)
+        return 1;
+    std::fprintf(uscita, "\nCrea un database SQLite con le tabelle del programma (Prodotti, ProdottiC,\n"
+                         "InventarioReale) e prodotti di prova, per la dimostrazione e le prove.\n"
+                         "Esce con 0 se riesce, con 1 e un messaggio sullo standard error se no.\n");
+    return 0;
 }
 
 bool Numero(const char* s, unsigned long long& n)
@@ -399,6 +404,8 @@ int main(int argc, char** argv)
 {
     if (argc < 2)
         return Uso("manca il comando.");
+    if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)
+        return Uso(nullptr, stdout);
     if (std::strcmp(argv[1], "crea") != 0)
         return Uso((std::string("comando sconosciuto \"") + argv[1] + "\".").c_str());
     Opzioni o;

@@ -4,8 +4,8 @@
 //   contamerce-parametri [--cartella DIR] leggi KEY
 //   contamerce-parametri [--cartella DIR] scrivi KEY [VALUE]
 //
-// Without --cartella it works on the folder that holds it, the program's
-// folder. Without VALUE, scrivi reads the value from the first line of the
+// Without --cartella it works on the program's folder, found by the program's
+// own rule (its folder when writable, else the user's data folder). Without VALUE, scrivi reads the value from the first line of the
 // standard input, so that a password need not appear on the command line.
 #include "core/modulo.h"
 #include "core/numeri.h"
@@ -26,13 +26,39 @@ void Scrivi(FILE* f, const QString& testo)
     std::fwrite(b.constData(), 1, size_t(b.size()), f);
 }
 
+const char* const testoUso = "Uso: contamerce-parametri [--cartella CARTELLA] leggi CHIAVE\n"
+                             "     contamerce-parametri [--cartella CARTELLA] scrivi CHIAVE [VALORE]\n";
+
+const char* const testoAiuto =
+    "\n"
+    "Legge e scrive le chiavi di term.ini della postazione.\n"
+    "\n"
+    "  leggi CHIAVE            stampa il valore della chiave (vuoto se manca)\n"
+    "  scrivi CHIAVE VALORE    scrive il valore\n"
+    "  scrivi CHIAVE           prende il valore dalla prima riga dello standard input:\n"
+    "                          così una password non compare tra i processi\n"
+    "  --cartella CARTELLA     la cartella della postazione; deve esistere. Senza:\n"
+    "                          quella del programma, come la sceglie contamerce (la\n"
+    "                          cartella dell'eseguibile quando vi si può scrivere,\n"
+    "                          altrimenti $XDG_DATA_HOME/contamerce, cioè\n"
+    "                          ~/.local/share/contamerce)\n"
+    "  -h, --help              mostra questo aiuto\n"
+    "\n"
+    "Le chiavi valgono senza badare a maiuscole e minuscole. StrConnPrincipale e\n"
+    "StrConnPrincipalePassword sono protette con la chiave dell'utente che esegue\n"
+    "il comando: va eseguito come l'utente che usa il programma.\n"
+    "Esce con 0 se riesce, con 1 e un messaggio sullo standard error se no.\n";
+
 int Uso(const QString& motivo)
 {
-    Scrivi(stderr, QStringLiteral("contamerce-parametri: %1\n"
-                                  "Uso: contamerce-parametri [--cartella CARTELLA] leggi CHIAVE\n"
-                                  "     contamerce-parametri [--cartella CARTELLA] scrivi CHIAVE [VALORE]\n")
-                       .arg(motivo));
+    Scrivi(stderr, QStringLiteral("contamerce-parametri: %1\n").arg(motivo));
+    std::fputs(testoUso, stderr);
     return 1;
+}
+
+bool Aiuto(const QStringList& arg)
+{
+    return !arg.isEmpty() && (arg.first() == QLatin1String("--help") || arg.first() == QLatin1String("-h"));
 }
 
 } // namespace
@@ -43,6 +69,11 @@ int main(int argc, char* argv[])
     QStringList arg = QCoreApplication::arguments().mid(1);
 
     QString cartella;
+    if (Aiuto(arg)) {
+        std::fputs(testoUso, stdout);
+        std::fputs(testoAiuto, stdout);
+        return 0;
+    }
     if (!arg.isEmpty() && arg.first().startsWith(QLatin1String("--cartella="))) {
         cartella = arg.takeFirst().mid(int(sizeof("--cartella=") - 1));
         if (cartella.isEmpty())
@@ -84,7 +115,12 @@ int main(int argc, char* argv[])
     if (!arg.isEmpty())
         return Uso(QStringLiteral("argomenti in più: %1").arg(arg.join(QLatin1Char(' '))));
 
-    PiattaformaSistema piattaforma(cartella);
+    const SceltaCartella scelta = PiattaformaSistema::CartellaStazione(cartella);
+    if (scelta.cartella.isEmpty()) {
+        Scrivi(stderr, QStringLiteral("contamerce-parametri: %1\n").arg(scelta.errore));
+        return 1;
+    }
+    PiattaformaSistema piattaforma(scelta.cartella);
     Modulo modulo(piattaforma);
     bool fallito = false;
     // a failure is told on the standard error, never in a dialog
