@@ -2,6 +2,7 @@
 
 #include "core/modulo.h"
 #include "core/numeri.h"
+#include "inventory/aggiornamento_lista.h"
 #include "inventory/lista_modello.h"
 #include "inventory/risultati_modello.h"
 
@@ -20,6 +21,7 @@
 #include <QStyleOptionButton>
 #include <QStylePainter>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QTreeView>
 
 #include <cmath>
@@ -237,6 +239,21 @@ void FrmInventario::CostruisciFinestra()
     m_inventario = new ModelloInventario(this);
     lvwProdotti->setModel(m_inventario);
     lvwProdotti->setItemDelegate(new DelegatoLista(lvwProdotti));
+    m_aggiornamento = new AggiornamentoLista(this);
+    m_aggiornamento->istantanea = [this] {
+        IstantaneaLista l;
+        l.generazione = m_inventario->Generazione();
+        l.id = m_inventario->righe().id;
+        l.giacenzaReale = m_inventario->righe().giacenzaReale;
+        return l;
+    };
+    m_aggiornamento->pronto = [this](const EsitoAggiornamento& e) { ApplicaAggiornamento(e); };
+    m_inattivita = new QTimer(this);
+    m_inattivita->setInterval(3000);
+    connect(m_inattivita, &QTimer::timeout, this, [this] {
+        if (!Occupata())
+            RichiediAggiornamento();
+    });
     Frame3->raise();   // the panel grows over the list while it shows results
 
     cmdSelezionaTutto = new QPushButton(QStringLiteral("Seleziona Tutto"), area);
@@ -384,6 +401,14 @@ void FrmInventario::AvviaCollegamento()
     if (!ok || m_avviato)
         return;
     m_avviato = true;
+    try {
+        m_ricaricaCompleta = m_modulo.LeggiParametro(QStringLiteral("RicaricaCompleta")).trimmed()
+                             == QLatin1String("1");
+    } catch (const Errore&) {
+        m_ricaricaCompleta = false;
+    }
+    if (!m_ricaricaCompleta)
+        m_inattivita->start();
     ImpostaColonneLista();
     CaricaDati();
     AzzeraRicerca();

@@ -14,12 +14,15 @@ class QTreeView;
 class Modulo;
 class ModelloRisultati;
 class ModelloInventario;
+class AggiornamentoLista;
+struct EsitoAggiornamento;
+class QTimer;
 
 /// The main window, "Controllo Magazzino". One class, split by behaviour:
 ///   frm_inventario.cpp  layout, menus, Form_Load, function keys, event routing
 ///   ricerca.cpp         product search panel
 ///   dettaglio.cpp       product detail load, ClearForm, ClearDettaglio
-///   lista.cpp           counted list and totals
+///   lista.cpp           counted list and totals, its refresh off the thread
 ///   salva_riga.cpp      saving a counted row
 ///   selezione.cpp       picking and deleting counted rows, check marks
 ///   esporta.cpp         the listing file
@@ -52,6 +55,9 @@ public:
     // --- counted list ---------------------------------------------------------
     void ImpostaColonneLista();
     void CaricaDati();
+    /// Brings the list to the table's content off this thread (coalesced);
+    /// nothing with RicaricaCompleta=1, before the start or without a connection.
+    void RichiediAggiornamento();
 
     // --- saving ---------------------------------------------------------------
     void cmdSalva_Click();
@@ -117,6 +123,9 @@ public:
 
     ModelloRisultati* risultati() const { return m_risultati; }
     ModelloInventario* inventario() const { return m_inventario; }
+    AggiornamentoLista* aggiornamento() const { return m_aggiornamento; }
+    /// RicaricaCompleta=1 in term.ini: every save reloads the whole list.
+    bool RicaricaCompleta() const { return m_ricaricaCompleta; }
 
     /// Geometry in twips (15 to a pixel) of a control placed by this window,
     /// as last set; the pixel geometry is this rounded.
@@ -147,10 +156,18 @@ private:
     void txtNome_KeyUp(int tasto);
     // saving
     void TxtCopieReali_KeyUp(int tasto);
+    // counted list
+    void MostraTotali(double statistico, double reale);
+    void ApplicaAggiornamento(const EsitoAggiornamento& e);
+    /// A handler is at work (a save, a disabled window, a modal box).
+    bool Occupata() const;
 
     Modulo& m_modulo;
     ModelloRisultati* m_risultati = nullptr;
     ModelloInventario* m_inventario = nullptr;
+    AggiornamentoLista* m_aggiornamento = nullptr;
+    QTimer* m_inattivita = nullptr;    // refresh of the list while nobody saves
+    bool m_ricaricaCompleta = false;
     int m_conteggioRicerca = 0;        // rows added by the search that ran last
     bool m_salvataggioInCorso = false; // a save ignores further confirmations
     bool m_esportazioneInCorso = false; // the listing is being written

@@ -3,10 +3,14 @@
 #include "core/modulo.h"
 #include "core/numeri.h"
 #include "core/recordset.h"
+#include "inventory/aggiornamento_lista.h"
 #include "inventory/lista_inventario.h"
 #include "inventory/lista_modello.h"
 
+#include <QApplication>
 #include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QTimer>
 #include <QLineEdit>
 #include <QTreeView>
 
@@ -136,7 +140,7 @@ Colonne TrovaColonne(const QStringList& nomi, const QStringList& cercate)
     return c;
 }
 
-Totali Leggi(Connessione& conn, RigheInventario& righe)
+const QStringList& ColonneLette()
 {
     static const QStringList cercate{
         QStringLiteral("DescProdotto"),       QStringLiteral("Barcode"),
@@ -147,37 +151,52 @@ Totali Leggi(Connessione& conn, RigheInventario& righe)
         QStringLiteral("GiacenzaStatistica"), QStringLiteral("DataModifica"),
         QStringLiteral("IDInventarioReale"),  QStringLiteral("IDProdottoTarvino"),
         QStringLiteral("IDProdottoEliminato")};
+    return cercate;
+}
+
+void AggiungiRiga(const RigaLetta& r, const Colonne& c, RigheInventario& righe, Totali* t)
+{
     constexpr qint64 min16 = std::numeric_limits<qint16>::min(), max16 = std::numeric_limits<qint16>::max();
     constexpr qint64 min32 = std::numeric_limits<qint32>::min(), max32 = std::numeric_limits<qint32>::max();
+    for (int i : c)
+        if (r.IsNull(i))
+            throw Errore(NumeroErrore::UsoNonValido, QStringLiteral("Utilizzo non valido di Null"));
+    qint64 giorno;
+    qint32 ora;
+    LeggiData(r, c[11], giorno, ora);
+    const double prezzoAcquisto = r.Numero(c[8]);
+    const double giacenzaReale = r.Numero(c[9]);
+    const double giacenzaStatistica = r.Numero(c[10]);
+    righe.Aggiungi(r.Testo(c[0]), r.Testo(c[1]), qint16(LeggiIntero(r, c[2], min16, max16)), r.Testo(c[3]),
+                   r.Testo(c[4]), r.Testo(c[5]), qint16(LeggiIntero(r, c[6], min16, max16)), r.Numero(c[7]),
+                   prezzoAcquisto, giacenzaReale, giacenzaStatistica, giorno, ora,
+                   qint32(LeggiIntero(r, c[12], min32, max32)), qint32(LeggiIntero(r, c[13], min32, max32)),
+                   qint32(LeggiIntero(r, c[14], min32, max32)));
+    if (t) {
+        t->statistico += prezzoAcquisto * giacenzaStatistica;
+        t->reale += prezzoAcquisto * giacenzaReale;
+    }
+}
 
+Totali LeggiQuery(Connessione& conn, const QString& sql, const QVariantList& parametri, RigheInventario& righe)
+{
     Totali t;
     QStringList nomi;
     Colonne c;
     LeggiRighe(
-        conn, QStringLiteral("SELECT * FROM   InventarioReale"), {},
+        conn, sql, parametri,
         [&](const RigaLetta& r) {
             if (c.isEmpty())
-                c = TrovaColonne(nomi, cercate);
-            for (int i : c)
-                if (r.IsNull(i))
-                    throw Errore(NumeroErrore::UsoNonValido, QStringLiteral("Utilizzo non valido di Null"));
-            qint64 giorno;
-            qint32 ora;
-            LeggiData(r, c[11], giorno, ora);
-            const double prezzoAcquisto = r.Numero(c[8]);
-            const double giacenzaReale = r.Numero(c[9]);
-            const double giacenzaStatistica = r.Numero(c[10]);
-            righe.Aggiungi(r.Testo(c[0]), r.Testo(c[1]), qint16(LeggiIntero(r, c[2], min16, max16)),
-                           r.Testo(c[3]), r.Testo(c[4]), r.Testo(c[5]), qint16(LeggiIntero(r, c[6], min16, max16)),
-                           r.Numero(c[7]), prezzoAcquisto, giacenzaReale, giacenzaStatistica, giorno,
-                           ora, qint32(LeggiIntero(r, c[12], min32, max32)),
-                           qint32(LeggiIntero(r, c[13], min32, max32)),
-                           qint32(LeggiIntero(r, c[14], min32, max32)));
-            t.statistico += prezzoAcquisto * giacenzaStatistica;
-            t.reale += prezzoAcquisto * giacenzaReale;
+                c = TrovaColonne(nomi, ColonneLette());
+            AggiungiRiga(r, c, righe, &t);
         },
         &nomi);
     return t;
+}
+
+Totali Leggi(Connessione& conn, RigheInventario& righe)
+{
+    return LeggiQuery(conn, QStringLiteral("SELECT * FROM   InventarioReale"), {}, righe);
 }
 
 } // namespace ListaInventario
@@ -225,11 +244,75 @@ void FrmInventario::CaricaDati()
         return;
     }
     m_inventario->Carica(std::move(righe));
-    TxtTotStatistico->setText(TestoNumero(t.statistico));
-    TxtTotReale->setText(TestoNumero(t.reale));
+    MostraTotali(t.statistico, t.reale);
+}
+
+void FrmInventario::MostraTotali(double statistico, double reale)
+{
+    TxtTotStatistico->setText(TestoNumero(statistico));
+    TxtTotReale->setText(TestoNumero(reale));
     try {
-        TxtDiff->setText(FormattaNumero(t.statistico - t.reale, 2));
+        TxtDiff->setText(FormattaNumero(statistico - reale, 2));
     } catch (const Errore& e) {
         m_modulo.Segnala(e, 8, QStringLiteral("(frmInventarioReale - CaricaDati )"));
     }
+}
+
+bool FrmInventario::Occupata() const
+{
+    return m_salvataggioInCorso || m_esportazioneInCorso || !isEnabled() || QApplication::activeModalWidget();
+}
+
+void FrmInventario::RichiediAggiornamento()
+{
+    if (m_ricaricaCompleta || !m_avviato || m_modulo.ConnPrincipale.State() != StatoConnessione::Aperta)
+        return;
+    m_aggiornamento->Imposta(m_modulo.StringaConnessione.trimmed(), m_modulo.piattaforma().CartellaProgramma());
+    m_aggiornamento->Richiedi();
+}
+
+void FrmInventario::ApplicaAggiornamento(const EsitoAggiornamento& e)
+{
+    switch (e.stato) {
+    case EsitoAggiornamento::ErroreDatabase:
+        return;   // the next save or the next idle moment tries again
+    case EsitoAggiornamento::ErroreDati:
+        // a row the list cannot show: reported as the reload reports it
+        m_modulo.Segnala(Errore(e.numeroErrore, e.descrizione), 7, QStringLiteral("(frmInventarioReale - CaricaDati )"));
+        return;
+    case EsitoAggiornamento::Riuscito:
+        break;
+    }
+    if (e.tratti.isEmpty())
+        return;
+    if (Occupata()) {
+        // a handler is at work on the list: later, from a fresh comparison
+        QTimer::singleShot(250, this, &FrmInventario::RichiediAggiornamento);
+        return;
+    }
+    const QModelIndex corrente = lvwProdotti->currentIndex();
+    const qint64 chiaveCorrente = corrente.isValid() ? m_inventario->righe().id[corrente.row()] : -1;
+    bool cambiata = false, ancora = false;
+    for (const TrattoLista& t : e.tratti) {
+        // a range this window changed since the snapshot waits for the next comparison
+        if (!m_inventario->IntattoDa(e.generazione, t.da, t.a)) {
+            ancora = true;
+            continue;
+        }
+        m_inventario->SostituisciIntervallo(t.da, t.a, t.righe);
+        cambiata = true;
+    }
+    if (cambiata) {
+        double statistico, reale;
+        m_inventario->Somme(statistico, reale);
+        MostraTotali(statistico, reale);
+        if (chiaveCorrente >= 0 && !lvwProdotti->currentIndex().isValid()) {
+            const int r = m_inventario->RigaDiChiave(chiaveCorrente);
+            if (r >= 0)
+                lvwProdotti->selectionModel()->setCurrentIndex(
+                    m_inventario->index(r, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        }
+    }
+    if (ancora)
+        RichiediAggiornamento();
 }

@@ -20,6 +20,14 @@ struct Totali {
 Totali Leggi(Connessione& conn, RigheInventario& righe);
 
 using Colonne = QVector<int>;
+/// The fifteen columns the list reads, in the order of CreaRigaLista.
+const QStringList& ColonneLette();
+/// One row of a query over InventarioReale into `righe` (columns found by
+/// TrovaColonne over ColonneLette), its values added to `t` when given.
+/// Throws Errore as Leggi does.
+void AggiungiRiga(const RigaLetta& r, const Colonne& c, RigheInventario& righe, Totali* t = nullptr);
+/// Leggi for any query that returns the columns of InventarioReale.
+Totali LeggiQuery(Connessione& conn, const QString& sql, const QVariantList& parametri, RigheInventario& righe);
 /// Position of each of `cercate` among `nomi`, without regard to letter case.
 Colonne TrovaColonne(const QStringList& nomi, const QStringList& cercate);
 /// A date column as Julian day and milliseconds of the day; throws Errore.

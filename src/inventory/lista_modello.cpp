@@ -8,6 +8,10 @@
 #include <QFont>
 #include <QTime>
 
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
 void RigheInventario::reserve(qsizetype n)
 {
     inizio.reserve(n);
@@ -45,6 +49,87 @@ void RigheInventario::Aggiungi(const QString& descrizione_, const QString& barco
     id.append(id_);
     idTarvino.append(idTarvino_);
     idEliminato.append(idEliminato_);
+}
+
+void RigheInventario::Copia(qsizetype r, const RigheInventario& da, qsizetype rd)
+{
+    const auto& l = da.lunghezze[rd];
+    qsizetype n = 0;
+    for (qint32 x : l)
+        n += x;
+    inizio[r] = testi.size();
+    lunghezze[r] = l;
+    testi.append(QStringView(da.testi).mid(da.inizio[rd], n));
+    idCategoria[r] = da.idCategoria[rd];
+    modificato[r] = da.modificato[rd];
+    prezzoPubblico[r] = da.prezzoPubblico[rd];
+    prezzoAcquisto[r] = da.prezzoAcquisto[rd];
+    giacenzaReale[r] = da.giacenzaReale[rd];
+    giacenzaStatistica[r] = da.giacenzaStatistica[rd];
+    giorno[r] = da.giorno[rd];
+    ora[r] = da.ora[rd];
+    id[r] = da.id[rd];
+    idTarvino[r] = da.idTarvino[rd];
+    idEliminato[r] = da.idEliminato[rd];
+}
+
+void RigheInventario::Sostituisci(qsizetype da, qsizetype n, const RigheInventario& nuove)
+{
+    const qsizetype k = nuove.size();
+    for (qsizetype i = da; i < da + n; ++i)
+        for (qint32 x : lunghezze[i])
+            m_scarto += x;
+    const auto adatta = [&](auto& v) {
+        if (k < n)
+            v.remove(da + k, n - k);
+        else if (k > n)
+            v.insert(da + n, k - n, typename std::decay_t<decltype(v)>::value_type{});
+    };
+    adatta(inizio);
+    adatta(lunghezze);
+    adatta(idCategoria);
+    adatta(modificato);
+    adatta(prezzoPubblico);
+    adatta(prezzoAcquisto);
+    adatta(giacenzaReale);
+    adatta(giacenzaStatistica);
+    adatta(giorno);
+    adatta(ora);
+    adatta(id);
+    adatta(idTarvino);
+    adatta(idEliminato);
+    // new texts go at the end of the buffer; once it is half dead it is packed again
+    for (qsizetype i = 0; i < k; ++i)
+        Copia(da + i, nuove, i);
+    if (m_scarto > 65536 && m_scarto > testi.size() / 2) {
+        QString compatto;
+        compatto.reserve(testi.size() - m_scarto);
+        for (qsizetype r = 0; r < size(); ++r) {
+            qsizetype l = 0;
+            for (qint32 x : lunghezze[r])
+                l += x;
+            const qsizetype nuovo = compatto.size();
+            compatto.append(QStringView(testi).mid(inizio[r], l));
+            inizio[r] = nuovo;
+        }
+        testi = std::move(compatto);
+        m_scarto = 0;
+    }
+}
+
+void RigheInventario::OrdinaPerChiave()
+{
+    if (std::is_sorted(id.cbegin(), id.cend()))
+        return;
+    QVector<qsizetype> ordine(size());
+    std::iota(ordine.begin(), ordine.end(), 0);
+    std::stable_sort(ordine.begin(), ordine.end(), [this](qsizetype a, qsizetype b) { return id[a] < id[b]; });
+    RigheInventario o;
+    o.Sostituisci(0, 0, *this);   // sizes the columns
+    o.testi.clear();
+    for (qsizetype i = 0; i < ordine.size(); ++i)
+        o.Copia(i, *this, ordine[i]);
+    *this = std::move(o);
 }
 
 QStringView RigheInventario::Testo(qsizetype riga, Campo campo) const
@@ -180,8 +265,14 @@ void ModelloInventario::Carica(RigheInventario righe)
 {
     beginResetModel();
     m_righe = std::move(righe);
+    // In key order, so that a range of keys is a run of lines. Both databases
+    // hand the rows over in that order already.
+    m_righe.OrdinaPerChiave();
+    m_ordinata = true;
     m_spunte = QVector<quint8>(m_righe.size(), 0);
     m_evidenziata = -1;
+    m_generazioneCaricata = ++m_generazione;
+    m_applicate.clear();
     endResetModel();
 }
 
@@ -192,6 +283,9 @@ void ModelloInventario::CreaRigaLista(const QString& descrizione, const QString&
                                       qint32 ora, qint32 id, qint32 idTarvino, qint32 idEliminato)
 {
     const int r = int(m_righe.size());
+    if (r > 0 && id <= m_righe.id.last())
+        m_ordinata = false;
+    ++m_generazione;
     beginInsertRows({}, r, r);
     m_righe.Aggiungi(descrizione, barcode, idCategoria, categoria, um, codInterno, modificato,
                      prezzoPubblico, prezzoAcquisto, giacenzaReale, giacenzaStatistica, giorno, ora,
@@ -203,6 +297,10 @@ void ModelloInventario::CreaRigaLista(const QString& descrizione, const QString&
 int ModelloInventario::RigaDiChiave(qint64 id) const
 {
     const auto& ids = m_righe.id;
+    if (m_ordinata) {
+        const auto i = std::lower_bound(ids.cbegin(), ids.cend(), id);
+        return i != ids.cend() && *i == id ? int(i - ids.cbegin()) : -1;
+    }
     for (qsizetype i = 0; i < ids.size(); ++i)
         if (ids[i] == id)
             return int(i);
@@ -235,4 +333,119 @@ void ModelloInventario::Evidenzia(int riga)
     for (int r : {prima, riga})
         if (r >= 0 && r < m_righe.size())
             emit dataChanged(index(r, 0), index(r, ultima), {Qt::ForegroundRole, Qt::FontRole});
+}
+
+void ModelloInventario::Somme(double& statistico, double& reale) const
+{
+    statistico = 0;
+    reale = 0;
+    const RigheInventario& x = m_righe;
+    for (qsizetype i = 0; i < x.size(); ++i) {
+        statistico += x.prezzoAcquisto[i] * x.giacenzaStatistica[i];
+        reale += x.prezzoAcquisto[i] * x.giacenzaReale[i];
+    }
+}
+
+void ModelloInventario::TogliSpunte()
+{
+    const auto i = std::find(m_spunte.cbegin(), m_spunte.cend(), quint8(1));
+    if (i == m_spunte.cend())
+        return;
+    const int prima = int(i - m_spunte.cbegin());
+    m_spunte.fill(0);
+    emit dataChanged(index(prima, Descrizione), index(rowCount() - 1, Descrizione), {Qt::CheckStateRole});
+}
+
+int ModelloInventario::Applica(const RigheInventario& riga)
+{
+    if (riga.size() != 1)
+        return -1;
+    const qint64 chiave = riga.id[0];
+    m_applicate.append({++m_generazione, chiave});
+    int r = RigaDiChiave(chiave);
+    if (r >= 0) {
+        m_righe.Sostituisci(r, 1, riga);
+        if (columnCount() > 0)
+            emit dataChanged(index(r, 0), index(r, columnCount() - 1));
+        return r;
+    }
+    const auto& ids = m_righe.id;
+    r = m_ordinata ? int(std::lower_bound(ids.cbegin(), ids.cend(), chiave) - ids.cbegin()) : int(ids.size());
+    beginInsertRows({}, r, r);
+    m_righe.Sostituisci(r, 0, riga);
+    m_spunte.insert(r, 1, 0);
+    if (m_evidenziata >= r)
+        ++m_evidenziata;
+    endInsertRows();
+    return r;
+}
+
+bool ModelloInventario::IntattoDa(quint64 g, qint64 da, qint64 a) const
+{
+    if (g < m_generazioneCaricata)
+        return false;
+    for (const Applicata& x : m_applicate)
+        if (x.generazione > g && x.chiave >= da && x.chiave < a)
+            return false;
+    return true;
+}
+
+void ModelloInventario::SostituisciIntervallo(qint64 da, qint64 a, const RigheInventario& righe)
+{
+    if (!m_ordinata) {
+        // lines appended out of order: put them in order first
+        RigheInventario r = m_righe;
+        const int evidenziata = m_evidenziata >= 0 ? m_righe.id[m_evidenziata] : -1;
+        const QVector<quint8> spunte = m_spunte;
+        const QVector<qint32> chiavi = m_righe.id;
+        Carica(std::move(r));
+        for (qsizetype i = 0; i < chiavi.size(); ++i)
+            if (spunte[i])
+                m_spunte[RigaDiChiave(chiavi[i])] = 1;
+        if (evidenziata >= 0)
+            m_evidenziata = RigaDiChiave(evidenziata);
+    }
+    ++m_generazione;
+    const auto& ids = m_righe.id;
+    const int p = int(std::lower_bound(ids.cbegin(), ids.cend(), da) - ids.cbegin());
+    const int q = int(std::lower_bound(ids.cbegin(), ids.cend(), a) - ids.cbegin());
+    const qint64 chiaveEvidenziata = m_evidenziata >= 0 ? ids[m_evidenziata] : -1;
+    const bool stesseChiavi = q - p == righe.size() && std::equal(ids.cbegin() + p, ids.cbegin() + q, righe.id.cbegin());
+    if (stesseChiavi) {
+        // the common case: a total changed
+        if (q == p)
+            return;
+        m_righe.Sostituisci(p, q - p, righe);
+        emit dataChanged(index(p, 0), index(q - 1, qMax(0, columnCount() - 1)));
+        return;
+    }
+    // The lines that stay keep their check mark.
+    QVector<quint8> spunte(righe.size(), 0);
+    for (qsizetype i = 0, j = p; i < righe.size(); ++i) {
+        while (j < q && ids[j] < righe.id[i])
+            ++j;
+        if (j < q && ids[j] == righe.id[i])
+            spunte[i] = m_spunte[j];
+    }
+    if (q > p) {
+        beginRemoveRows({}, p, q - 1);
+        m_righe.Sostituisci(p, q - p, RigheInventario());
+        m_spunte.remove(p, q - p);
+        if (m_evidenziata >= q)
+            m_evidenziata -= q - p;
+        else if (m_evidenziata >= p)
+            m_evidenziata = -1;
+        endRemoveRows();
+    }
+    if (righe.size() > 0) {
+        beginInsertRows({}, p, p + int(righe.size()) - 1);
+        m_righe.Sostituisci(p, 0, righe);
+        m_spunte.insert(p, righe.size(), 0);
+        std::copy(spunte.cbegin(), spunte.cend(), m_spunte.begin() + p);
+        if (m_evidenziata >= p)
+            m_evidenziata += int(righe.size());
+        endInsertRows();
+    }
+    if (chiaveEvidenziata >= da && chiaveEvidenziata < a)
+        Evidenzia(RigaDiChiave(chiaveEvidenziata));
 }

@@ -31,6 +31,14 @@ struct RigheInventario {
                   qint16 modificato, double prezzoPubblico, double prezzoAcquisto,
                   double giacenzaReale, double giacenzaStatistica, qint64 giorno, qint32 ora,
                   qint32 id, qint32 idTarvino, qint32 idEliminato);
+    /// Lines [da, da + n) replaced by every line of `nuove`.
+    void Sostituisci(qsizetype da, qsizetype n, const RigheInventario& nuove);
+    /// Lines put in key order, when they are not already.
+    void OrdinaPerChiave();
+
+private:
+    void Copia(qsizetype r, const RigheInventario& da, qsizetype rd);
+    qsizetype m_scarto = 0;   // characters of `testi` no line points at any more
 };
 
 /// Text of a date of the list and of the listing: the short date, then the
@@ -76,6 +84,22 @@ public:
     /// First line whose key is `id`, -1 when none.
     int RigaDiChiave(qint64 id) const;
 
+    /// Value sums of every line at purchase prices, in line order.
+    void Somme(double& statistico, double& reale) const;
+    /// Puts one saved row (a RigheInventario of one line, as stored) in the
+    /// list: in place of the line of its key, or in key order. Its line.
+    int Applica(const RigheInventario& riga);
+    /// The lines whose key lies in [da, a) replaced by `righe`, in key order.
+    /// Lines that stay keep their check mark; the highlight stays on its key.
+    void SostituisciIntervallo(qint64 da, qint64 a, const RigheInventario& righe);
+    /// Grows at every change of the lines.
+    quint64 Generazione() const { return m_generazione; }
+    /// True when no line with a key in [da, a) was put here since generation
+    /// `g` by Applica, and the list was not loaded again since.
+    bool IntattoDa(quint64 g, qint64 da, qint64 a) const;
+    /// Removes every check mark, as a reload does.
+    void TogliSpunte();
+
     bool Spuntata(int riga) const;
     void ImpostaSpunta(int riga, bool spuntata);
     /// Blue bold line with its counted quantity in red; -1 removes it.
@@ -87,4 +111,12 @@ private:
     RigheInventario m_righe;
     QVector<quint8> m_spunte;
     int m_evidenziata = -1;
+    bool m_ordinata = true;              // keys ascending: ranges are runs of lines
+    quint64 m_generazione = 0;
+    quint64 m_generazioneCaricata = 0;   // of the last Carica
+    struct Applicata {
+        quint64 generazione;
+        qint64 chiave;
+    };
+    QVector<Applicata> m_applicate;      // since the last Carica
 };

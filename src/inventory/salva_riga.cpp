@@ -6,7 +6,9 @@
 #include "core/numeri.h"
 #include "core/recordset.h"
 #include "inventory/frm_inventario.h"
+#include "inventory/lista_inventario.h"
 #include "inventory/lista_modello.h"
+
 
 #include <QApplication>
 #include <QItemSelectionModel>
@@ -100,12 +102,32 @@ EsitoConteggio RegistraConteggio(Connessione& conn, const Conteggio& c)
                                     "WHERE IDInventarioReale = ?"),
                      {c.quantita, esito.chiave});
     }
-    const RecordSet letto(conn,
-                          QStringLiteral("SELECT GiacenzaReale FROM InventarioReale WHERE IDInventarioReale = ?"),
-                          {esito.chiave});
-    if (letto.Eof())
+    // Read back whole, in the same transaction: the list shows it as stored.
+    bool letta = false;
+    QStringList nomi;
+    ListaInventario::Colonne colonne;
+    LeggiRighe(
+        conn, QStringLiteral("SELECT * FROM InventarioReale WHERE IDInventarioReale = ?"), {esito.chiave},
+        [&](const RigaLetta& r) {
+            if (letta)
+                return;
+            letta = true;
+            int g = -1;
+            for (int k = 0; k < nomi.size() && g < 0; ++k)
+                if (nomi[k].compare(QLatin1String("GiacenzaReale"), Qt::CaseInsensitive) == 0)
+                    g = k;
+            esito.totale = GiacenzaLetta(g >= 0 ? r.Valore(g) : QVariant());
+            try {
+                colonne = ListaInventario::TrovaColonne(nomi, ListaInventario::ColonneLette());
+                ListaInventario::AggiungiRiga(r, colonne, esito.riga);
+            } catch (const Errore&) {
+                // a row the list cannot show (a Null in it): the reload reports it
+                esito.riga.clear();
+            }
+        },
+        &nomi);
+    if (!letta)
         throw Errore(NumeroErrore::Generico, QStringLiteral("La riga salvata non si trova più."));
-    esito.totale = GiacenzaLetta(letto.Valore(0));
     tr.Commit();
     return esito;
 }
@@ -197,10 +219,24 @@ void FrmInventario::SalvaRiga()
                               e.nuovaRiga ? QVariant() : QVariant(c.quantita));
 
         linea = e.nuovaRiga ? 6 : 7;
-        CaricaDati();
-        AzzeraRicerca();
-        // by its key: the server need not list a new row last
-        const int riga = m_inventario->RigaDiChiave(e.chiave);
+        int riga;
+        if (m_ricaricaCompleta || e.riga.size() != 1) {
+            CaricaDati();
+            AzzeraRicerca();
+            // by its key: the server need not list a new row last
+            riga = m_inventario->RigaDiChiave(e.chiave);
+        } else {
+            // The saved row, as stored, goes into the list at once; the rest of
+            // the table (other stations' counts) follows off this thread.
+            ClearForm(QString());
+            m_inventario->TogliSpunte();
+            riga = m_inventario->Applica(e.riga);
+            double statistico, reale;
+            m_inventario->Somme(statistico, reale);
+            MostraTotali(statistico, reale);
+            AzzeraRicerca();
+            RichiediAggiornamento();
+        }
         if (riga >= 0) {
             const QModelIndex i = m_inventario->index(riga, 0);
             lvwProdotti->selectionModel()->setCurrentIndex(

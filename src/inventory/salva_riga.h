@@ -4,6 +4,8 @@
 #include <QString>
 #include <QVariant>
 
+#include "inventory/lista_modello.h"
+
 class Connessione;
 
 /// What one save writes: the product as the detail shows it and the quantity.
@@ -24,6 +26,7 @@ struct EsitoConteggio {
     bool nuovaRiga = false;
     qint64 chiave = 0;   // IDInventarioReale of the row written
     double totale = 0;   // GiacenzaReale of that row after the save, as stored
+    RigheInventario riga; // the row as stored, as the list reads it; empty when it cannot
 };
 
 /// Looks the product's counted row up and inserts it or adds the quantity to

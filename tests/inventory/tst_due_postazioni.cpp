@@ -65,7 +65,7 @@ void TestDuePostazioni::finestreAlterne()
                           RigaLog("Salva", "1", "Acqua naturale", "1", "0", "8000000000011", "A1", "4", "-1")}));
     QCOMPARE(a.RigheLog().at(2),
              RigaLog("Salva", "2", "Vecchio prodotto", "0", "100", "8005555555555", "E1", "2,5", "1,5"));
-    QCOMPARE(b.lista().rowCount(), 3);
+    QTRY_COMPARE_WITH_TIMEOUT(b.lista().rowCount(), 3, 1000);   // a's row, after b's save
     QVERIFY(a.errori.isEmpty());
     QVERIFY(b.errori.isEmpty());
 }

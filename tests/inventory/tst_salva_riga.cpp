@@ -254,11 +254,12 @@ void TestSalvaRiga::evidenziaPerChiave()
 {
     BancoConteggio b(Prodotti(), {},
                      {Contato(2, 1, QStringLiteral("L'albero")), Contato(3, 1, QStringLiteral("Prezzo alto"))});
-    // the server lists the rows in another order than their keys
+    // the server lists the rows in another order than their keys: the list
+    // keeps them in key order all the same
     b.modulo.ConnPrincipale.Execute(QStringLiteral("PRAGMA reverse_unordered_selects = ON"));
     b.Conta(QStringLiteral("8000000000011"), QStringLiteral("1"));
-    QCOMPARE(b.lista().Testo(0, ModelloInventario::ID), QStringLiteral("3"));
-    QCOMPARE(b.lista().Evidenziata(), 0);
+    QCOMPARE(b.lista().Testo(2, ModelloInventario::ID), QStringLiteral("3"));
+    QCOMPARE(b.lista().Evidenziata(), 2);
 
     b.Conta(QStringLiteral("8000000000035"), QStringLiteral("1"));
     QCOMPARE(b.lista().Testo(b.lista().Evidenziata(), ModelloInventario::ID), QStringLiteral("2"));
@@ -315,7 +316,8 @@ void TestSalvaRiga::logScrittoAncheSeIlRicaricamentoFallisce()
 
     QCOMPARE(b.Tabella().size(), 2);
     QCOMPARE(b.RigheLog().at(1), RigaLog("Salva", "", "Acqua naturale", "1", "0", "8000000000011", "A1", "3", ""));
-    QCOMPARE(b.errori.size(), 1);
+    // the refresh that follows the save meets the row and reports it
+    QTRY_COMPARE(b.errori.size(), 1);
     QVERIFY(b.errori[0].descrizione.endsWith(QStringLiteral("(frmInventarioReale - CaricaDati )")));
 }
 

@@ -1,0 +1,266 @@
+#include "inventory/aggiornamento_lista.h"
+
+#include "core/connessione.h"
+#include "core/recordset.h"
+#include "inventory/lista_inventario.h"
+
+#include <QPointer>
+#include <QThread>
+
+#include <cmath>
+#include <map>
+
+namespace {
+
+// Wide ranges first: a hundred thousand rows make 25 of them; inside one that
+// differs, narrow ones, so that a save moves some sixty rows at most.
+constexpr qint64 Largo = 4096;
+constexpr qint64 Stretto = 64;
+// Above this many wide ranges that differ, they are read whole.
+constexpr int MassimoRaffinati = 8;
+
+struct Aggregato {
+    qint64 righe = 0;
+    qint64 chiavi = 0;
+    double somma = 0;
+    double pesata = 0;     // GiacenzaReale × (key mod 61): two changes that cancel out still show
+    double assoluta = 0;   // for the rounding allowance
+};
+using Aggregati = std::map<qint64, Aggregato>;
+
+// Keys whose integer quotient by `larghezza` is `b` (the quotient truncates on both databases).
+std::pair<qint64, qint64> Intervallo(qint64 b, qint64 larghezza)
+{
+    if (b > 0)
+        return {b * larghezza, (b + 1) * larghezza};
+    if (b < 0)
+        return {(b - 1) * larghezza + 1, b * larghezza + 1};
+    return {-larghezza + 1, larghezza};
+}
+
+Aggregati DelModello(const IstantaneaLista& l, qint64 larghezza, qint64 da, qint64 a)
+{
+    Aggregati m;
+    for (qsizetype i = 0; i < l.id.size(); ++i) {
+        const qint64 k = l.id[i];
+        if (k < da || k >= a)
+            continue;
+        Aggregato& x = m[k / larghezza];
+        const double g = l.giacenzaReale[i];
+        ++x.righe;
+        x.chiavi += k;
+        x.somma += g;
+        x.pesata += g * double(k % 61);
+        x.assoluta += std::fabs(g);
+    }
+    return m;
+}
+
+Aggregati DelDatabase(Connessione& conn, qint64 larghezza, const std::pair<qint64, qint64>* intervallo)
+{
+    // CAST: a sum of int keys overflows int on SQL Server
+    const QString gruppo = QStringLiteral("IDInventarioReale / %1").arg(larghezza);
+    QString sql = QStringLiteral("SELECT ") + gruppo
+                  + QStringLiteral(", COUNT(*), SUM(CAST(IDInventarioReale AS BIGINT)), SUM(GiacenzaReale), "
+                                   "SUM(GiacenzaReale * (IDInventarioReale % 61)) FROM InventarioReale");
+    QVariantList parametri;
+    if (intervallo) {
+        sql += QStringLiteral(" WHERE IDInventarioReale >= ? AND IDInventarioReale < ?");
+        parametri = {intervallo->first, intervallo->second};
+    }
+    sql += QStringLiteral(" GROUP BY ") + gruppo;
+    Aggregati d;
+    LeggiRighe(conn, sql, parametri, [&](const RigaLetta& r) {
+        Aggregato& x = d[r.Intero(0)];
+        x.righe = r.Intero(1);
+        x.chiavi = r.Intero(2);
+        x.somma = r.Numero(3);
+        x.pesata = r.Numero(4);
+    });
+    return d;
+}
+
+bool Uguali(const Aggregato& m, const Aggregato& d)
+{
+    if (m.righe != d.righe || m.chiavi != d.chiavi)
+        return false;
+    // Both sides add the same values in their own order and precision.
+    const double margine = 1e-9 + 1e-12 * m.assoluta;
+    return std::fabs(m.somma - d.somma) <= margine && std::fabs(m.pesata - d.pesata) <= 61 * margine;
+}
+
+QVector<qint64> Diversi(const Aggregati& m, const Aggregati& d)
+{
+    QVector<qint64> r;
+    auto i = m.cbegin();
+    auto j = d.cbegin();
+    while (i != m.cend() || j != d.cend()) {
+        if (j == d.cend() || (i != m.cend() && i->first < j->first)) {
+            r.append(i->first);
+            ++i;
+        } else if (i == m.cend() || j->first < i->first) {
+            r.append(j->first);
+            ++j;
+        } else {
+            if (!Uguali(i->second, j->second))
+                r.append(i->first);
+            ++i;
+            ++j;
+        }
+    }
+    return r;
+}
+
+struct ErroreRiga {
+    Errore e;
+};
+
+} // namespace
+
+EsitoAggiornamento ConfrontaLista(Connessione& conn, const IstantaneaLista& lista)
+{
+    EsitoAggiornamento esito;
+    esito.generazione = lista.generazione;
+    try {
+        QVector<std::pair<qint64, qint64>> daLeggere;
+        const QVector<qint64> larghi = Diversi(DelModello(lista, Largo, std::numeric_limits<qint64>::min(),
+                                                          std::numeric_limits<qint64>::max()),
+                                               DelDatabase(conn, Largo, nullptr));
+        for (qint64 b : larghi) {
+            const auto intervallo = Intervallo(b, Largo);
+            if (larghi.size() > MassimoRaffinati) {
+                daLeggere.append(intervallo);
+                continue;
+            }
+            for (qint64 s : Diversi(DelModello(lista, Stretto, intervallo.first, intervallo.second),
+                                    DelDatabase(conn, Stretto, &intervallo)))
+                daLeggere.append(Intervallo(s, Stretto));
+        }
+        // neighbouring ranges in one read
+        QVector<std::pair<qint64, qint64>> uniti;
+        for (const auto& x : daLeggere) {
+            if (!uniti.isEmpty() && uniti.last().second == x.first)
+                uniti.last().second = x.second;
+            else
+                uniti.append(x);
+        }
+        for (const auto& x : uniti) {
+            TrattoLista t;
+            t.da = x.first;
+            t.a = x.second;
+            QStringList nomi;
+            ListaInventario::Colonne c;
+            LeggiRighe(
+                conn,
+                QStringLiteral("SELECT * FROM InventarioReale WHERE IDInventarioReale >= ? AND "
+                               "IDInventarioReale < ? ORDER BY IDInventarioReale"),
+                {t.da, t.a},
+                [&](const RigaLetta& r) {
+                    if (c.isEmpty())
+                        c = ListaInventario::TrovaColonne(nomi, ListaInventario::ColonneLette());
+                    try {
+                        ListaInventario::AggiungiRiga(r, c, t.righe);
+                    } catch (const Errore& e) {
+                        throw ErroreRiga{e};
+                    }
+                },
+                &nomi);
+            esito.tratti.append(std::move(t));
+        }
+    } catch (const ErroreRiga& x) {
+        esito.stato = EsitoAggiornamento::ErroreDati;
+        esito.numeroErrore = x.e.Numero();
+        esito.descrizione = x.e.Descrizione();
+        esito.tratti.clear();
+    } catch (const Errore& e) {
+        esito.stato = EsitoAggiornamento::ErroreDatabase;
+        esito.numeroErrore = e.Numero();
+        esito.descrizione = e.Descrizione();
+        esito.tratti.clear();
+    }
+    return esito;
+}
+
+struct AggiornamentoLista::Stato {
+    QString stringa;
+    QString cartella;
+    std::unique_ptr<Connessione> conn;
+};
+
+AggiornamentoLista::AggiornamentoLista(QObject* parent)
+    : QObject(parent), m_stato(std::make_shared<Stato>()), m_thread(new QThread), m_contesto(new QObject)
+{
+    m_thread->setObjectName(QStringLiteral("AggiornamentoLista"));
+    m_contesto->moveToThread(m_thread);
+    m_thread->start();
+}
+
+AggiornamentoLista::~AggiornamentoLista()
+{
+    // The connection is closed on the thread that opened it.
+    QMetaObject::invokeMethod(
+        m_contesto, [s = m_stato] { s->conn.reset(); }, Qt::BlockingQueuedConnection);
+    m_thread->quit();
+    m_thread->wait();
+    delete m_contesto;
+    delete m_thread;
+}
+
+void AggiornamentoLista::Imposta(const QString& stringa, const QString& cartella)
+{
+    m_stringa = stringa;
+    m_cartella = cartella;
+}
+
+void AggiornamentoLista::Richiedi()
+{
+    if (m_inCorso) {
+        m_inAttesa = true;
+        return;
+    }
+    Avvia();
+}
+
+void AggiornamentoLista::Avvia()
+{
+    m_inCorso = true;
+    m_inAttesa = false;
+    IstantaneaLista lista = istantanea ? istantanea() : IstantaneaLista();
+    QMetaObject::invokeMethod(
+        m_contesto,
+        [this, s = m_stato, lista = std::move(lista), stringa = m_stringa, cartella = m_cartella] {
+            EsitoAggiornamento e;
+            try {
+                if (!s->conn || s->stringa != stringa || s->cartella != cartella
+                    || s->conn->State() != StatoConnessione::Aperta) {
+                    s->conn.reset();
+                    auto c = std::make_unique<Connessione>();
+                    c->Open(stringa, cartella);
+                    s->conn = std::move(c);
+                    s->stringa = stringa;
+                    s->cartella = cartella;
+                }
+                e = ConfrontaLista(*s->conn, lista);
+            } catch (const Errore& x) {
+                e.stato = EsitoAggiornamento::ErroreDatabase;
+                e.numeroErrore = x.Numero();
+                e.descrizione = x.Descrizione();
+            }
+            if (e.stato == EsitoAggiornamento::ErroreDatabase)
+                s->conn.reset();   // opened again at the next request
+            // `this` outlives this call: its destructor waits for this thread
+            QMetaObject::invokeMethod(
+                this, [this, e = std::move(e)] { Concludi(e); }, Qt::QueuedConnection);
+        },
+        Qt::QueuedConnection);
+}
+
+void AggiornamentoLista::Concludi(const EsitoAggiornamento& e)
+{
+    m_inCorso = false;
+    if (pronto)
+        pronto(e);
+    if (m_inAttesa && !m_inCorso)
+        Avvia();
+    Q_EMIT Concluso();
+}
