@@ -1,6 +1,7 @@
 // Two stations counting on one database: every count lands once, one row per
 // product, whatever the order of the saves.
 #include "banco_conteggio.h"
+#include "inventory/aggiornamento_lista.h"
 #include "inventory/salva_riga.h"
 
 #include <QThread>
@@ -41,6 +42,8 @@ private slots:
     void finestreAlterne();
     void salvataggiContemporanei();
     void postazioneOdbc();
+    void listaDellAltraPostazione();
+    void ricaricaCompleta();
 };
 
 void TestDuePostazioni::finestreAlterne()
@@ -142,6 +145,54 @@ void TestDuePostazioni::postazioneOdbc()
     QTest::mouseClick(b.f().CmdElimina, Qt::LeftButton);
     QCOMPARE(a.Tabella().size(), 1);
     QVERIFY(a.errori.isEmpty());
+    QVERIFY(b.errori.isEmpty());
+}
+
+void TestDuePostazioni::listaDellAltraPostazione()
+{
+    // b's list follows a's counts and deletions: after b's next save, and
+    // while b is idle; b's check marks stay where a reload would keep no line.
+    BancoConteggio a(Prodotti(), Eliminati());
+    BancoConteggio b(a.db);
+    QVERIFY(!b.f().RicaricaCompleta());
+    a.Conta(QStringLiteral("8000000000011"), QStringLiteral("3"));
+    a.Conta(QStringLiteral("8005555555555"), QStringLiteral("1"));
+    b.Conta(QStringLiteral("8000000000028"), QStringLiteral("2"));
+    // the saved row at once, highlighted; a's two within a second
+    QCOMPARE(b.lista().rowCount(), 1);
+    QCOMPARE(b.lista().Evidenziata(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(b.lista().rowCount(), 3, 1000);
+    QCOMPARE(b.lista().Testo(b.lista().Evidenziata(), ModelloInventario::ID), QStringLiteral("3"));
+    QCOMPARE(b.Totali(), QStringLiteral("37,5|7,5|30,00"));
+
+    b.lista().ImpostaSpunta(0, true);
+    b.lista().ImpostaSpunta(2, true);
+    RispondiModali r({QMessageBox::Yes});
+    a.ScegliRiga(1);
+    QTest::mouseClick(a.f().CmdElimina, Qt::LeftButton);
+    a.Conta(QStringLiteral("8000000000011"), QStringLiteral("1"));
+    QTRY_COMPARE_WITH_TIMEOUT(b.lista().rowCount(), 2, 5000);   // idle: no save in b
+    QTRY_COMPARE(b.lista().Testo(0, ModelloInventario::QtaReale), QStringLiteral("4"));
+    QVERIFY(b.lista().Spuntata(0) && b.lista().Spuntata(1));
+    QCOMPARE(b.lista().Evidenziata(), 1);
+    QCOMPARE(b.Totali(), QStringLiteral("25|7,5|17,50"));
+    QVERIFY(a.errori.isEmpty());
+    QVERIFY(b.errori.isEmpty());
+}
+
+void TestDuePostazioni::ricaricaCompleta()
+{
+    // RicaricaCompleta=1: every save reads the whole table again, as it is.
+    BancoConteggio a(Prodotti(), Eliminati());
+    BancoConteggio b(a.db);
+    QVERIFY(b.modulo.ScriviParametro(QStringLiteral("RicaricaCompleta"), QStringLiteral("1")));
+    b.Avvia();
+    QVERIFY(b.f().RicaricaCompleta());
+    a.Conta(QStringLiteral("8000000000011"), QStringLiteral("3"));
+    b.Conta(QStringLiteral("8000000000028"), QStringLiteral("2"));
+    QCOMPARE(b.lista().rowCount(), 2);
+    QCOMPARE(b.lista().Evidenziata(), 1);
+    QVERIFY(!b.f().aggiornamento()->Occupato());
     QVERIFY(b.errori.isEmpty());
 }
 

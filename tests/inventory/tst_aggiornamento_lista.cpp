@@ -1,0 +1,238 @@
+// The refresh of the counted list: the comparison by ranges of keys on the
+// three databases, and the model taking the ranges read.
+#include "core/connessione.h"
+#include "inventory/aggiornamento_lista.h"
+#include "inventory/lista_inventario.h"
+#include "inventory/lista_modello.h"
+#include "support/database_prova.h"
+
+#include <QAbstractItemModelTester>
+#include <QtTest>
+
+namespace {
+
+ContatoProva Contato(qint64 idTarvino, const QVariant& giacenzaReale, const QVariant& giacenzaStatistica = 10)
+{
+    ContatoProva c;
+    c.descrizione = QStringLiteral("Riga %1").arg(idTarvino);
+    c.barcode = QStringLiteral("800");
+    c.prezzoPubblico = 3;
+    c.prezzoAcquisto = 1.25;
+    c.giacenzaReale = giacenzaReale;
+    c.giacenzaStatistica = giacenzaStatistica;
+    c.idTarvino = idTarvino;
+    c.codice = QStringLiteral("C%1").arg(idTarvino);
+    return c;
+}
+
+// A counted row with a key of our choosing (far from the others: another range).
+void ConChiave(DatabaseProva& db, qint64 chiave, double giacenza)
+{
+    const QString insert = QStringLiteral(
+                               "INSERT INTO InventarioReale (IDInventarioReale, DescProdotto, Barcode, PrezzoPubblico, "
+                               "PrezzoAcquisto, IVA, IDCategoria, Categoria, UM, Modifica, Modificato, GiacenzaReale, "
+                               "GiacenzaStatistica, DataModifica, IDProdottoTarvino, IDProdottoEliminato, CodInterno) "
+                               "VALUES (%1, 'Lontana', '801', 2, 0.5, 0, 1000, 'Generico', 'N', 0, 0, %2, 4, "
+                               "'2024-12-17', %1, 0, 'L')")
+                               .arg(chiave)
+                               .arg(giacenza);
+    db.Esegui(db.SqlServer() ? QStringLiteral("SET IDENTITY_INSERT InventarioReale ON; ") + insert
+                                   + QStringLiteral("; SET IDENTITY_INSERT InventarioReale OFF")
+                             : insert);
+}
+
+IstantaneaLista Istantanea(const ModelloInventario& m)
+{
+    return {m.Generazione(), m.righe().id, m.righe().giacenzaReale};
+}
+
+QStringList Testi(const ModelloInventario& m)
+{
+    QStringList t;
+    for (int r = 0; r < m.rowCount(); ++r) {
+        QStringList riga;
+        for (int c = 0; c < ModelloInventario::NumeroColonne; ++c)
+            riga << m.Testo(r, c);
+        t << riga.join(QLatin1Char('|'));
+    }
+    return t;
+}
+
+void Carica(Connessione& c, ModelloInventario& m)
+{
+    RigheInventario r;
+    ListaInventario::Leggi(c, r);
+    m.Carica(std::move(r));
+}
+
+} // namespace
+
+class TestAggiornamentoLista : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void confronto_data() { MotoriProva(); }
+    void confronto();
+    void intervalli();
+    void postazioneInFondo();
+};
+
+void TestAggiornamentoLista::confronto()
+{
+    PiattaformaProva p;
+    DatabaseProva db(MotoreCorrente(), p.CartellaProgramma());
+    QList<ContatoProva> contati;
+    for (int i = 1; i <= 6; ++i)
+        contati << Contato(i, i == 6 ? QVariant(0.1) : QVariant(i * 1.5));
+    db.Riempi({}, {}, contati);
+    ConChiave(db, 9000, 3);
+    ConChiave(db, 9001, 5);
+    ConChiave(db, 20000, 1);
+    ConChiave(db, 70000, 1.5);
+
+    Connessione c;
+    c.Open(db.Stringa(), p.CartellaProgramma());
+    ModelloInventario m;
+    Carica(c, m);
+    QCOMPARE(m.rowCount(), 10);
+
+    // Nothing changed: nothing to read, the rounding of both sides notwithstanding.
+    EsitoAggiornamento e = ConfrontaLista(c, Istantanea(m));
+    QCOMPARE(e.stato, EsitoAggiornamento::Riuscito);
+    QCOMPARE(e.tratti.size(), 0);
+
+    // Another station: a total changed, a row deleted, one inserted; far
+    // away two totals changed by amounts that cancel out, one by a thousandth,
+    // a row deleted and another inserted in the same wide range.
+    db.Esegui(QStringLiteral("UPDATE InventarioReale SET GiacenzaReale = GiacenzaReale + 1.5 WHERE IDInventarioReale = 2"));
+    db.Esegui(QStringLiteral("DELETE FROM InventarioReale WHERE IDInventarioReale = 5"));
+    db.Riempi({}, {}, {Contato(7, 2)});
+    db.Esegui(QStringLiteral("UPDATE InventarioReale SET GiacenzaReale = GiacenzaReale + 2 WHERE IDInventarioReale = 9000"));
+    db.Esegui(QStringLiteral("UPDATE InventarioReale SET GiacenzaReale = GiacenzaReale - 2 WHERE IDInventarioReale = 9001"));
+    db.Esegui(QStringLiteral("UPDATE InventarioReale SET GiacenzaReale = 1.001 WHERE IDInventarioReale = 20000"));
+    db.Esegui(QStringLiteral("DELETE FROM InventarioReale WHERE IDInventarioReale = 70000"));
+    ConChiave(db, 70100, 2);   // same wide range as the deleted one, another narrow one
+
+    e = ConfrontaLista(c, Istantanea(m));
+    QCOMPARE(e.stato, EsitoAggiornamento::Riuscito);
+    qsizetype lette = 0;
+    for (const TrattoLista& t : e.tratti) {
+        QVERIFY(m.IntattoDa(e.generazione, t.da, t.a));
+        m.SostituisciIntervallo(t.da, t.a, t.righe);
+        lette += t.righe.size();
+    }
+    // only the narrow ranges that changed were read
+    // keys 1-4 and 6; 9000 and 9001; 20000; 70001 (the new row: keys follow the highest); 70100
+    QCOMPARE(lette, qsizetype(5 + 2 + 1 + 1 + 1));
+    ModelloInventario atteso;
+    Carica(c, atteso);
+    QCOMPARE(Testi(m), Testi(atteso));
+    QCOMPARE(ConfrontaLista(c, Istantanea(m)).tratti.size(), 0);
+
+    // A row the list cannot show: reported, nothing to apply.
+    db.Esegui(QStringLiteral("UPDATE InventarioReale SET GiacenzaStatistica = NULL WHERE IDInventarioReale = 9000"));
+    db.Esegui(QStringLiteral("UPDATE InventarioReale SET GiacenzaReale = 2 WHERE IDInventarioReale = 9000"));
+    e = ConfrontaLista(c, Istantanea(m));
+    QCOMPARE(e.stato, EsitoAggiornamento::ErroreDati);
+    QVERIFY(e.tratti.isEmpty());
+
+    // No connection: a database error, not a data one.
+    Connessione chiusa;
+    QCOMPARE(ConfrontaLista(chiusa, Istantanea(m)).stato, EsitoAggiornamento::ErroreDatabase);
+}
+
+void TestAggiornamentoLista::intervalli()
+{
+    // The model taking ranges: check marks stay on the keys that stay, the
+    // highlight follows its key, a range changed here since the snapshot is
+    // no longer intact.
+    ModelloInventario m;
+    QAbstractItemModelTester tester(&m, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QStringList intestazioni;
+    for (int i = 0; i < ModelloInventario::NumeroColonne; ++i)
+        intestazioni << QString::number(i);
+    m.ImpostaColonne(intestazioni);
+    auto righe = [](std::initializer_list<std::pair<int, double>> chiavi) {
+        RigheInventario r;
+        for (const auto& [k, g] : chiavi)
+            r.Aggiungi(QStringLiteral("D%1").arg(k), QStringLiteral("B%1").arg(k), 1000, QStringLiteral("Generico"),
+                       QStringLiteral("N°"), QStringLiteral("K%1").arg(k), 0, 1, 2, g, 3,
+                       QDate(2024, 12, 17).toJulianDay(), 0, k, k, 0);
+        return r;
+    };
+    m.Carica(righe({{3, 1}, {1, 1}, {5, 1}, {7, 1}, {100, 1}}));   // put in key order
+    QCOMPARE(m.Testo(0, ModelloInventario::ID), QStringLiteral("1"));
+    m.ImpostaSpunta(2, true);   // key 5
+    m.ImpostaSpunta(3, true);   // key 7
+    m.Evidenzia(4);             // key 100
+    const quint64 g = m.Generazione();
+
+    // 3 gone, 4 and 6 new, 5 changed, 7 stays
+    m.SostituisciIntervallo(2, 64, righe({{4, 2}, {5, 9}, {6, 2}, {7, 1}}));
+    QStringList chiavi;
+    for (int r = 0; r < m.rowCount(); ++r)
+        chiavi << m.Testo(r, ModelloInventario::ID) + (m.Spuntata(r) ? QStringLiteral("v") : QString());
+    QCOMPARE(chiavi, (QStringList{"1", "4", "5v", "6", "7v", "100"}));
+    QCOMPARE(m.Testo(2, ModelloInventario::QtaReale), QStringLiteral("9"));
+    QCOMPARE(m.Testo(3, ModelloInventario::Descrizione), QStringLiteral("D6"));
+    QCOMPARE(m.Evidenziata(), 5);
+    double statistico, reale;
+    m.Somme(statistico, reale);
+    QCOMPARE(reale, 2.0 * (1 + 2 + 9 + 2 + 1 + 1));
+
+    // a saved row, then a patch from before it
+    QVERIFY(m.IntattoDa(g, 0, 1000));
+    QCOMPARE(m.Applica(righe({{50, 4}})), 5);
+    QCOMPARE(m.Evidenziata(), 6);
+    QVERIFY(!m.IntattoDa(g, 0, 64));
+    QVERIFY(m.IntattoDa(g, 64, 1000));
+    QVERIFY(m.IntattoDa(m.Generazione(), 0, 1000));
+    m.SostituisciIntervallo(64, 128, RigheInventario());   // the far row deleted
+    QCOMPARE(m.rowCount(), 6);
+    QCOMPARE(m.Evidenziata(), -1);
+    m.TogliSpunte();
+    QVERIFY(!m.Spuntata(2) && !m.Spuntata(4));
+    // a reload makes every older snapshot stale
+    const quint64 prima = m.Generazione();
+    m.Carica(righe({{1, 1}}));
+    QVERIFY(!m.IntattoDa(prima, 500, 600));
+}
+
+void TestAggiornamentoLista::postazioneInFondo()
+{
+    // The worker: its own thread and connection, results on this thread, one
+    // refresh at a time with the requests made meanwhile joined into one.
+    PiattaformaProva p;
+    DatabaseProva db(Motore::Sqlite, p.CartellaProgramma());
+    db.Riempi({}, {}, {Contato(1, 1), Contato(2, 2)});
+    Connessione c;
+    c.Open(db.Stringa(), p.CartellaProgramma());
+    ModelloInventario m;
+    Carica(c, m);
+
+    AggiornamentoLista a;
+    int istantanee = 0, esiti = 0;
+    a.istantanea = [&] {
+        ++istantanee;
+        return Istantanea(m);
+    };
+    a.pronto = [&](const EsitoAggiornamento& e) {
+        ++esiti;
+        QVERIFY(QThread::currentThread() == thread());
+        for (const TrattoLista& t : e.tratti)
+            m.SostituisciIntervallo(t.da, t.a, t.righe);
+    };
+    a.Imposta(db.Stringa(), p.CartellaProgramma());
+    db.Esegui(QStringLiteral("DELETE FROM InventarioReale WHERE IDInventarioReale = 1"));
+    a.Richiedi();
+    a.Richiedi();
+    a.Richiedi();
+    QVERIFY(a.Occupato());
+    QTRY_VERIFY(!a.Occupato());
+    QCOMPARE(istantanee, 2);
+    QCOMPARE(esiti, 2);
+    QCOMPARE(m.rowCount(), 1);
+    QCOMPARE(m.Testo(0, ModelloInventario::ID), QStringLiteral("2"));
+}
+
+QTEST_MAIN(TestAggiornamentoLista)
+#include "tst_aggiornamento_lista.moc"
