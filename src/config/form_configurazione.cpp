@@ -85,70 +85,15 @@ bool ChiavePasswordOleDb(const QString& chiave)
         || chiave.compare(QLatin1String("Password"), Qt::CaseInsensitive) == 0;
 }
 
-/// Where the password values stand in a connection string: [inizio, fine) of
-/// each PWD / Password value, quotes included. Reads OLE DB quoting ("..." and
-/// '...', the quote doubled inside) and ODBC braces; never fails: an unclosed
-/// quote runs to the end of the text, so that too much is masked, never too little.
-QList<QPair<qsizetype, qsizetype>> ValoriPassword(const QString& s)
-{
-    QList<QPair<qsizetype, qsizetype>> r;
-    const qsizetype n = s.size();
-    qsizetype i = 0;
-    while (i < n) {
-        while (i < n && (s[i] == QLatin1Char(';') || s[i].isSpace()))
-            ++i;
-        if (i >= n)
-            break;
-        const qsizetype uguale = s.indexOf(QLatin1Char('='), i);
-        const qsizetype pv = s.indexOf(QLatin1Char(';'), i);
-        if (uguale < 0)
-            break;
-        if (pv >= 0 && pv < uguale) {   // an element without "=": skip it
-            i = pv + 1;
-            continue;
-        }
-        const bool password = ChiavePasswordOleDb(s.mid(i, uguale - i).trimmed());
-        qsizetype j = uguale + 1;
-        while (j < n && s[j].isSpace())
-            ++j;
-        const qsizetype inizio = j;
-        if (j < n && (s[j] == QLatin1Char('"') || s[j] == QLatin1Char('\'') || s[j] == QLatin1Char('{'))) {
-            const QChar chiusa = s[j] == QLatin1Char('{') ? QLatin1Char('}') : s[j];
-            ++j;
-            bool chiuso = false;
-            while (j < n) {
-                if (s[j] == chiusa) {
-                    if (j + 1 < n && s[j + 1] == chiusa) {
-                        j += 2;
-                        continue;
-                    }
-                    ++j;
-                    chiuso = true;
-                    break;
-                }
-                ++j;
-            }
-            if (!chiuso)
-                j = n;
-        }
-        qsizetype fine = s.indexOf(QLatin1Char(';'), j);
-        if (fine < 0)
-            fine = n;
-        qsizetype ultimo = fine;
-        while (ultimo > inizio && s[ultimo - 1].isSpace())
-            --ultimo;
-        if (password && ultimo > inizio)
-            r.append({inizio, ultimo});
-        i = fine;
-    }
-    return r;
-}
-
+// The characters that are a password value for certain. What a string that
+// cannot be read hides is only a guess, and is shown again once it reads.
 QList<bool> PosizioniMascherate(const QString& s)
 {
     QList<bool> m(s.size(), false);
-    for (const auto& [inizio, fine] : ValoriPassword(s))
-        for (qsizetype k = inizio; k < fine; ++k)
+    qsizetype certe = 0;
+    const auto posizioni = PosizioniPassword(s, &certe);
+    for (qsizetype p = 0; p < certe; ++p)
+        for (qsizetype k = posizioni[p].first; k < posizioni[p].second; ++k)
             m[k] = true;
     return m;
 }
@@ -375,7 +320,7 @@ void FormConfigurazione::Ricomponi() { ImpostaStringa(StringaComposta()); }
 QString FormConfigurazione::MascheraPassword(const QString& stringa, QChar maschera)
 {
     QString r = stringa;
-    for (const auto& [inizio, fine] : ValoriPassword(stringa))
+    for (const auto& [inizio, fine] : PosizioniPassword(stringa))
         for (qsizetype k = inizio; k < fine; ++k)
             r[k] = maschera;
     return r;
@@ -506,7 +451,7 @@ void FormConfigurazione::cmdDBSalva_Click()
             // The driver's description never carries the password; the values of
             // this string are taken out all the same.
             QStringList segreti;
-            for (const auto& [inizio, fine] : ValoriPassword(stringa))
+            for (const auto& [inizio, fine] : PosizioniPassword(stringa))
                 segreti << stringa.mid(inizio, fine - inizio);
             try {
                 for (const auto& [chiave, valore] : CoppieOleDb(stringa))

@@ -7,6 +7,15 @@
 
 namespace {
 
+// Where the values of a string stand, as its reader finds them: [inizio, fine)
+// of each value as written (quotes or braces included), in the order of the
+// pairs, and where the element being read begins (the place of a fault).
+struct Posizioni {
+    QStringList chiavi;
+    QList<QPair<qsizetype, qsizetype>> valori;
+    qsizetype elemento = 0;
+};
+
 [[noreturn]] void Rifiuta(const QString& motivo)
 {
     throw Errore(NumeroErrore::Connessione,
@@ -59,7 +68,7 @@ bool LeggiDelimitato(const QString& s, qsizetype& i, QChar chiusura, QString& va
 
 // The keys of an ODBC string (values in braces may hold ";"); only what the
 // translation needs to know: the driver and the password.
-QList<QPair<QString, QString>> CoppieOdbc(const QString& s)
+QList<QPair<QString, QString>> CoppieOdbc(const QString& s, Posizioni* pos = nullptr)
 {
     QList<QPair<QString, QString>> r;
     qsizetype i = 0;
@@ -69,26 +78,46 @@ QList<QPair<QString, QString>> CoppieOdbc(const QString& s)
             ++i;
         if (i >= n)
             break;
+        if (pos)
+            pos->elemento = i;
         const qsizetype uguale = s.indexOf(QLatin1Char('='), i);
-        if (uguale < 0)
+        const qsizetype pv = s.indexOf(QLatin1Char(';'), i);
+        // An element without "=" would make this reader and the driver's see
+        // different keys after it (and miss a password there).
+        if (uguale < 0 || (pv >= 0 && pv < uguale))
             Rifiuta(QStringLiteral("un elemento non ha \"=\"."));
         const QString chiave = s.mid(i, uguale - i).trimmed();
         i = uguale + 1;
         while (i < n && s[i] == QLatin1Char(' '))
             ++i;
         QString valore;
+        qsizetype inizio = i;
+        qsizetype dopo = i;
         if (i < n && s[i] == QLatin1Char('{')) {
             ++i;
             if (!LeggiDelimitato(s, i, QLatin1Char('}'), valore))
                 Rifiuta(QStringLiteral("parentesi graffa non chiusa."));
             while (i < n && s[i] != QLatin1Char(';'))
                 ++i;
+            // FreeTDS 1.3 reads a braced value up to the first "};" (or the end):
+            // where the password stands, that much of the text is it too.
+            const qsizetype chiusaFreeTds = s.indexOf(QLatin1String("};"), inizio);
+            dopo = std::max(i, chiusaFreeTds < 0 ? n : chiusaFreeTds + 1);
         } else {
             const qsizetype fine = s.indexOf(QLatin1Char(';'), i);
-            valore = s.mid(i, (fine < 0 ? n : fine) - i).trimmed();
             i = fine < 0 ? n : fine;
+            while (inizio < i && s[inizio].isSpace())
+                ++inizio;
+            dopo = i;
+            while (dopo > inizio && s[dopo - 1].isSpace())
+                --dopo;
+            valore = s.mid(inizio, dopo - inizio);
         }
         r.append({chiave, valore});
+        if (pos) {
+            pos->chiavi.append(chiave);
+            pos->valori.append({inizio, dopo});
+        }
     }
     return r;
 }
@@ -215,7 +244,9 @@ ConnessioneClient Odbc(const QString& stringa)
 
 } // namespace
 
-QList<QPair<QString, QString>> CoppieOleDb(const QString& s)
+namespace {
+
+QList<QPair<QString, QString>> LeggiOleDb(const QString& s, Posizioni* pos)
 {
     QList<QPair<QString, QString>> r;
     qsizetype i = 0;
@@ -227,6 +258,8 @@ QList<QPair<QString, QString>> CoppieOleDb(const QString& s)
         if (i >= n)
             break;
         ++elemento;
+        if (pos)
+            pos->elemento = i;
         qsizetype uguale = s.indexOf(QLatin1Char('='), i);
         const qsizetype pv = s.indexOf(QLatin1Char(';'), i);
         if (uguale < 0 || (pv >= 0 && pv < uguale))
@@ -238,28 +271,108 @@ QList<QPair<QString, QString>> CoppieOleDb(const QString& s)
         while (i < n && s[i].isSpace() && s[i] != QLatin1Char(';'))
             ++i;
         QString valore;
+        qsizetype inizio = i;
+        qsizetype dopo = i;
         if (i < n && (s[i] == QLatin1Char('"') || s[i] == QLatin1Char('\''))) {
             const QChar apice = s[i++];
             if (!LeggiDelimitato(s, i, apice, valore))
                 Rifiuta(QStringLiteral("virgolette non chiuse nell'elemento %1.").arg(elemento));
+            dopo = i;
             while (i < n && s[i].isSpace())
                 ++i;
             if (i < n && s[i] != QLatin1Char(';'))
                 Rifiuta(QStringLiteral("testo dopo le virgolette nell'elemento %1.").arg(elemento));
         } else {
-            const qsizetype fine = pv < 0 ? n : pv;
-            valore = s.mid(i, fine - i).trimmed();
-            i = fine;
+            i = pv < 0 ? n : pv;
+            dopo = i;
+            while (dopo > inizio && s[dopo - 1].isSpace())
+                --dopo;
+            valore = s.mid(inizio, dopo - inizio);
         }
         r.append({chiave, valore});
+        if (pos) {
+            pos->chiavi.append(chiave);
+            pos->valori.append({inizio, dopo});
+        }
+    }
+    return r;
+}
+
+// An ODBC string goes to the driver manager as it is; anything else is read as OLE DB.
+bool StringaOdbc(const QString& stringa)
+{
+    if (!stringa.startsWith(QLatin1String("Driver"), Qt::CaseInsensitive))
+        return false;
+    const qsizetype uguale = stringa.indexOf(QLatin1Char('='));
+    return uguale > 0
+        && stringa.left(uguale).trimmed().compare(QLatin1String("Driver"), Qt::CaseInsensitive) == 0;
+}
+
+bool ChiavePassword(const QString& chiave)
+{
+    return chiave.compare(QLatin1String("PWD"), Qt::CaseInsensitive) == 0
+        || chiave.compare(QLatin1String("Password"), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+QList<QPair<QString, QString>> CoppieOleDb(const QString& s) { return LeggiOleDb(s, nullptr); }
+
+QList<QPair<qsizetype, qsizetype>> PosizioniPassword(const QString& stringa, qsizetype* certe)
+{
+    // Read as the translation reads it: the same reader on the same trimmed text.
+    qsizetype spostamento = 0;
+    while (spostamento < stringa.size() && stringa[spostamento].isSpace())
+        ++spostamento;
+    const QString testo = stringa.trimmed();
+    Posizioni pos;
+    bool letta = true;
+    try {
+        if (StringaOdbc(testo))
+            CoppieOdbc(testo, &pos);
+        else
+            LeggiOleDb(testo, &pos);
+    } catch (const Errore&) {
+        letta = false;
+    }
+    QList<QPair<qsizetype, qsizetype>> r;
+    for (qsizetype k = 0; k < pos.valori.size(); ++k)
+        if (ChiavePassword(pos.chiavi[k]) && pos.valori[k].second > pos.valori[k].first)
+            r.append({pos.valori[k].first + spostamento, pos.valori[k].second + spostamento});
+    if (certe)
+        *certe = r.size();
+    if (!letta) {
+        // The translation refuses a string it cannot read, so it finds no password
+        // in it; yet one may stand in it: everything after the first "PWD=" or
+        // "Password=" (any letter case, blanks before "=") is hidden.
+        qsizetype da = -1;
+        for (const char* parola : {"PWD", "Password"}) {
+            const QLatin1String p(parola);
+            for (qsizetype k = testo.indexOf(p, 0, Qt::CaseInsensitive); k >= 0;
+                 k = testo.indexOf(p, k + 1, Qt::CaseInsensitive)) {
+                qsizetype j = k + p.size();
+                while (j < testo.size() && testo[j].isSpace())
+                    ++j;
+                if (j < testo.size() && testo[j] == QLatin1Char('=')) {
+                    if (da < 0 || j + 1 < da)
+                        da = j + 1;
+                    break;
+                }
+            }
+        }
+        if (da >= 0 && da < testo.size())
+            r.append({da + spostamento, testo.size() + spostamento});
     }
     return r;
 }
 
 QString ValoreOleDb(const QString& valore)
 {
+    // Braces too: the same value travels to ODBC in braces, and a reader of
+    // either form then sees it as one value.
     const bool serve = valore.contains(QLatin1Char(';')) || valore.contains(QLatin1Char('"'))
-        || valore.contains(QLatin1Char('\'')) || valore != valore.trimmed();
+        || valore.contains(QLatin1Char('\'')) || valore.contains(QLatin1Char('{'))
+        || valore.contains(QLatin1Char('}')) || valore != valore.trimmed();
     if (!serve)
         return valore;
     QString r = valore;
@@ -300,12 +413,8 @@ ConnessioneClient TraduciStringaConnessione(const QString& stringaData, const QS
     if (stringa.isEmpty())
         Rifiuta(QStringLiteral("è vuota."));
 
-    // An ODBC string is handed to the driver manager as it is.
-    if (stringa.startsWith(QLatin1String("Driver"), Qt::CaseInsensitive)) {
-        const qsizetype uguale = stringa.indexOf(QLatin1Char('='));
-        if (uguale > 0 && stringa.left(uguale).trimmed().compare(QLatin1String("Driver"), Qt::CaseInsensitive) == 0)
-            return Odbc(stringa);
-    }
+    if (StringaOdbc(stringa))
+        return Odbc(stringa);
 
     const auto coppie = CoppieOleDb(stringa);
     bool conProvider = false;

@@ -25,7 +25,7 @@ struct ConnessioneClient {
 ConnessioneClient TraduciStringaConnessione(const QString& stringa, const QString& cartella);
 
 /// A value written into an OLE DB string: as it is, unless it holds ";", a
-/// quotation mark or blanks at its ends, in which case it goes in double quotes
+/// quotation mark, a brace or blanks at its ends, in which case it goes in double quotes
 /// with inner double quotes doubled.
 QString ValoreOleDb(const QString& valore);
 
@@ -34,6 +34,14 @@ QString ValoreOleDb(const QString& valore);
 /// the reader that matches ValoreOleDb. Throws Errore for a malformed string
 /// (the description never quotes the string, which may hold the password).
 QList<QPair<QString, QString>> CoppieOleDb(const QString& stringa);
+
+/// Where the password stands in a connection string, read by the same reader
+/// as the translation: [inizio, fine) of every PWD / Password value as written,
+/// quotes or braces included. Never fails: of a string that cannot be read,
+/// the text after the first "PWD=" or "Password=" is given too, so that too
+/// much is hidden, never too little; `certe` receives how many of the spans,
+/// from the first, are values read for certain (the rest is that guess).
+QList<QPair<qsizetype, qsizetype>> PosizioniPassword(const QString& stringa, qsizetype* certe = nullptr);
 
 /// A value written into an ODBC string for FreeTDS: in braces when it holds
 /// ";", "{", "}" or blanks at its ends, otherwise as it is. FreeTDS 1.3 ends a

@@ -114,6 +114,7 @@ private slots:
     void ricomposizione_data();
     void ricomposizione();
     void passwordConPuntoEVirgola();
+    void utenteConGraffa();
     void modificaAMano_data();
     void modificaAMano();
     void salvaComposta();
@@ -237,6 +238,23 @@ void TstFormConfigurazione::passwordConPuntoEVirgola()
     QCOMPARE(b.modulo.LeggiParametro("StrConnPrincipale"), attesa);
     QCOMPARE(b.modulo.LeggiParametro("StrConnPrincipalePassword"), QStringLiteral("x;DATABASE=altro"));
     QCOMPARE(b.modulo.LeggiParametro("StrConnPrincipaleDatabase"), QStringLiteral("Negozio"));
+}
+
+// A "{" in the user name neither hides the password from the mask nor travels
+// unquoted: the composed string reads back as the four values.
+void TstFormConfigurazione::utenteConGraffa()
+{
+    Banco b;
+    b.ScriviComposta(QStringLiteral("Pw.Segreta-4711"));
+    auto d = b.Apri();
+    Digita(d->txtUtente, "{ufficio");
+    QCOMPARE(d->StringaReale(), QStringLiteral("Provider=SQLOLEDB;Data Source=SRV1\\SQLEXPRESS;UID=\"{ufficio\";"
+                                               "PWD=Pw.Segreta-4711;DATABASE=Negozio"));
+    const QString mostrata = d->txtStringa->toPlainText();
+    QVERIFY2(mostrata.endsWith(";PWD=" + Maschera("Pw.Segreta-4711") + ";DATABASE=Negozio"), qPrintable(mostrata));
+    const ConnessioneClient client = TraduciStringaConnessione(d->StringaReale(), b.piattaforma.CartellaProgramma());
+    QVERIFY2(client.nomeDatabase.contains(";UID={{ufficio};PWD=Pw.Segreta-4711;Database=Negozio"),
+             qPrintable(client.nomeDatabase));
 }
 
 void TstFormConfigurazione::modificaAMano_data()

@@ -94,6 +94,7 @@ private slots:
         QTest::newRow("virgolette aperte") << "Provider=SQLOLEDB;Data Source=srv;PWD=\"Zq9" << "virgolette";
         QTest::newRow("testo dopo virgolette") << "Provider=SQLOLEDB;Data Source=srv;PWD=\"Zq\"9" << "virgolette";
         QTest::newRow("graffa aperta") << "Driver={FreeTDS;Server=srv;PWD=Zq9" << "graffa";
+        QTest::newRow("ODBC, elemento senza =") << "Driver=FreeTDS;Server=srv;Zq9x;PWD=Zq9" << "elemento";
         QTest::newRow("SQLite senza file") << "Provider=SQLite;Data Source=" << "Data Source";
     }
     void rifiutate()
@@ -119,6 +120,9 @@ private slots:
         QVERIFY(pulito.contains(QStringLiteral("****")));
     }
 
+    void posizioniPassword_data();
+    void posizioniPassword();
+
     void valoreOleDb_data()
     {
         QTest::addColumn<QString>("valore");
@@ -128,7 +132,9 @@ private slots:
         QTest::newRow("virgolette") << "di \"lui\"" << "\"di \"\"lui\"\"\"";
         QTest::newRow("apice") << "l'uno" << "\"l'uno\"";
         QTest::newRow("spazi ai lati") << " x " << "\" x \"";
-        QTest::newRow("uguale e graffe") << "a=b{c}" << "a=b{c}";
+        QTest::newRow("uguale") << "a=b" << "a=b";
+        QTest::newRow("graffa aperta") << "{ufficio" << "\"{ufficio\"";
+        QTest::newRow("graffe") << "a{c}" << "\"a{c}\"";
         QTest::newRow("vuoto") << "" << "";
     }
     void valoreOleDb()
@@ -144,6 +150,43 @@ private slots:
         QCOMPARE(coppie[2].second, QStringLiteral("x"));
     }
 };
+
+// Where the password stands, as the translation reads the string: "*" marks it.
+void TstStringaConnessione::posizioniPassword_data()
+{
+    QTest::addColumn<QString>("stringa");
+    QTest::addColumn<QString>("mascherata");
+    QTest::newRow("composta") << "Provider=SQLOLEDB;Data Source=s;UID=sa;PWD=Pw.4711;DATABASE=N"
+                              << "Provider=SQLOLEDB;Data Source=s;UID=sa;PWD=*******;DATABASE=N";
+    QTest::newRow("graffa aperta in OLE DB") << "Provider=SQLOLEDB;UID={ufficio;PWD=Pw.4711;DATABASE=N"
+                                             << "Provider=SQLOLEDB;UID={ufficio;PWD=*******;DATABASE=N";
+    QTest::newRow("apice in ODBC") << "Driver=FreeTDS;APP='Conta;PWD=Pw.4711;UID=sa"
+                                   << "Driver=FreeTDS;APP='Conta;PWD=*******;UID=sa";
+    QTest::newRow("ODBC in graffe") << "Driver=FreeTDS;PWD={a;b}}c} ;UID=sa" << "Driver=FreeTDS;PWD=********* ;UID=sa";
+    QTest::newRow("ODBC, graffe lette da FreeTDS") << "Driver=FreeTDS;PWD={ab}cd;UID=x};APP=y"
+                                                   << "Driver=FreeTDS;PWD=*************;APP=y";
+    QTest::newRow("OLE DB tra virgolette") << "Provider=SQLOLEDB;password = 'a;''b' ;UID=sa"
+                                           << "Provider=SQLOLEDB;password = ******* ;UID=sa";
+    QTest::newRow("spazi intorno e due volte") << "  Provider=X;PWD= ab ;Pwd=c"
+                                               << "  Provider=X;PWD= ** ;Pwd=*";
+    QTest::newRow("password dentro un valore") << "Provider=X;UID=\"a;PWD=b\";DATABASE=N"
+                                               << "Provider=X;UID=\"a;PWD=b\";DATABASE=N";
+    // Strings the translation refuses: the rest after the first PWD= is hidden.
+    QTest::newRow("virgolette aperte") << "Provider=X;UID=\"a;PWD=Pw.4711" << "Provider=X;UID=\"a;PWD=*******";
+    QTest::newRow("graffa aperta in ODBC") << "Driver=FreeTDS;UID={a;Password =Pw;X=1"
+                                           << "Driver=FreeTDS;UID={a;Password =******";
+    QTest::newRow("chiave rotta") << "Provider=X;PWDabc;UID=sa" << "Provider=X;PWDabc;UID=sa";
+}
+void TstStringaConnessione::posizioniPassword()
+{
+    QFETCH(QString, stringa);
+    QFETCH(QString, mascherata);
+    QString r = stringa;
+    for (const auto& [inizio, fine] : PosizioniPassword(stringa))
+        for (qsizetype k = inizio; k < fine; ++k)
+            r[k] = QLatin1Char('*');
+    QCOMPARE(r, mascherata);
+}
 
 QTEST_MAIN(TstStringaConnessione)
 #include "tst_stringa_connessione.moc"
