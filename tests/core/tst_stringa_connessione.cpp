@@ -162,7 +162,7 @@ void TstStringaConnessione::posizioniPassword_data()
                                              << "Provider=SQLOLEDB;UID={ufficio;PWD=*******;DATABASE=N";
     QTest::newRow("apice in ODBC") << "Driver=FreeTDS;APP='Conta;PWD=Pw.4711;UID=sa"
                                    << "Driver=FreeTDS;APP='Conta;PWD=*******;UID=sa";
-    QTest::newRow("ODBC in graffe") << "Driver=FreeTDS;PWD={a;b}}c} ;UID=sa" << "Driver=FreeTDS;PWD=********* ;UID=sa";
+    QTest::newRow("ODBC in graffe") << "Driver=FreeTDS;PWD={a;b}}c} ;UID=sa" << "Driver=FreeTDS;PWD=****************";
     QTest::newRow("ODBC, graffe lette da FreeTDS") << "Driver=FreeTDS;PWD={ab}cd;UID=x};APP=y"
                                                    << "Driver=FreeTDS;PWD=*************;APP=y";
     QTest::newRow("OLE DB tra virgolette") << "Provider=SQLOLEDB;password = 'a;''b' ;UID=sa"
