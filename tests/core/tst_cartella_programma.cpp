@@ -10,7 +10,7 @@
 
 class TstCartellaProgramma : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void regola_data();
     void regola();
     void cartellaDatiImpossibile();

@@ -5,7 +5,7 @@
 
 class TstRigaComando : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void esegui_data();
     void esegui();
 };

@@ -55,7 +55,8 @@ int Uso(const char* motivo, FILE* uscita = stderr)
                  "  --eliminati M   prodotti eliminati in ProdottiC (predefinito 500)\n"
                  "  --contati K     righe già contate in InventarioReale (predefinito 100)\n"
                  "  --seme S        seme dei dati: lo stesso seme dà lo stesso database (predefinito 1)\n"
-                 "  --sovrascrivi   sostituisce FILE se esiste già\n");
+                 "  --sovrascrivi   sostituisce FILE se esiste già\n"
+                 "  -h, --help      mostra questo aiuto; --version, la versione\n");
     if (uscita == stderr)
         return 1;
     std::fprintf(uscita, "\nCrea un database SQLite con le tabelle del programma (Prodotti, ProdottiC,\n"
@@ -406,6 +407,11 @@ int main(int argc, char** argv)
         return Uso("manca il comando.");
     if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)
         return Uso(nullptr, stdout);
+    if (std::strcmp(argv[1], "--version") == 0) {
+        std::printf("contamerce-database %d.%d.%d\n", CONTAMERCE_VERSIONE_MAJOR, CONTAMERCE_VERSIONE_MINOR,
+                    CONTAMERCE_VERSIONE_REVISION);
+        return 0;
+    }
     if (std::strcmp(argv[1], "crea") != 0)
         return Uso((std::string("comando sconosciuto \"") + argv[1] + "\".").c_str());
     Opzioni o;

@@ -43,6 +43,7 @@ const char* const testoAiuto =
     "                          altrimenti $XDG_DATA_HOME/contamerce, cioè\n"
     "                          ~/.local/share/contamerce)\n"
     "  -h, --help              mostra questo aiuto\n"
+    "  --version               mostra la versione\n"
     "\n"
     "Le chiavi valgono senza badare a maiuscole e minuscole. StrConnPrincipale e\n"
     "StrConnPrincipalePassword sono protette con la chiave dell'utente che esegue\n"
@@ -69,6 +70,11 @@ int main(int argc, char* argv[])
     QStringList arg = QCoreApplication::arguments().mid(1);
 
     QString cartella;
+    if (!arg.isEmpty() && arg.first() == QLatin1String("--version")) {
+        std::printf("contamerce-parametri %d.%d.%d\n", CONTAMERCE_VERSIONE_MAJOR, CONTAMERCE_VERSIONE_MINOR,
+                    CONTAMERCE_VERSIONE_REVISION);
+        return 0;
+    }
     if (Aiuto(arg)) {
         std::fputs(testoUso, stdout);
         std::fputs(testoAiuto, stdout);
