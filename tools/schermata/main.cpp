@@ -1,74 +1,310 @@
-// contamerce-schermata: the main window as the operator sees it, saved as a
-// picture for the documentation.
+// contamerce-schermata: the real windows as the operator sees them, driven by
+// a list of steps and saved as pictures for the documentation.
 //
-//   contamerce-schermata CARTELLA FILE.png [CODICE]
+//   contamerce-schermata CARTELLA PASSO...
 //
-// CARTELLA is a program's folder with its term.ini; CODICE, when given, is
-// typed into the code field and confirmed with Enter, as a scanner does.
+// CARTELLA is a program's folder with its term.ini. Each PASSO is one argument:
+//   scrivi OGGETTO TESTO   types TESTO into the control OGGETTO (its objectName)
+//   tasto OGGETTO TASTO    presses and releases a key there: Invio, Giu, Su, Esc, Tab, F1...
+//   clic OGGETTO           clicks the control
+//   riga N                 clicks line N (from 1; "ultima" for the last) of the counted list
+//   menu TITOLO            opens that menu of the menu bar
+//   voce TESTO             chooses the menu entry TESTO
+//   bottone TESTO          clicks the button TESTO of the dialog or message box that is up
+//   attendi MS             lets the program work for MS milliseconds
+//   foto FILE.png          saves the main window with whatever is open over it
+// A step waits while the program is busy (busy pointer, window disabled). A
+// message box or dialog still up at the end, or an error, fails the run. A
+// document the program opens (the listing) is printed, not opened.
 #include "core/modulo.h"
 #include "core/piattaforma.h"
 #include "inventory/frm_inventario.h"
 
+#include <QAbstractButton>
+#include <QAbstractItemModel>
 #include <QApplication>
-#include <QKeyEvent>
-#include <QLineEdit>
-#include <QMessageBox>
+#include <QCursor>
+#include <QDialog>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
 #include <QPixmap>
+#include <QTest>
 #include <QTimer>
+#include <QTranslator>
+#include <QTreeView>
 
+#include <algorithm>
 #include <cstdio>
+
+namespace {
+
+class PiattaformaSchermata : public PiattaformaSistema {
+public:
+    using PiattaformaSistema::PiattaformaSistema;
+    void ApriDocumento(const QString& percorso) override
+    {
+        std::printf("contamerce-schermata: aperto %s\n", qPrintable(percorso));
+    }
+};
+
+QString SenzaAcceleratore(QString t)
+{
+    return t.remove(QLatin1Char('&')).trimmed();
+}
+
+class Regista {
+public:
+    Regista(FrmInventario& finestra, QStringList passi) : m_finestra(finestra), m_passi(std::move(passi)) {}
+
+    bool fallito = false;
+
+    /// Steps start once the window has loaded, or inside a box that its load opened.
+    void Avvia()
+    {
+        QTimer::singleShot(0, [this] { Prossimo(); });
+        m_finestra.Form_Load();
+        m_caricata = true;
+    }
+
+private:
+    void Fallisci(const QString& motivo)
+    {
+        std::fprintf(stderr, "contamerce-schermata: passo %d \"%s\": %s\n", m_indice,
+                     qPrintable(m_indice > 0 ? m_passi.value(m_indice - 1) : QString()), qPrintable(motivo));
+        fallito = true;
+    }
+
+    static bool Occupato()
+    {
+        if (QApplication::overrideCursor())
+            return true;
+        QWidget* w = QApplication::activeModalWidget();
+        return w && !w->isEnabled();
+    }
+
+    void Prossimo()
+    {
+        if (fallito) {
+            Fine();
+            return;
+        }
+        if (Occupato() || (!m_caricata && !QApplication::activeModalWidget())) {
+            QTimer::singleShot(50, [this] { Prossimo(); });
+            return;
+        }
+        if (m_indice >= m_passi.size()) {
+            Fine();
+            return;
+        }
+        const QString passo = m_passi[m_indice++];
+        // scheduled first: a step that opens a modal box returns only when the
+        // box is closed, and the next steps must run inside it
+        QTimer::singleShot(150, [this] { Prossimo(); });
+        Esegui(passo);
+    }
+
+    void Fine()
+    {
+        if (m_finito)
+            return;
+        m_finito = true;
+        // nobody will answer a box left open: close it, and the run fails
+        while (QWidget* w = QApplication::activeModalWidget()) {
+            Fallisci(QStringLiteral("finestra ancora aperta: %1").arg(w->windowTitle()));
+            w->close();
+            QApplication::processEvents();
+        }
+        QApplication::exit(fallito ? 1 : 0);
+    }
+
+    QWidget* Oggetto(const QString& nome)
+    {
+        if (QWidget* m = QApplication::activeModalWidget()) {
+            if (m->objectName() == nome)
+                return m;
+            if (auto* w = m->findChild<QWidget*>(nome))
+                return w;
+        }
+        if (auto* w = m_finestra.findChild<QWidget*>(nome))
+            return w;
+        Fallisci(QStringLiteral("nessun controllo %1").arg(nome));
+        return nullptr;
+    }
+
+    static int Tasto(const QString& nome)
+    {
+        if (nome == QLatin1String("Invio"))
+            return Qt::Key_Return;
+        if (nome == QLatin1String("Giu"))
+            return Qt::Key_Down;
+        if (nome == QLatin1String("Su"))
+            return Qt::Key_Up;
+        const QKeySequence k(nome);
+        return k.isEmpty() ? 0 : k[0].key();
+    }
+
+    void Esegui(const QString& passo)
+    {
+        const QString azione = passo.section(QLatin1Char(' '), 0, 0);
+        const QString resto = passo.section(QLatin1Char(' '), 1);
+        const QString oggetto = resto.section(QLatin1Char(' '), 0, 0);
+        const QString testo = resto.section(QLatin1Char(' '), 1);
+
+        if (azione == QLatin1String("scrivi") || azione == QLatin1String("tasto")) {
+            QWidget* w = Oggetto(oggetto);
+            if (!w)
+                return;
+            w->setFocus();
+            if (azione == QLatin1String("scrivi")) {
+                QTest::keyClicks(w, testo);
+            } else if (const int t = Tasto(testo)) {
+                QTest::keyClick(w, Qt::Key(t));
+            } else {
+                Fallisci(QStringLiteral("tasto sconosciuto"));
+            }
+        } else if (azione == QLatin1String("clic")) {
+            if (QWidget* w = Oggetto(oggetto))
+                QTest::mouseClick(w, Qt::LeftButton);
+        } else if (azione == QLatin1String("riga")) {
+            QTreeView* lista = m_finestra.lvwProdotti;
+            const int righe = lista->model()->rowCount();
+            const int n = resto == QLatin1String("ultima") ? righe : resto.toInt();
+            if (n < 1 || n > righe)
+                return Fallisci(QStringLiteral("la lista ha %1 righe").arg(righe));
+            const QModelIndex i = lista->model()->index(n - 1, 0);
+            lista->scrollTo(i);
+            // beside the check box, on the text of the line
+            const QRect r = lista->visualRect(i);
+            QTest::mouseClick(lista->viewport(), Qt::LeftButton, {}, QPoint(r.left() + r.width() / 2, r.center().y()));
+        } else if (azione == QLatin1String("menu")) {
+            for (QAction* a : m_finestra.menuBar()->actions()) {
+                if (a->menu() && SenzaAcceleratore(a->text()) == resto) {
+                    m_finestra.menuBar()->setActiveAction(a);
+                    return;
+                }
+            }
+            Fallisci(QStringLiteral("nessun menu"));
+        } else if (azione == QLatin1String("voce")) {
+            for (QAction* a : m_finestra.findChildren<QAction*>()) {
+                if (!a->menu() && SenzaAcceleratore(a->text()) == resto) {
+                    if (QWidget* aperto = QApplication::activePopupWidget())
+                        aperto->close();
+                    a->trigger();
+                    return;
+                }
+            }
+            Fallisci(QStringLiteral("nessuna voce"));
+        } else if (azione == QLatin1String("bottone")) {
+            QWidget* m = QApplication::activeModalWidget();
+            if (!m)
+                return Fallisci(QStringLiteral("nessuna finestra aperta"));
+            for (QAbstractButton* b : m->findChildren<QAbstractButton*>()) {
+                if (b->isVisible() && SenzaAcceleratore(b->text()) == resto) {
+                    QTest::mouseClick(b, Qt::LeftButton);
+                    return;
+                }
+            }
+            Fallisci(QStringLiteral("nessun bottone"));
+        } else if (azione == QLatin1String("attendi")) {
+            QTest::qWait(resto.toInt());
+        } else if (azione == QLatin1String("foto")) {
+            Foto(resto);
+        } else {
+            Fallisci(QStringLiteral("passo sconosciuto"));
+        }
+    }
+
+    // The main window and, where they stand over it, the menus, dialogs and boxes
+    // that are up; each window with a title bar, as a desktop draws it.
+    void Foto(const QString& file)
+    {
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+        constexpr int barra = 24;
+        const auto titolo = [](QWidget* w) {
+            return w->windowType() == Qt::Popup ? QRect() : QRect(w->x(), w->y() - barra, w->width(), barra);
+        };
+        QList<QWidget*> finestre{&m_finestra};
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w != &m_finestra && w->isVisible() && w->width() > 1)
+                finestre << w;
+        // a dialog over the window that opened it, a box over the dialog, a menu over all
+        const auto livello = [](QWidget* w) {
+            int n = w->windowType() == Qt::Popup ? 100 : 0;
+            for (QWidget* p = w->parentWidget(); p; p = p->window()->parentWidget())
+                ++n;
+            return n;
+        };
+        std::stable_sort(finestre.begin(), finestre.end(), [&](QWidget* a, QWidget* b) { return livello(a) < livello(b); });
+        QRect tutto;
+        for (QWidget* w : finestre)
+            tutto |= w->geometry() | titolo(w);
+
+        QPixmap foto(tutto.size() * m_finestra.devicePixelRatio());
+        foto.setDevicePixelRatio(m_finestra.devicePixelRatio());
+        foto.fill(QColor(0x60, 0x60, 0x60));
+        QPainter p(&foto);
+        QWidget* attiva = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : &m_finestra;
+        for (QWidget* w : finestre) {
+            const QRect t = titolo(w).translated(-tutto.topLeft());
+            if (!t.isNull()) {
+                p.fillRect(t, w == attiva ? QColor(0x3b, 0x6e, 0xa5) : QColor(0x8c, 0x8c, 0x8c));
+                QFont f = p.font();
+                f.setBold(true);
+                p.setFont(f);
+                p.setPen(Qt::white);
+                p.drawText(t, Qt::AlignCenter, w->windowTitle().remove(QStringLiteral("[*]")));
+            }
+            const QPoint dove = w->geometry().topLeft() - tutto.topLeft();
+            p.drawPixmap(dove, w->grab());
+            p.setPen(QColor(0x40, 0x40, 0x40));
+            p.drawRect(QRect(dove - QPoint(0, t.height()), w->size() + QSize(0, t.height())).adjusted(0, 0, -1, -1));
+        }
+        p.end();
+        if (!foto.save(file))
+            Fallisci(QStringLiteral("impossibile scrivere %1").arg(file));
+    }
+
+    FrmInventario& m_finestra;
+    QStringList m_passi;
+    int m_indice = 0;
+    bool m_finito = false;
+    bool m_caricata = false;
+};
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Contamerce"));
     const QStringList arg = QCoreApplication::arguments().mid(1);
-    if (arg.size() < 2 || arg.size() > 3) {
-        std::fprintf(stderr, "Uso: contamerce-schermata CARTELLA FILE.png [CODICE]\n");
+    if (arg.size() < 2) {
+        std::fprintf(stderr, "Uso: contamerce-schermata CARTELLA PASSO...\n");
         return 1;
     }
 
-    // Nobody is there to answer a box: it is printed, closed, and the run fails.
-    bool boxVisto = false;
-    QTimer guardia;
-    QObject::connect(&guardia, &QTimer::timeout, [&] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            std::fprintf(stderr, "contamerce-schermata: %s: %s\n", qPrintable(box->windowTitle()),
-                         qPrintable(box->text()));
-            boxVisto = true;
-            box->reject();
-        } else if (QWidget* w = QApplication::activeModalWidget()) {
-            std::fprintf(stderr, "contamerce-schermata: %s\n", qPrintable(w->windowTitle()));
-            boxVisto = true;
-            w->close();
-        }
-    });
-    guardia.start(200);
+    // Qt's own button texts in Italian, as the program has them
+    QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
+    QTranslator traduzioneQt;
+    if (traduzioneQt.load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&traduzioneQt);
 
-    PiattaformaSistema piattaforma(arg[0]);
+    PiattaformaSchermata piattaforma(arg[0]);
     Modulo modulo(piattaforma);
-    modulo.SuErrore = [&](const RapportoErrore& r) {
-        std::fprintf(stderr, "contamerce-schermata: errore %.0f linea %d: %s (%s)\n", r.numero,
-                     int(r.linea), qPrintable(r.descrizione), qPrintable(r.oggettoAttivo));
-        boxVisto = true;
-    };
     FrmInventario finestra(modulo);
+    Regista regista(finestra, arg.mid(1));
+    modulo.SuErrore = [&](const RapportoErrore& r) {
+        std::fprintf(stderr, "contamerce-schermata: errore %.0f linea %d: %s (%s)\n", r.numero, int(r.linea),
+                     qPrintable(r.descrizione), qPrintable(r.oggettoAttivo));
+        regista.fallito = true;
+    };
     finestra.show();
     finestra.activateWindow();
-    finestra.Form_Load();
-    if (arg.size() == 3) {
-        finestra.txtCodice->setFocus();
-        finestra.txtCodice->setText(arg[2]);
-        for (QEvent::Type tipo : {QEvent::KeyPress, QEvent::KeyRelease}) {
-            QKeyEvent tasto(tipo, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
-            QApplication::sendEvent(finestra.txtCodice, &tasto);
-        }
-    }
-    for (int i = 0; i < 5; ++i)
-        QApplication::processEvents();
-    if (!finestra.grab().save(arg[1])) {
-        std::fprintf(stderr, "contamerce-schermata: cannot write %s\n", qPrintable(arg[1]));
-        return 1;
-    }
-    return boxVisto ? 1 : 0;
+    QTimer::singleShot(0, [&] { regista.Avvia(); });
+    return app.exec();
 }
