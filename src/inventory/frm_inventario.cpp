@@ -1,4 +1,5 @@
 #include "inventory/frm_inventario.h"
+#include "inventory/annulla.h"
 
 #include "core/modulo.h"
 #include "core/numeri.h"
@@ -373,6 +374,7 @@ void FrmInventario::CostruisciFinestra()
         [this](QObject* o, QEvent* e) { return FiltroApplicazione(o, e); }, this);
     qApp->installEventFilter(m_anteprimaTasti);
 
+    CostruisciStrumenti();
     setFixedSize(sizeHint());
 }
 
@@ -413,6 +415,7 @@ void FrmInventario::AvviaCollegamento()
     CaricaDati();
     AzzeraRicerca();
     TxtCopieReali->setText(QStringLiteral("1"));
+    DopoAvvio();
 }
 
 void FrmInventario::Form_KeyUp(int tasto)

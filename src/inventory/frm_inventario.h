@@ -2,6 +2,8 @@
 #include <QMainWindow>
 #include <QRect>
 
+#include <memory>
+
 class QAction;
 class QCheckBox;
 class QFrame;
@@ -17,6 +19,10 @@ class ModelloInventario;
 class AggiornamentoLista;
 struct EsitoAggiornamento;
 class QTimer;
+class Suoni;
+struct Conteggio;
+struct EsitoConteggio;
+struct UltimoConteggio;
 
 /// The main window, "Controllo Magazzino". One class, split by behaviour:
 ///   frm_inventario.cpp  layout, menus, Form_Load, function keys, event routing
@@ -28,6 +34,9 @@ class QTimer;
 ///   esporta.cpp         the listing file
 ///   modifica.cpp        the product edit dialog's flow
 ///   configurazione.cpp  the connection configuration dialog's flow
+///   strumenti.cpp       the "Strumenti" menu: what is left to count, undo of
+///                       the last count, the spreadsheet file, blind count,
+///                       the progress line and the tones
 class FrmInventario : public QMainWindow {
     Q_OBJECT
 public:
@@ -74,6 +83,23 @@ public:
     void CreaFileInventarioTab();
     void cmdModifica_Click();
     void ConfFTP_Click();
+
+    // --- "Strumenti" menu (strumenti.cpp) ------------------------------------
+    void DaContare_Click();                  // F3
+    void AnnullaUltimoConteggio_Click();     // F4
+    void EsportaFoglio_Click();              // Ctrl+E
+    /// Loads a product into the detail as a search would, ready to be counted.
+    void CaricaProdotto(qint64 id, bool daProdotti, const QString& codice, const QString& descrizione);
+    /// Reads "Contati N di M prodotti (V € di W €)" again from the database.
+    void AggiornaAvanzamento();
+    /// ConteggioCieco=1 in term.ini: the book stock is not shown.
+    bool ConteggioCieco() const { return m_cieco; }
+    Suoni* suoni() const { return m_suoni; }
+    QAction* mnuDaContare = nullptr;
+    QAction* mnuAnnullaConteggio = nullptr;
+    QAction* mnuEsportaFoglio = nullptr;
+    QLabel* lblAvanzamento = nullptr;
+    QLabel* lblConteggioCieco = nullptr;
 
     // --- controls (objectName() is the same name) -------------------------------
     QLabel* lblTest1 = nullptr;
@@ -161,6 +187,11 @@ private:
     void ApplicaAggiornamento(const EsitoAggiornamento& e);
     /// A handler is at work (a save, a disabled window, a modal box).
     bool Occupata() const;
+    // "Strumenti" menu
+    void CostruisciStrumenti();
+    void DopoAvvio();   // the list is loaded: blind columns, progress line
+    void DopoConteggio(const Conteggio& c, const EsitoConteggio& e);
+    void ScriviAvanzamento();
 
     Modulo& m_modulo;
     ModelloRisultati* m_risultati = nullptr;
@@ -176,4 +207,13 @@ private:
     int m_rigaCaricata = -1;
     QObject* m_invioPremutoSu = nullptr;  // field that got the last Enter press           // row of ListProdotti the detail was loaded from
     QObject* m_anteprimaTasti = nullptr;
+    // "Strumenti" menu
+    Suoni* m_suoni = nullptr;
+    bool m_cieco = false;
+    std::unique_ptr<UltimoConteggio> m_ultimo;   // the last save, until undone
+    struct Avanzamento {
+        bool letto = false;
+        qint64 contati = 0, prodotti = 0;
+        double valoreContati = 0, valoreProdotti = 0;
+    } m_avanzamento;
 };

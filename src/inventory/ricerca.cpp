@@ -5,6 +5,7 @@
 #include "core/modulo.h"
 #include "core/recordset.h"
 #include "inventory/risultati_modello.h"
+#include "inventory/suoni.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -173,6 +174,7 @@ void FrmInventario::RicercaCodice()
         }
 
         linea = 9;
+        m_suoni->Suona(m_risultati->rowCount() == 0 ? Suoni::Suono::NonTrovato : Suoni::Suono::Trovato);
         if (m_risultati->rowCount() == 1) {
             SelezionaRiga(0);
             TxtCopieReali->setFocus();

@@ -8,6 +8,7 @@
 #include "inventory/frm_inventario.h"
 #include "inventory/lista_inventario.h"
 #include "inventory/lista_modello.h"
+#include "inventory/suoni.h"
 
 
 #include <QApplication>
@@ -148,6 +149,7 @@ void FrmInventario::cmdSalva_Click()
         box.exec();
     }
     if (!q || *q > 1000) {
+        m_suoni->Suona(Suoni::Suono::Rifiutato);
         // whatever it was (a code scanned in the wrong field), it waits in
         // the code field for an Enter there
         txtCodice->setText(t);
@@ -209,6 +211,7 @@ void FrmInventario::SalvaRiga()
 
         linea = 4;
         const EsitoConteggio e = RegistraConteggio(m_modulo.ConnPrincipale, c);
+        DopoConteggio(c, e);
 
         // The count is stored: its log line goes first, whatever the reload does.
         linea = 9;

@@ -117,6 +117,7 @@ void FrmInventario::CmdElimina_Click()
         if (lblTest1->text() == QLatin1String("OK")) {
             CaricaDati();
             AzzeraRicerca();
+            AggiornaAvanzamento();
         }
     } catch (const Errore& e) {
         m_modulo.Segnala(e, linea);

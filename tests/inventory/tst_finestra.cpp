@@ -100,7 +100,10 @@ void TestFinestra::menuEColori()
     QCOMPARE(menu, (QStringList{QStringLiteral("File"), QStringLiteral("  Esci/mnuEsci"),
                                 QStringLiteral("Configurazione"),
                                 QStringLiteral("  Configura Connessione SQL/ConfFTP"),
-                                QStringLiteral("  Crea File testo Tabulato/MnuFileInvTab")}));
+                                QStringLiteral("  Crea File testo Tabulato/MnuFileInvTab"),
+                                QStringLiteral("Strumenti"), QStringLiteral("  Da contare/mnuDaContare"),
+                                QStringLiteral("  Annulla ultimo conteggio/mnuAnnullaConteggio"),
+                                QStringLiteral("  Esporta per foglio di calcolo/mnuEsportaFoglio")}));
     QCOMPARE(f.lblTest1->toolTip(), QStringLiteral("Click per Avviare il TEST"));
     QCOMPARE(f.TxtCopieReali->palette().color(QPalette::Base), QColor(255, 128, 0));
     QCOMPARE(f.TxtCopieReali->font().pointSizeF(), 48.0);

@@ -1,0 +1,58 @@
+#include "inventory/annulla.h"
+
+#include "core/connessione.h"
+#include "core/recordset.h"
+
+namespace {
+
+/// GiacenzaReale of the row, or no value when the row is not there.
+std::optional<double> Totale(Connessione& conn, qint64 chiave, const QString& blocco = {})
+{
+    const RecordSet rs(conn,
+                       QStringLiteral("SELECT GiacenzaReale FROM InventarioReale") + blocco
+                           + QStringLiteral(" WHERE IDInventarioReale = ?"),
+                       {chiave});
+    if (rs.Eof())
+        return std::nullopt;
+    const QVariant v = rs.Valore(0);
+    if (v.isNull())
+        throw Errore(NumeroErrore::UsoNonValido, QStringLiteral("Utilizzo non valido di Null"));
+    bool ok = false;
+    const double d = v.toDouble(&ok);
+    if (!ok)
+        throw Errore(NumeroErrore::Conversione, QStringLiteral("Tipo non corrispondente"));
+    return d;
+}
+
+} // namespace
+
+EsitoAnnullo AnnullaConteggio(Connessione& conn, const UltimoConteggio& u)
+{
+    EsitoAnnullo esito;
+    Transazione tr(conn);
+    const std::optional<double> ora = Totale(conn, u.chiave, conn.dialetto().BloccoLettura());
+    if (!ora)
+        return esito;   // deleted meanwhile: nothing to take back
+    if (u.nuovaRiga && *ora == u.totale) {
+        // Bound to the total as read: should another station add to the row
+        // after all, the row stays and the subtraction below runs instead.
+        conn.Execute(QStringLiteral("DELETE FROM InventarioReale WHERE IDInventarioReale = ? "
+                                    "AND GiacenzaReale = ?"),
+                     {u.chiave, *ora});
+        if (!Totale(conn, u.chiave)) {
+            tr.Commit();
+            esito.tipo = EsitoAnnullo::Rimossa;
+            return esito;
+        }
+    }
+    conn.Execute(QStringLiteral("UPDATE InventarioReale SET GiacenzaReale = GiacenzaReale - ? "
+                                "WHERE IDInventarioReale = ?"),
+                 {u.quantita, u.chiave});
+    const std::optional<double> dopo = Totale(conn, u.chiave);
+    if (!dopo)
+        return esito;
+    tr.Commit();
+    esito.tipo = EsitoAnnullo::Sottratto;
+    esito.totale = *dopo;
+    return esito;
+}

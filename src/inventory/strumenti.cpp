@@ -1,0 +1,270 @@
+// The "Strumenti" menu: what is left to count (F3), undo of the last count
+// (F4), the spreadsheet file (Ctrl+E); the blind count, the progress line and
+// the tones that answer a scan.
+#include "inventory/frm_inventario.h"
+
+#include "core/modulo.h"
+#include "core/numeri.h"
+#include "inventory/annulla.h"
+#include "inventory/da_contare.h"
+#include "inventory/esporta_csv.h"
+#include "inventory/frm_da_contare.h"
+#include "inventory/lista_inventario.h"
+#include "inventory/lista_modello.h"
+#include "inventory/risultati_modello.h"
+#include "inventory/salva_riga.h"
+#include "inventory/suoni.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QStatusBar>
+#include <QTreeView>
+
+namespace {
+
+QString Intero(qint64 n) { return FormattaNumero(double(n), 0).chopped(1); }   // "1.234," less its comma
+
+bool Acceso(const QString& valore) { return valore.trimmed() == QLatin1String("1"); }
+
+} // namespace
+
+void FrmInventario::CostruisciStrumenti()
+{
+    QMenu* menu = menuBar()->addMenu(QStringLiteral("Strumenti"));
+    menu->setObjectName(QStringLiteral("mnuStrumenti"));
+    mnuDaContare = menu->addAction(QStringLiteral("Da contare"));
+    mnuDaContare->setObjectName(QStringLiteral("mnuDaContare"));
+    mnuDaContare->setShortcut(QKeySequence(Qt::Key_F3));
+    mnuAnnullaConteggio = menu->addAction(QStringLiteral("Annulla ultimo conteggio"));
+    mnuAnnullaConteggio->setObjectName(QStringLiteral("mnuAnnullaConteggio"));
+    mnuAnnullaConteggio->setShortcut(QKeySequence(Qt::Key_F4));
+    mnuEsportaFoglio = menu->addAction(QStringLiteral("Esporta per foglio di calcolo"));
+    mnuEsportaFoglio->setObjectName(QStringLiteral("mnuEsportaFoglio"));
+    mnuEsportaFoglio->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+    for (QAction* a : {mnuDaContare, mnuAnnullaConteggio, mnuEsportaFoglio})
+        a->setShortcutContext(Qt::WindowShortcut);
+    connect(mnuDaContare, &QAction::triggered, this, &FrmInventario::DaContare_Click);
+    connect(mnuAnnullaConteggio, &QAction::triggered, this, &FrmInventario::AnnullaUltimoConteggio_Click);
+    connect(mnuEsportaFoglio, &QAction::triggered, this, &FrmInventario::EsportaFoglio_Click);
+
+    // Below the client area, so that nothing of it moves.
+    lblAvanzamento = new QLabel(this);
+    lblAvanzamento->setObjectName(QStringLiteral("lblAvanzamento"));
+    statusBar()->addWidget(lblAvanzamento, 1);
+    statusBar()->setSizeGripEnabled(false);
+
+    // Where "TOT MAG" stands, shown instead of it in a blind count.
+    lblConteggioCieco = new QLabel(QStringLiteral("Conteggio cieco"), centralWidget());
+    lblConteggioCieco->setObjectName(QStringLiteral("lblConteggioCieco"));
+    ImpostaGeometriaTwips(lblConteggioCieco, QRect(360, 8040, 2895, 285));
+    QFont f = Label1->font();
+    f.setBold(true);
+    lblConteggioCieco->setFont(f);
+    lblConteggioCieco->setPalette(Label1->palette());
+    lblConteggioCieco->hide();
+
+    m_suoni = new Suoni(this);
+
+    // The settings, read once: they are set before a count starts.
+    m_cieco = Acceso(m_modulo.LeggiParametro(QStringLiteral("ConteggioCieco")));
+    const QString suoni = m_modulo.LeggiParametro(QStringLiteral("Suoni")).trimmed();
+    m_suoni->attivi = suoni != QLatin1String("0");
+    for (QWidget* w : std::initializer_list<QWidget*>{Label34, txtQta, Label1, TxtTotStatistico, Label3, TxtDiff})
+        w->setVisible(!m_cieco);   // txtQta keeps its text: the save still stores the book stock
+    lblConteggioCieco->setVisible(m_cieco);
+}
+
+void FrmInventario::DopoAvvio()
+{
+    if (m_cieco)
+        lvwProdotti->setColumnHidden(ModelloInventario::QtaTarvino, true);
+    AggiornaAvanzamento();
+}
+
+void FrmInventario::AggiornaAvanzamento()
+{
+    m_avanzamento = {};
+    if (m_modulo.ConnPrincipale.State() != StatoConnessione::Aperta) {
+        lblAvanzamento->clear();
+        return;
+    }
+    try {
+        const DaContare::Riepilogo tutti = DaContare::Tutti(m_modulo.ConnPrincipale, DaContare::Tabella::Prodotti);
+        const DaContare::Riepilogo contati =
+            DaContare::Contati(m_modulo.ConnPrincipale, DaContare::Tabella::Prodotti);
+        m_avanzamento = {true, contati.prodotti, tutti.prodotti, contati.valore, tutti.valore};
+    } catch (const Errore& e) {
+        // a line of information only: the count goes on without it
+        lblAvanzamento->setText(QStringLiteral("Avanzamento non disponibile: ") + e.Descrizione());
+        return;
+    }
+    ScriviAvanzamento();
+}
+
+void FrmInventario::ScriviAvanzamento()
+{
+    if (!m_avanzamento.letto)
+        return;
+    const Avanzamento& a = m_avanzamento;
+    QString t = QStringLiteral("Contati %1 di %2 prodotti").arg(Intero(a.contati), Intero(a.prodotti));
+    if (!m_cieco)
+        t += QStringLiteral(" (%1 € di %2 €)").arg(FormattaNumero(a.valoreContati, 2),
+                                                   FormattaNumero(a.valoreProdotti, 2));
+    lblAvanzamento->setText(t);
+}
+
+void FrmInventario::DopoConteggio(const Conteggio& c, const EsitoConteggio& e)
+{
+    m_ultimo = std::make_unique<UltimoConteggio>(UltimoConteggio{
+        e.chiave, e.nuovaRiga, c.quantita, e.totale, c.descrizione, c.barcode, c.codInterno,
+        c.idTarvino, c.idEliminato});
+    m_suoni->Suona(Suoni::Suono::Salvato);
+    // A new row is one product more counted: one lookup, not the whole table.
+    if (e.nuovaRiga && c.idTarvino != 0 && m_avanzamento.letto) {
+        try {
+            const DaContare::Riepilogo p =
+                DaContare::UnProdotto(m_modulo.ConnPrincipale, DaContare::Tabella::Prodotti, c.idTarvino);
+            m_avanzamento.contati += p.prodotti;
+            m_avanzamento.valoreContati += p.valore;
+            ScriviAvanzamento();
+        } catch (const Errore&) {
+            AggiornaAvanzamento();
+        }
+    }
+}
+
+void FrmInventario::DaContare_Click()
+{
+    if (!m_modulo.ConnessioneAperta(this))
+        return;
+    FrmDaContare finestra(m_modulo, m_cieco, this);
+    const bool scelto = finestra.exec() == QDialog::Accepted;
+    AggiornaAvanzamento();   // other stations count too
+    if (scelto) {
+        const FrmDaContare::Scelta& s = finestra.scelta();
+        CaricaProdotto(s.id, s.tabella == DaContare::Tabella::Prodotti, s.codice, s.descrizione);
+    }
+}
+
+void FrmInventario::CaricaProdotto(qint64 id, bool daProdotti, const QString& codice,
+                                   const QString& descrizione)
+{
+    ClearForm(QString());
+    SvuotaRisultati();
+    txtCodice->clear();
+    m_risultati->Accoda(codice, descrizione, id,
+                        daProdotti ? ModelloRisultati::Tabella::Prodotti : ModelloRisultati::Tabella::ProdottiC,
+                        !daProdotti);
+    m_risultati->Pubblica();
+    DimensionaLista(1, false);
+    ListProdotti->show();
+    SelezionaRiga(0);   // the detail load runs here
+    // The detail load looks an id up in Prodotti first: an eliminated
+    // product whose id Prodotti holds too cannot be loaded by its id.
+    const bool giusto = daProdotti ? TxtIdProdotto->text() == QString::number(id)
+                                   : txtProdeliminto->text() == QString::number(id)
+                                         && TxtIdProdotto->text() == QLatin1String("0");
+    if (!giusto) {
+        ClearForm(QString());
+        SvuotaRisultati();
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("Attenzione!!"),
+                        QStringLiteral("Il prodotto \"%1\" non si può caricare dall'elenco: cercalo per "
+                                       "barcode o per codice.")
+                            .arg(descrizione),
+                        QMessageBox::Ok, this);
+        box.exec();
+        txtCodice->setFocus();
+        return;
+    }
+    TxtCopieReali->setFocus();
+}
+
+void FrmInventario::AnnullaUltimoConteggio_Click()
+{
+    if (!m_ultimo) {
+        QMessageBox box(QMessageBox::Information, QStringLiteral("Contamerce"),
+                        QStringLiteral("Nessun conteggio da annullare."), QMessageBox::Ok, this);
+        box.exec();
+        return;
+    }
+    const UltimoConteggio u = *m_ultimo;
+    QMessageBox domanda(QMessageBox::Question, QStringLiteral("Annulla ultimo conteggio"),
+                        QStringLiteral("Annullare l'ultimo conteggio?\n\n%1: %2")
+                            .arg(u.descrizione, TestoNumero(u.quantita)),
+                        QMessageBox::Yes | QMessageBox::No, this);
+    domanda.setDefaultButton(QMessageBox::Yes);
+    if (domanda.exec() != QMessageBox::Yes)
+        return;
+    if (!m_modulo.ConnessioneAperta(this))
+        return;
+
+    EsitoAnnullo esito;
+    try {
+        esito = AnnullaConteggio(m_modulo.ConnPrincipale, u);
+    } catch (const Errore& e) {
+        m_modulo.Segnala(e, 1, QStringLiteral("(Annulla ultimo conteggio)"));
+        return;
+    }
+    m_ultimo.reset();   // only once
+    if (esito.tipo == EsitoAnnullo::Sparita) {
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("Attenzione!!"),
+                        QStringLiteral("La riga dell'ultimo conteggio non c'è più: nulla da annullare."),
+                        QMessageBox::Ok, this);
+        box.exec();
+    } else {
+        // its own line, under the ids of the product it concerns
+        const double tarvino = m_modulo.IdTarvinoScelto, eliminato = m_modulo.IdEliminatoScelto;
+        m_modulo.IdTarvinoScelto = double(u.idTarvino);
+        m_modulo.IdEliminatoScelto = double(u.idEliminato);
+        QString descrizioneLog = u.descrizione;
+        descrizioneLog.replace(QLatin1Char('\''), QStringLiteral("''"));
+        m_modulo.LogSalvaRiga(QStringLiteral("Annulla"), u.chiave, descrizioneLog, u.barcode, u.codInterno,
+                              esito.totale, -u.quantita);
+        m_modulo.IdTarvinoScelto = tarvino;
+        m_modulo.IdEliminatoScelto = eliminato;
+    }
+    CaricaDati();
+    AzzeraRicerca();
+    AggiornaAvanzamento();
+    txtCodice->setFocus();
+}
+
+void FrmInventario::EsportaFoglio_Click()
+{
+    if (!m_modulo.ConnessioneAperta(this))
+        return;
+    short linea = 1;
+    try {
+        Piattaforma& p = m_modulo.piattaforma();
+        const QDateTime adesso = p.Adesso();
+        const QString percorso = m_modulo.PercorsoFile(
+            QStringLiteral("Inventario_") + Modulo::TestoData(adesso).remove(QLatin1Char('/'))
+            + QLatin1Char('_') + Modulo::TestoOra(adesso).remove(QLatin1Char(':')) + QStringLiteral(".csv"));
+        linea = 2;
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        RigheInventario righe;
+        QByteArray dati;
+        try {
+            ListaInventario::Leggi(m_modulo.ConnPrincipale, righe);
+            dati = EsportaCsv::Testo(righe);
+            linea = 3;
+            EsportaCsv::ScriviFile(percorso, dati);
+        } catch (...) {
+            QApplication::restoreOverrideCursor();
+            throw;
+        }
+        QApplication::restoreOverrideCursor();
+        linea = 4;
+        QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Contamerce"),
+                        QStringLiteral("OK File per foglio di calcolo Completato"), QMessageBox::Ok, this);
+        box.exec();
+        p.ApriDocumento(percorso);
+    } catch (const Errore& e) {
+        m_modulo.Segnala(e, linea, QStringLiteral(" (Foglio di calcolo) "));
+    }
+}

@@ -1,0 +1,36 @@
+#pragma once
+// Short tones that answer a scan, made here (no sound files), on the
+// default audio output. No output device is not an error: nothing sounds.
+#include <QObject>
+#include <QByteArray>
+#include <functional>
+
+class QAudioSink;
+class QBuffer;
+
+class Suoni : public QObject {
+    Q_OBJECT
+public:
+    enum class Suono { Trovato, Salvato, NonTrovato, Rifiutato };
+
+    explicit Suoni(QObject* parent = nullptr);
+    ~Suoni() override;
+
+    /// Suoni=0 in term.ini turns them off.
+    bool attivi = true;
+    /// Sees every sound asked for while they are on (tests).
+    std::function<void(Suono)> SuSuono;
+
+    /// Plays it at once, cutting short the one still playing.
+    void Suona(Suono s);
+
+    /// 16-bit mono PCM at `Campionamento` Hz of the sound.
+    static QByteArray Campioni(Suono s);
+    static constexpr int Campionamento = 22050;
+
+private:
+    QAudioSink* m_uscita = nullptr;
+    QBuffer* m_buffer = nullptr;
+    QByteArray m_dati;
+    bool m_senzaUscita = false;   // looked for a device once and found none
+};
