@@ -37,10 +37,24 @@ bool Modulo::ConnessioneAperta(QWidget* finestra)
 {
     if (ConnPrincipale.State() == StatoConnessione::Aperta)
         return true;
+    // A link that broke under an open connection is reopened here, for the
+    // action that is about to run.
+    if (ConnPrincipale.Persa()) {
+        try {
+            ConnPrincipale.Riapri();
+            return true;
+        } catch (const Errore&) {
+        }
+    }
     if (finestra)
         finestra->setEnabled(true);
+    MessaggioNonConnesso(finestra);
+    return false;
+}
+
+void Modulo::MessaggioNonConnesso(QWidget* finestra)
+{
     QMessageBox box(QMessageBox::Critical, QStringLiteral("Attenzione!!"),
                     QStringLiteral("DataBase SQL non Connesso Correttamente!!"), QMessageBox::Ok, finestra);
     box.exec();
-    return false;
 }

@@ -14,9 +14,74 @@
 #include <sqlext.h>
 #include <sqlite3.h>
 
+#include <chrono>
+#include <thread>
+
 namespace {
 QAtomicInt g_contatore;
 }
+
+// What the statements of the layer need to know of a connection's inside.
+struct ConnessioneInterna {
+    static bool InTransazione(const Connessione& c) { return c.m_transazioni > 0; }
+
+    /// True when the ODBC driver knows its link to the server is gone.
+    static bool LineaMorta(Connessione& c)
+    {
+        if (c.m_db.driverName() != QLatin1String("QODBC") || !c.m_db.driver())
+            return false;
+        const QVariant h = c.m_db.driver()->handle();
+        if (!h.isValid() || !h.constData())
+            return false;
+        SQLHANDLE dbc = *static_cast<const SQLHANDLE*>(h.constData());
+        SQLUINTEGER morta = SQL_CD_FALSE;
+        if (!dbc || !SQL_SUCCEEDED(SQLGetConnectAttr(dbc, SQL_ATTR_CONNECTION_DEAD, &morta, 0, nullptr)))
+            return false;
+        return morta == SQL_CD_TRUE;
+    }
+
+    /// The SQLSTATE of the first diagnostic of a failed ODBC statement.
+    static QString StatoOdbc(Connessione& c, QSqlQuery& q)
+    {
+        if (c.m_db.driverName() != QLatin1String("QODBC") || !q.result())
+            return {};
+        const QVariant h = q.result()->handle();
+        if (!h.isValid() || !h.constData())
+            return {};
+        SQLHANDLE st = *static_cast<const SQLHANDLE*>(h.constData());
+        SQLCHAR stato[6] = {};
+        SQLINTEGER nativo = 0;
+        SQLCHAR testo[8];
+        SQLSMALLINT lunghezza = 0;
+        if (!st || !SQL_SUCCEEDED(SQLGetDiagRec(SQL_HANDLE_STMT, st, 1, stato, &nativo, testo, sizeof testo,
+                                                &lunghezza)))
+            return {};
+        return QString::fromLatin1(reinterpret_cast<const char*>(stato), 5);
+    }
+
+    [[noreturn]] static void Fallito(Connessione& c, QSqlQuery& q)
+    {
+        const QSqlError e = q.lastError();
+        const QString stato = StatoOdbc(c, q);
+        q.finish();
+        const QString nativo = e.nativeErrorCode().trimmed();
+        if (stato.startsWith(QLatin1String("HYT"))
+            || (c.m_dialetto.tipo() == Dialetto::Tipo::Sqlite
+                && (nativo == QLatin1String("5") || nativo == QLatin1String("6"))))
+            throw Errore(NumeroErrore::TempoScaduto,
+                         QStringLiteral("Il database non ha risposto entro %1 secondi: un'altra postazione "
+                                        "lo tiene occupato.")
+                             .arg(c.CommandTimeout));
+        if (stato.startsWith(QLatin1String("08")) || LineaMorta(c)) {
+            c.m_persa = true;
+            if (c.SuCambioStato)
+                c.SuCambioStato(false);
+            throw Errore(NumeroErrore::ConnessionePersa,
+                         QStringLiteral("La connessione al database si è interrotta."));
+        }
+        throw SqlInterno::DaSqlError(e, c.Segreti());
+    }
+};
 
 namespace SqlInterno {
 
@@ -49,6 +114,8 @@ Errore DaSqlError(const QSqlError& e, const QStringList& segreti, const QString&
 
 void RichiediAperta(const Connessione& conn)
 {
+    if (conn.Persa())
+        throw Errore(NumeroErrore::ConnessionePersa, QStringLiteral("La connessione al database si è interrotta."));
     if (conn.State() != StatoConnessione::Aperta)
         throw Errore(NumeroErrore::Connessione,
                      QStringLiteral("Operazione non consentita: la connessione è chiusa."));
@@ -60,7 +127,7 @@ void Prepara(Connessione& conn, QSqlQuery& q, const QString& sql, const QVariant
     // Forward-only before prepare: a scrollable query makes ODBC open a server cursor.
     q.setForwardOnly(true);
     if (!q.prepare(sql))
-        throw DaSqlError(q.lastError(), conn.Segreti());
+        ConnessioneInterna::Fallito(conn, q);
     for (const QVariant& v : parametri)
         q.addBindValue(v);
     if (conn.CommandTimeout > 0 && conn.db().driverName() == QLatin1String("QODBC")) {
@@ -76,14 +143,35 @@ void Prepara(Connessione& conn, QSqlQuery& q, const QString& sql, const QVariant
 
 void Esegui(Connessione& conn, QSqlQuery& q)
 {
-    if (!q.exec()) {
-        const QSqlError e = q.lastError();
-        q.finish();
-        throw DaSqlError(e, conn.Segreti());
+    if (!q.exec())
+        ConnessioneInterna::Fallito(conn, q);
+}
+
+void Apri(Connessione& conn, QSqlQuery& q, const QString& sql, const QVariantList& parametri)
+{
+    // A link that broke since the last statement is reopened first; one that
+    // breaks now is reopened and the statement sent once more. Never inside a
+    // transaction: the server has rolled it back, and the caller must know.
+    if (conn.Persa() && !ConnessioneInterna::InTransazione(conn))
+        conn.Riapri();
+    for (int tentativo = 0;; ++tentativo) {
+        q = QSqlQuery(conn.db());
+        try {
+            Prepara(conn, q, sql, parametri);
+            Esegui(conn, q);
+            return;
+        } catch (const Errore& e) {
+            if (e.Numero() != NumeroErrore::ConnessionePersa || tentativo > 0
+                || ConnessioneInterna::InTransazione(conn))
+                throw;
+        }
+        q = QSqlQuery();
+        conn.Riapri();
     }
 }
 
 } // namespace SqlInterno
+
 
 Connessione::Connessione()
     : m_nome(QStringLiteral("contamerce_%1").arg(g_contatore.fetchAndAddRelaxed(1) + 1))
@@ -98,6 +186,8 @@ Connessione::~Connessione()
 void Connessione::Open(const QString& stringa, const QString& cartella)
 {
     Close();
+    m_stringa = stringa;
+    m_cartella = cartella;
     const ConnessioneClient client = TraduciStringaConnessione(stringa, cartella);
     m_segreti = client.segreti;
 
@@ -114,9 +204,8 @@ void Connessione::Open(const QString& stringa, const QString& cartella)
     m_db.setDatabaseName(client.nomeDatabase);
     QStringList opzioni;
     if (client.driver == QLatin1String("QSQLITE")) {
-        // Another station may hold the write lock for a moment: wait for it, as
-        // long as a client's default command time-out (30 s). SQLite's lock is not
-        // fair, so a station that saves back to back can keep another waiting a while.
+        // Another station may hold the write lock for a moment: wait for it up
+        // to the command time-out (the busy handler is set once the file is open).
         const int attesa = CommandTimeout > 0 ? CommandTimeout * 1000 : 30000;
         opzioni << QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(attesa);
     } else if (ConnectionTimeout > 0) {
@@ -132,6 +221,20 @@ void Connessione::Open(const QString& stringa, const QString& cartella)
     m_dialetto = Dialetto(client.tipo);
     if (client.driver == QLatin1String("QSQLITE")) {
         m_sqliteCAPI = true;
+        // SQLite's own wait sleeps longer and longer between its looks at the
+        // lock (up to 100 ms), and is not fair: a station saving back to back
+        // keeps taking the lock in between. Looking every millisecond gives the
+        // waiting one its turn.
+        const int attesa = CommandTimeout > 0 ? CommandTimeout * 1000 : 30000;
+        sqlite3_busy_handler(
+            HandleSqlite(),
+            [](void* limite, int volte) -> int {
+                if (volte >= int(reinterpret_cast<intptr_t>(limite)))
+                    return 0;
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                return 1;
+            },
+            reinterpret_cast<void*>(intptr_t(attesa)));
         if (!RegistraLikeSqlite(HandleSqlite())) {
             Close();
             throw Errore(NumeroErrore::Connessione,
@@ -142,11 +245,39 @@ void Connessione::Open(const QString& stringa, const QString& cartella)
 
 int Connessione::State() const
 {
-    return m_db.isValid() && m_db.isOpen() ? StatoConnessione::Aperta : StatoConnessione::Chiusa;
+    return m_db.isValid() && m_db.isOpen() && !m_persa ? StatoConnessione::Aperta : StatoConnessione::Chiusa;
+}
+
+void Connessione::Riapri()
+{
+    if (m_stringa.isEmpty())
+        throw Errore(NumeroErrore::Connessione,
+                     QStringLiteral("Operazione non consentita: la connessione è chiusa."));
+    const QString stringa = m_stringa, cartella = m_cartella;
+    const int attesa = ConnectionTimeout;
+    // A server that is gone must not hold the window longer than the test at start.
+    if (ConnectionTimeout <= 0)
+        ConnectionTimeout = 3;
+    try {
+        Open(stringa, cartella);
+        ConnectionTimeout = attesa;
+    } catch (const Errore& e) {
+        ConnectionTimeout = attesa;
+        m_stringa = stringa;
+        m_cartella = cartella;
+        m_persa = true;
+        throw Errore(NumeroErrore::ConnessionePersa,
+                     QStringLiteral("La connessione al database si è interrotta e non si riapre: ")
+                         + e.Descrizione());
+    }
+    if (SuCambioStato)
+        SuCambioStato(true);
 }
 
 void Connessione::Close()
 {
+    m_persa = false;
+    m_transazioni = 0;
     if (m_db.isValid())
         m_db.close();
     m_db = QSqlDatabase();
@@ -167,17 +298,15 @@ sqlite3* Connessione::HandleSqlite() const
 
 void Connessione::Execute(const QString& sql, const QVariantList& parametri)
 {
-    QSqlQuery q(m_db);
-    SqlInterno::Prepara(*this, q, sql, parametri);
-    SqlInterno::Esegui(*this, q);
+    QSqlQuery q;
+    SqlInterno::Apri(*this, q, sql, parametri);
     q.finish();
 }
 
 QVariant Connessione::ExecuteScalare(const QString& sql, const QVariantList& parametri)
 {
-    QSqlQuery q(m_db);
-    SqlInterno::Prepara(*this, q, sql, parametri);
-    SqlInterno::Esegui(*this, q);
+    QSqlQuery q;
+    SqlInterno::Apri(*this, q, sql, parametri);
     QVariant v;
     if (q.isSelect() && q.next() && !q.isNull(0))
         v = q.value(0);
@@ -219,6 +348,8 @@ bool TransazioneOdbc(Connessione& c)
 
 Transazione::Transazione(Connessione& conn) : m_conn(conn)
 {
+    if (m_conn.Persa())
+        m_conn.Riapri();
     if (TransazioneOdbc(m_conn)) {
         SqlInterno::RichiediAperta(m_conn);
         if (!m_conn.db().transaction())
@@ -227,12 +358,15 @@ Transazione::Transazione(Connessione& conn) : m_conn(conn)
         m_conn.Execute(m_conn.dialetto().InizioTransazione());
     }
     m_attiva = true;
+    ++m_conn.m_transazioni;
 }
 
 Transazione::~Transazione()
 {
     if (!m_attiva)
         return;
+    if (m_conn.m_transazioni > 0)
+        --m_conn.m_transazioni;
     try {
         if (m_conn.State() != StatoConnessione::Aperta)
             return;
@@ -249,10 +383,47 @@ void Transazione::Commit()
 {
     if (TransazioneOdbc(m_conn)) {
         SqlInterno::RichiediAperta(m_conn);
-        if (!m_conn.db().commit())
-            throw SqlInterno::DaSqlError(m_conn.db().lastError(), m_conn.Segreti());
+        if (!m_conn.db().commit()) {
+            const QSqlError e = m_conn.db().lastError();
+            if (ConnessioneInterna::LineaMorta(m_conn)) {
+                m_conn.m_persa = true;
+                if (m_conn.SuCambioStato)
+                    m_conn.SuCambioStato(false);
+                throw Errore(NumeroErrore::ConnessionePersa,
+                             QStringLiteral("La connessione al database si è interrotta."));
+            }
+            throw SqlInterno::DaSqlError(e, m_conn.Segreti());
+        }
     } else {
         m_conn.Execute(QStringLiteral("COMMIT"));
     }
     m_attiva = false;
+    if (m_conn.m_transazioni > 0)
+        --m_conn.m_transazioni;
+}
+
+void Transazione::Blocca(const QString& risorsa)
+{
+    if (m_conn.dialetto().tipo() != Dialetto::Tipo::SqlServer)
+        return;
+    // Milliseconds, a little under the command time-out, so that the answer
+    // is sp_getapplock's own -1 rather than a cancelled statement.
+    const int attesa = m_conn.CommandTimeout > 0 ? qMax(1, m_conn.CommandTimeout) * 1000 - 500 : 30000;
+    const QVariant esito = m_conn.ExecuteScalare(
+        QStringLiteral("SET NOCOUNT ON; DECLARE @esito int; "
+                       "EXEC @esito = sp_getapplock @Resource = ?, @LockMode = 'Exclusive', "
+                       "@LockOwner = 'Transaction', @LockTimeout = ?; SELECT @esito"),
+        {risorsa, attesa});
+    bool ok = false;
+    const int n = esito.toInt(&ok);
+    if (ok && n >= 0)
+        return;
+    if (ok && n == -1)
+        throw Errore(NumeroErrore::TempoScaduto,
+                     QStringLiteral("Il database non ha risposto entro %1 secondi: un'altra postazione "
+                                    "lo tiene occupato.")
+                         .arg(m_conn.CommandTimeout));
+    throw Errore(NumeroErrore::Generico,
+                 QStringLiteral("Il blocco del prodotto sul database non è riuscito (sp_getapplock: %1).")
+                     .arg(ok ? QString::number(n) : QStringLiteral("nessuna risposta")));
 }

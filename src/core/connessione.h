@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include <functional>
+
 struct sqlite3;
 
 /// Connection states, as the program tests them.
@@ -25,15 +27,26 @@ public:
     Connessione(const Connessione&) = delete;
     Connessione& operator=(const Connessione&) = delete;
 
-    /// Seconds; 0 leaves the client's default.
+    /// Seconds; 0 leaves the client's default. A statement waits CommandTimeout
+    /// at most (for another station's lock too), then fails with TempoScaduto.
     int ConnectionTimeout = 0;
-    int CommandTimeout = 0;
+    int CommandTimeout = 5;
 
     /// Synchronous open; throws Errore on failure. `cartella` resolves a
     /// relative SQLite file (the program's folder).
     void Open(const QString& stringa, const QString& cartella);
+    /// Closed also once the link to the server was found broken.
     int State() const;
     void Close();
+    /// True when the link broke under an open connection: the next action
+    /// reopens it (Riapri) with the string it was opened with.
+    bool Persa() const { return m_persa; }
+    /// Opens again with the last string; throws Errore (ConnessionePersa) when
+    /// the server does not answer.
+    void Riapri();
+    /// Called with false when a broken link is noticed, with true when it is
+    /// reopened (the connection indicator).
+    std::function<void(bool)> SuCambioStato;
     /// INSERT, UPDATE, DELETE with bound parameters; throws Errore.
     void Execute(const QString& sql, const QVariantList& parametri = {});
     /// Runs a statement that returns one value (an INSERT ... OUTPUT / RETURNING);
@@ -50,6 +63,12 @@ private:
     Dialetto m_dialetto;
     bool m_sqliteCAPI = false;
     QStringList m_segreti;
+    QString m_stringa;
+    QString m_cartella;
+    bool m_persa = false;
+    int m_transazioni = 0;
+    friend class Transazione;
+    friend struct ConnessioneInterna;
 
 public:
     /// The sqlite3 handle of an open QSQLITE connection, else null (for the
@@ -68,6 +87,11 @@ public:
     Transazione(const Transazione&) = delete;
     Transazione& operator=(const Transazione&) = delete;
     void Commit();
+    /// An exclusive lock on `risorsa` (a name) held until the transaction ends,
+    /// for every station that asks for the same name: sp_getapplock on SQL
+    /// Server; on SQLite BEGIN IMMEDIATE holds the whole database already.
+    /// Waits CommandTimeout at most, then throws Errore (TempoScaduto).
+    void Blocca(const QString& risorsa);
 
 private:
     Connessione& m_conn;

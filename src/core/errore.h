@@ -28,4 +28,6 @@ constexpr double File = 75;             // "Path/File access error"
 constexpr double UsoNonValido = 94;     // "Invalid use of Null"
 constexpr double Connessione = 3709;    // the connection cannot be used
 constexpr double Generico = 440;
+constexpr double ConnessionePersa = 3704;  // the link to the server broke and could not be reopened
+constexpr double TempoScaduto = -2147217871;  // "Query timeout expired": a lock held elsewhere, a busy server
 }

@@ -76,6 +76,12 @@ void Modulo::Segnala(const Errore& e, short linea, const QString& etichetta)
         if (QWidget* w = QApplication::focusWidget())
             oggetto = w->objectName();
     }
+    if (e.Numero() == NumeroErrore::ConnessionePersa
+        && qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        // Not an irreversible error: the next action reopens the connection.
+        MessaggioNonConnesso(QApplication::activeWindow());
+        return;
+    }
     MostraErrore(e.Numero(), linea, e.Descrizione() + etichetta, form, oggetto);
 }
 

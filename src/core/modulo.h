@@ -40,6 +40,9 @@ public:
     /// The connection open check: when ConnPrincipale is not open, enables
     /// `finestra`, shows "DataBase SQL non Connesso Correttamente!!" and returns false.
     bool ConnessioneAperta(QWidget* finestra);
+    /// The message of the connection open check, also for a link that broke
+    /// during an action and could not be reopened.
+    void MessaggioNonConnesso(QWidget* finestra);
 
     // --- current product state -------------------------------------------
     bool ProdottoDaProdotti = true;

@@ -9,9 +9,8 @@
 
 RecordSet::RecordSet(Connessione& conn, const QString& sql, const QVariantList& parametri)
 {
-    QSqlQuery q(conn.db());
-    SqlInterno::Prepara(conn, q, sql, parametri);
-    SqlInterno::Esegui(conn, q);
+    QSqlQuery q;
+    SqlInterno::Apri(conn, q, sql, parametri);
     const QSqlRecord rec = q.record();
     const int n = rec.count();
     for (int i = 0; i < n; ++i)
@@ -227,9 +226,8 @@ void LeggiRighe(Connessione& conn, const QString& sql, const QVariantList& param
         return;
     }
 
-    QSqlQuery q(conn.db());
-    SqlInterno::Prepara(conn, q, sql, parametri);
-    SqlInterno::Esegui(conn, q);
+    QSqlQuery q;
+    SqlInterno::Apri(conn, q, sql, parametri);
     const QSqlRecord rec = q.record();
     const int n = rec.count();
     if (nomiColonne) {

@@ -21,6 +21,10 @@ void Prepara(Connessione& conn, QSqlQuery& q, const QString& sql, const QVariant
 /// Runs a prepared query; throws Errore.
 void Esegui(Connessione& conn, QSqlQuery& q);
 
+/// Prepare + Esegui on a new query in `q`; a broken link is reopened and the
+/// statement sent once more, outside a transaction. Throws Errore.
+void Apri(Connessione& conn, QSqlQuery& q, const QString& sql, const QVariantList& parametri);
+
 /// Throws when the connection is not open.
 void RichiediAperta(const Connessione& conn);
 

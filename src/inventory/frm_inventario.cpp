@@ -139,10 +139,13 @@ FrmInventario::FrmInventario(Modulo& modulo, QWidget* parent)
     : QMainWindow(parent), m_modulo(modulo)
 {
     CostruisciFinestra();
+    // A link to the server found broken, or reopened, shows in the indicator at once.
+    m_modulo.ConnPrincipale.SuCambioStato = [this](bool aperta) { ImpostaIndicatore(aperta); };
 }
 
 FrmInventario::~FrmInventario()
 {
+    m_modulo.ConnPrincipale.SuCambioStato = nullptr;
     if (m_anteprimaTasti)
         qApp->removeEventFilter(m_anteprimaTasti);
 }

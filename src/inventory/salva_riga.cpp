@@ -70,6 +70,12 @@ EsitoConteggio RegistraConteggio(Connessione& conn, const Conteggio& c)
     // product meanwhile): the lookup's answer holds until the commit.
     Transazione tr(conn);
     const bool perTarvino = c.idTarvino != 0;
+    // Not every server honours the locking read below (one that takes the
+    // hints and ignores them lets two stations insert the same product): a
+    // lock of the product's own, which every station asks for first, does.
+    tr.Blocca(QStringLiteral("Contamerce.InventarioReale.%1%2")
+                  .arg(perTarvino ? QLatin1Char('T') : QLatin1Char('E'))
+                  .arg(perTarvino ? c.idTarvino : c.idEliminato));
     const RecordSet rs(conn,
                        QStringLiteral("SELECT IDInventarioReale, GiacenzaReale FROM InventarioReale")
                            + d.BloccoLettura()

@@ -3,6 +3,7 @@
 #include "banco_conteggio.h"
 #include "inventory/aggiornamento_lista.h"
 #include "inventory/salva_riga.h"
+#include "support/database_prova.h"
 
 #include <QThread>
 
@@ -40,6 +41,7 @@ class TestDuePostazioni : public QObject {
     Q_OBJECT
 private slots:
     void finestreAlterne();
+    void salvataggiContemporanei_data();
     void salvataggiContemporanei();
     void postazioneOdbc();
     void listaDellAltraPostazione();
@@ -73,11 +75,13 @@ void TestDuePostazioni::finestreAlterne()
     QVERIFY(b.errori.isEmpty());
 }
 
+void TestDuePostazioni::salvataggiContemporanei_data() { MotoriProva(); }
 void TestDuePostazioni::salvataggiContemporanei()
 {
     PiattaformaProva cartella;
-    const QString db = cartella.Percorso(QStringLiteral("condiviso.db"));
-    CreaDatabaseProva(db, Prodotti(), Eliminati());
+    DatabaseProva db(MotoreCorrente(), cartella.CartellaProgramma(), QStringLiteral("condiviso.db"));
+    db.Riempi(Prodotti(), Eliminati());
+    const QString stringa = db.Stringa();
 
     // Two stations, each a Modulo with its own connection, saving the same
     // three products at the same time, as fast as they can.
@@ -90,7 +94,7 @@ void TestDuePostazioni::salvataggiContemporanei()
             PiattaformaProva p;
             Modulo modulo(p);
             try {
-                modulo.ConnPrincipale.Open(QStringLiteral("Provider=SQLite;Data Source=") + db, p.CartellaProgramma());
+                modulo.ConnPrincipale.Open(stringa, p.CartellaProgramma());
                 ++pronte;
                 while (pronte < 2)
                     QThread::yieldCurrentThread();
@@ -111,9 +115,9 @@ void TestDuePostazioni::salvataggiContemporanei()
     due->start();
     QVERIFY(uno->wait(60000));
     QVERIFY(due->wait(60000));
-    QCOMPARE(errori, QStringList());
+    QVERIFY2(errori.isEmpty(), qPrintable(errori.join(QLatin1Char('\n'))));
 
-    QCOMPARE(InterrogaSqlite(db, QStringLiteral("SELECT IDProdottoTarvino, IDProdottoEliminato, COUNT(*), "
+    QCOMPARE(db.Interroga(QStringLiteral("SELECT IDProdottoTarvino, IDProdottoEliminato, COUNT(*), "
                                                 "SUM(GiacenzaReale) FROM InventarioReale "
                                                 "GROUP BY IDProdottoTarvino, IDProdottoEliminato ORDER BY 1, 2")),
              (QList<QStringList>{{"0", "100", "1", "225"}, {"1", "0", "1", "225"}, {"2", "0", "1", "300"}}));
