@@ -68,10 +68,7 @@ struct ConnessioneInterna {
         if (stato.startsWith(QLatin1String("HYT"))
             || (c.m_dialetto.tipo() == Dialetto::Tipo::Sqlite
                 && (nativo == QLatin1String("5") || nativo == QLatin1String("6"))))
-            throw Errore(NumeroErrore::TempoScaduto,
-                         QStringLiteral("Il database non ha risposto entro %1 secondi: un'altra postazione "
-                                        "lo tiene occupato.")
-                             .arg(c.CommandTimeout));
+            throw Errore(NumeroErrore::TempoScaduto, SqlInterno::DaSqlError(e, c.Segreti()).Descrizione());
         if (stato.startsWith(QLatin1String("08")) || LineaMorta(c)) {
             c.m_persa = true;
             if (c.SuCambioStato)
@@ -420,9 +417,9 @@ void Transazione::Blocca(const QString& risorsa)
         return;
     if (ok && n == -1)
         throw Errore(NumeroErrore::TempoScaduto,
-                     QStringLiteral("Il database non ha risposto entro %1 secondi: un'altra postazione "
-                                    "lo tiene occupato.")
-                         .arg(m_conn.CommandTimeout));
+                     QStringLiteral("Il database è occupato da un'altra postazione: riprovare tra qualche "
+                                    "istante. [sp_getapplock: %1 ms]")
+                         .arg(attesa));
     throw Errore(NumeroErrore::Generico,
                  QStringLiteral("Il blocco del prodotto sul database non è riuscito (sp_getapplock: %1).")
                      .arg(ok ? QString::number(n) : QStringLiteral("nessuna risposta")));
