@@ -68,7 +68,7 @@ double Migliore(int volte, const std::function<void()>& f)
         QElapsedTimer t;
         t.start();
         f();
-        meglio = std::min(meglio, t.nsecsElapsed() / 1e6);
+        meglio = std::min(meglio, double(t.nsecsElapsed()) / 1e6);
     }
     return meglio;
 }

@@ -114,7 +114,7 @@ QString DaCp1252(const QByteArray& byte)
     r.resize(byte.size());
     for (qsizetype i = 0; i < byte.size(); ++i) {
         const uchar b = uchar(byte[i]);
-        r[i] = t.pronte ? QChar(t.daByte[b]) : QChar(b);
+        r[i] = t.pronte ? QChar(t.daByte[b]) : QChar(char16_t(b));
     }
     return r;
 }

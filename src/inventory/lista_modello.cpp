@@ -318,7 +318,7 @@ void ModelloInventario::ImpostaSpunta(int riga, bool spuntata)
         return;
     m_spunte[riga] = spuntata ? 1 : 0;
     const QModelIndex i = index(riga, Descrizione);
-    emit dataChanged(i, i, {Qt::CheckStateRole});
+    Q_EMIT dataChanged(i, i, {Qt::CheckStateRole});
 }
 
 void ModelloInventario::Evidenzia(int riga)
@@ -332,7 +332,7 @@ void ModelloInventario::Evidenzia(int riga)
     const int ultima = columnCount() - 1;
     for (int r : {prima, riga})
         if (r >= 0 && r < m_righe.size())
-            emit dataChanged(index(r, 0), index(r, ultima), {Qt::ForegroundRole, Qt::FontRole});
+            Q_EMIT dataChanged(index(r, 0), index(r, ultima), {Qt::ForegroundRole, Qt::FontRole});
 }
 
 void ModelloInventario::Somme(double& statistico, double& reale) const
@@ -353,7 +353,7 @@ void ModelloInventario::TogliSpunte()
         return;
     const int prima = int(i - m_spunte.cbegin());
     m_spunte.fill(0);
-    emit dataChanged(index(prima, Descrizione), index(rowCount() - 1, Descrizione), {Qt::CheckStateRole});
+    Q_EMIT dataChanged(index(prima, Descrizione), index(rowCount() - 1, Descrizione), {Qt::CheckStateRole});
 }
 
 int ModelloInventario::Applica(const RigheInventario& riga)
@@ -366,7 +366,7 @@ int ModelloInventario::Applica(const RigheInventario& riga)
     if (r >= 0) {
         m_righe.Sostituisci(r, 1, riga);
         if (columnCount() > 0)
-            emit dataChanged(index(r, 0), index(r, columnCount() - 1));
+            Q_EMIT dataChanged(index(r, 0), index(r, columnCount() - 1));
         return r;
     }
     const auto& ids = m_righe.id;
@@ -416,7 +416,7 @@ void ModelloInventario::SostituisciIntervallo(qint64 da, qint64 a, const RigheIn
         if (q == p)
             return;
         m_righe.Sostituisci(p, q - p, righe);
-        emit dataChanged(index(p, 0), index(q - 1, qMax(0, columnCount() - 1)));
+        Q_EMIT dataChanged(index(p, 0), index(q - 1, qMax(0, columnCount() - 1)));
         return;
     }
     // The lines that stay keep their check mark.

@@ -18,7 +18,7 @@ inline QByteArray RispostaBrowser(const QByteArray& record)
 
 class BrowserProva : public QObject {
 public:
-    explicit BrowserProva(QList<QByteArray> risposte = {}) : risposte(std::move(risposte))
+    explicit BrowserProva(QList<QByteArray> elenco = {}) : risposte(std::move(elenco))
     {
         if (!socket.bind(QHostAddress::LocalHost, 0))
             qFatal("browser di prova: bind");
@@ -26,7 +26,7 @@ public:
             while (socket.hasPendingDatagrams()) {
                 const QNetworkDatagram d = socket.receiveDatagram();
                 richieste << d.data();
-                for (const QByteArray& r : this->risposte)
+                for (const QByteArray& r : risposte)
                     socket.writeDatagram(r, d.senderAddress(), quint16(d.senderPort()));
             }
         });

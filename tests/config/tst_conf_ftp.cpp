@@ -13,7 +13,7 @@
 // test and save it, leave; the next start connects with it.
 class TstConfFtp : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void dalMenu();
 };
 

@@ -107,7 +107,7 @@ QWidget* Campo(FormConfigurazione& d, const QString& nome)
 
 class TstFormConfigurazione : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void aspetto();
     void caricamento_data();
     void caricamento();
@@ -184,11 +184,11 @@ void TstFormConfigurazione::ricomposizione_data()
     QTest::addColumn<QString>("testo");
     QTest::addColumn<QString>("attesa");
     const QString base = QStringLiteral("Provider=SQLOLEDB;Data Source=%1;UID=%2;PWD=%3;DATABASE=%4");
-    QTest::newRow("server") << "ComboServer" << " SRV2 " << base.arg("SRV2", "sa", "segreta", "Negozio");
-    QTest::newRow("utente") << "txtUtente" << "cassa" << base.arg("SRV1\\SQLEXPRESS", "cassa", "segreta", "Negozio");
-    QTest::newRow("password") << "txtPassword" << "nuova" << base.arg("SRV1\\SQLEXPRESS", "sa", "nuova", "Negozio");
-    QTest::newRow("password vuota") << "txtPassword" << "" << base.arg("SRV1\\SQLEXPRESS", "sa", "", "Negozio");
-    QTest::newRow("database") << "txtDatabase" << "Magazzino" << base.arg("SRV1\\SQLEXPRESS", "sa", "segreta", "Magazzino");
+    QTest::newRow("server") << "ComboServer" << " SRV2 " << base.arg(QStringLiteral("SRV2"), QStringLiteral("sa"), QStringLiteral("segreta"), QStringLiteral("Negozio"));
+    QTest::newRow("utente") << "txtUtente" << "cassa" << base.arg(QStringLiteral("SRV1\\SQLEXPRESS"), QStringLiteral("cassa"), QStringLiteral("segreta"), QStringLiteral("Negozio"));
+    QTest::newRow("password") << "txtPassword" << "nuova" << base.arg(QStringLiteral("SRV1\\SQLEXPRESS"), QStringLiteral("sa"), QStringLiteral("nuova"), QStringLiteral("Negozio"));
+    QTest::newRow("password vuota") << "txtPassword" << "" << base.arg(QStringLiteral("SRV1\\SQLEXPRESS"), QStringLiteral("sa"), QStringLiteral(""), QStringLiteral("Negozio"));
+    QTest::newRow("database") << "txtDatabase" << "Magazzino" << base.arg(QStringLiteral("SRV1\\SQLEXPRESS"), QStringLiteral("sa"), QStringLiteral("segreta"), QStringLiteral("Magazzino"));
 }
 
 // A change of any of the four fields replaces even a hand-typed string.
@@ -377,8 +377,8 @@ void TstFormConfigurazione::salvaAManoSuSqlite()
     QCOMPARE(modali.visti[0].titolo, QStringLiteral("Database OK"));
     QCOMPARE(b.modulo.StringaConnessione, aMano);
     QCOMPARE(b.modulo.LeggiParametro("StrConnPrincipale"), aMano);
-    for (const char* parte : {"StrConnPrincipaleServer", "StrConnPrincipaleUtente",
-                              "StrConnPrincipalePassword", "StrConnPrincipaleDatabase"})
+    for (const QString& parte : {QStringLiteral("StrConnPrincipaleServer"), QStringLiteral("StrConnPrincipaleUtente"),
+                                QStringLiteral("StrConnPrincipalePassword"), QStringLiteral("StrConnPrincipaleDatabase")})
         QCOMPARE(b.modulo.LeggiParametro(parte), QString());
 
     // The next opening shows empty parts and the typed string.

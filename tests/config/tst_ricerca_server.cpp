@@ -8,7 +8,7 @@
 
 class TstRicercaServer : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void nomiDaRisposta_data();
     void nomiDaRisposta();
     void cercaSulLoopback_data();

@@ -17,7 +17,7 @@ class TstApriConnessione : public QObject {
             .arg(porta);
     }
 
-private slots:
+private Q_SLOTS:
     void stringaVuota()
     {
         QString errore;

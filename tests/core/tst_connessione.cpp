@@ -39,7 +39,7 @@ private:
 
     QList<QStringList> Interroga(const QString& sql) { return m_db->Interroga(sql); }
 
-private slots:
+private Q_SLOTS:
     void cleanup() { m_db.reset(); }
 
     void apreLeggeENull_data() { Backend(); }

@@ -26,7 +26,7 @@ class TstDialetto : public QObject {
         return r;
     }
 
-private slots:
+private Q_SLOTS:
     void initTestCase()
     {
         CreaDatabaseProva(m_p.Percorso(QStringLiteral("d.db")),
@@ -149,7 +149,7 @@ private slots:
             QList<qint64> con, senza;
             LeggiRighe(c, QStringLiteral("SELECT IDProdotto FROM Prodotti WHERE ") + cond + " ORDER BY 1", p,
                        [&](const RigaLetta& r) { con << r.Intero(0); });
-            LeggiRighe(c, QStringLiteral("SELECT IDProdotto FROM Prodotti WHERE %1 LIKE ? ORDER BY 1").arg(k.colonna),
+            LeggiRighe(c, QStringLiteral("SELECT IDProdotto FROM Prodotti WHERE %1 LIKE ? ORDER BY 1").arg(QLatin1String(k.colonna)),
                        {k.modello}, [&](const RigaLetta& r) { senza << r.Intero(0); });
             QVERIFY2(con == senza, qPrintable(k.modello + " " + cond));
             // ...found through the index.
@@ -159,7 +159,7 @@ private slots:
         }
         QVariantList p;
         QCOMPARE(RecordSet(c, "SELECT IDProdotto FROM Prodotti WHERE "
-                                  + c.dialetto().CondizioneLike("Descrizione", "città%", p), p).RecordCount(),
+                                  + c.dialetto().CondizioneLike(QStringLiteral("Descrizione"), QStringLiteral("città%"), p), p).RecordCount(),
                  nostroLike ? 2 : 1);
     }
 
@@ -182,8 +182,8 @@ private slots:
             QVERIFY2(piano.join(' ').contains("SEARCH") && !piano.join(' ').contains("SCAN"),
                      qPrintable(sql + ": " + piano.join(' ')));
         }
-        for (const char* t : {"ProdottiC"}) {
-            for (const char* col : {"CodInterno", "Barcode"}) {
+        for (const QString& t : {QStringLiteral("ProdottiC")}) {
+            for (const QString& col : {QStringLiteral("CodInterno"), QStringLiteral("Barcode")}) {
                 QVariantList p;
                 const QString cond = c.dialetto().CondizioneLike(col, "E00%", p);
                 QStringList piano;

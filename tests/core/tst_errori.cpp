@@ -34,7 +34,7 @@ struct Visto {
 
 class TstErrori : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void init();
     void dialogoMostraIlRapporto();
     void controlliConINomi();

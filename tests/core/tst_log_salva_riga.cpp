@@ -26,7 +26,7 @@ QByteArray Record(const QByteArray& op, const QByteArray& id, const QByteArray& 
 
 class TstLogSalvaRiga : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void init();
     void primoSalvataggioCreaIlFile();
     void righeSuccessive();

@@ -31,7 +31,7 @@ class TstMessaggi : public QObject {
     Q_OBJECT
     PiattaformaProva m_p;
 
-private slots:
+private Q_SLOTS:
     void testi_data()
     {
         QTest::addColumn<QString>("originale");

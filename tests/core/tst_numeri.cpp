@@ -8,7 +8,7 @@
 
 class TstNumeri : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void formattaTesto_data();
     void formattaTesto();
     void formattaNumero_data();

@@ -60,7 +60,7 @@ QByteArray TuttiICodici()
 
 class TstParametri : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void init();
     void scrambleRitorna();
     void scrambleNonCreaFineRiga();

@@ -7,7 +7,7 @@
 class TstStringaConnessione : public QObject {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void traduzione_data()
     {
         QTest::addColumn<QString>("stringa");

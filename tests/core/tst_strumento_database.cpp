@@ -31,7 +31,7 @@ class TstStrumentoDatabase : public QObject {
     QByteArray Impronta(const QString& file)
     {
         QCryptographicHash h(QCryptographicHash::Sha256);
-        for (const char* t : {"Prodotti", "ProdottiC", "InventarioReale"})
+        for (const QString& t : {QStringLiteral("Prodotti"), QStringLiteral("ProdottiC"), QStringLiteral("InventarioReale")})
             for (const QStringList& r : InterrogaSqlite(file, QStringLiteral("SELECT * FROM %1 ORDER BY 1").arg(t)))
                 h.addData(r.join(QLatin1Char('|')).toUtf8());
         return h.result();
@@ -50,7 +50,7 @@ class TstStrumentoDatabase : public QObject {
         return b[12].digitValue() == (10 - somma % 10) % 10;
     }
 
-private slots:
+private Q_SLOTS:
     void crea()
     {
         const QString file = m_p.Percorso(QStringLiteral("demo.db"));

@@ -32,7 +32,7 @@ QByteArray Leggi(const QString& percorso)
 
 class TstStrumentoParametri : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void initTestCase();
     void init();
     void scriviELeggi();

@@ -38,7 +38,7 @@ ContatoProva Contato(qint64 idTarvino, qint64 idEliminato, const QVariant& giace
 
 class TestDettaglio : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void prodottoConDecimaliENull();
     void prodottoEliminato();
     void stessoIdNelleDueTabelle();

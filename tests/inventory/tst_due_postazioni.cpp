@@ -39,7 +39,7 @@ Conteggio Di(qint64 idTarvino, qint64 idEliminato, double quantita)
 
 class TestDuePostazioni : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void finestreAlterne();
     void salvataggiContemporanei_data();
     void salvataggiContemporanei();

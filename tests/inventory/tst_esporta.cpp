@@ -61,7 +61,7 @@ void Esporta(BancoConteggio& b, RispondiModali& r)
 
 class TestEsporta : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void tabellaVuota();
     void righeByteperByte();
     void dueEsportazioniNelloStessoSecondo();

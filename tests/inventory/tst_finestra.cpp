@@ -11,7 +11,7 @@
 
 class TestFinestra : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void disposizione_data();
     void disposizione();
     void menuEColori();

@@ -31,7 +31,7 @@ ContatoProva Riga(const QVariant& prezzoAcquisto, const QVariant& giacenzaStatis
 
 class TestLista : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void modello();
     void colonne();
     void totali_data();

@@ -35,7 +35,7 @@ QList<ProdottoProva> Eliminati()
 
 class TestRicerca : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void scansioneSelezionaEPassaAllaQuantita();
     void passaggiDelCodice_data();
     void passaggiDelCodice();

@@ -56,7 +56,7 @@ void VerificaPronta(BancoConteggio& b, const QString& codice)
 
 class TestSalvaRiga : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void primoConteggioPoiSomma();
     void quantita_data();
     void quantita();

@@ -44,7 +44,7 @@ void VerificaBox(const BoxVisto& v, const QString& titolo, const QString& testo,
 
 class TestSelezione : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void sceltaRiempieIlDettaglio();
     void eliminaConSi();
     void eliminaConNo();

@@ -94,7 +94,7 @@ class TstModificaDati : public QObject {
         return r.isEmpty() ? QStringList() : r.first();
     }
 
-private slots:
+private Q_SLOTS:
     void init()
     {
         m_piattaforma = std::make_unique<PiattaformaProva>();
@@ -285,8 +285,8 @@ private slots:
             m_modulo->ConnPrincipale.Open(QStringLiteral("Driver=SQLite3;Database=%1").arg(m_db),
                                           m_piattaforma->CartellaProgramma());
         }
-        const QString tabella = daProdotti ? "Prodotti" : "ProdottiC";
-        const QString altra = daProdotti ? "ProdottiC" : "Prodotti";
+        const QString tabella = daProdotti ? QStringLiteral("Prodotti") : QStringLiteral("ProdottiC");
+        const QString altra = daProdotti ? QStringLiteral("ProdottiC") : QStringLiteral("Prodotti");
         const QStringList altraPrima = Prodotto(altra, 1);
         const QStringList vicino = Prodotto(tabella, daProdotti ? 2 : 7);
 

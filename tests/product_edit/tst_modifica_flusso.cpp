@@ -41,7 +41,7 @@ class TstModificaFlusso : public QObject {
         QTest::keyClick(w.txtCodice, Qt::Key_Return);
     }
 
-private slots:
+private Q_SLOTS:
     void init()
     {
         m_piattaforma = std::make_unique<PiattaformaProva>();
@@ -106,7 +106,7 @@ private slots:
         QFETCH(bool, salva);
         QFETCH(QStringList, atteso);
         FrmInventario& w = *m_finestra;
-        const QString altra = tabella == "Prodotti" ? "ProdottiC" : "Prodotti";
+        const QString altra = tabella == "Prodotti" ? QStringLiteral("ProdottiC") : QStringLiteral("Prodotti");
         const QStringList altraPrima = Prodotto(altra, 1);
         const QStringList vicino = Prodotto("Prodotti", 2);
 
