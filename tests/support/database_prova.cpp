@@ -82,7 +82,7 @@ struct Odbc {
                 SQLCHAR nome[256];
                 SQLSMALLINT ln = 0, tipo = 0, dec = 0, nul = 0;
                 SQLULEN dim = 0;
-                SQLDescribeCol(st, c, nome, sizeof nome, &ln, &tipo, &dim, &dec, &nul);
+                SQLDescribeCol(st, SQLUSMALLINT(c), nome, sizeof nome, &ln, &tipo, &dim, &dec, &nul);
                 numerica << (tipo == SQL_DECIMAL || tipo == SQL_NUMERIC || tipo == SQL_FLOAT
                              || tipo == SQL_REAL || tipo == SQL_DOUBLE);
             }
