@@ -154,7 +154,7 @@ QString RigaLog(const QString& operazione, const QString& id, const QString& des
 
 class TestStrumenti : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void daContare_data() { MotoriProva(); }
     void daContare();
     void daContarePagine();
@@ -400,7 +400,7 @@ void TestStrumenti::annullaDuePostazioni()
     // a row another station deleted meanwhile: nothing to take back
     b.Conta(QStringLiteral("8000000000042"), QStringLiteral("4"));
     db.Esegui(QStringLiteral("DELETE FROM InventarioReale WHERE IDProdottoTarvino = 4"));
-    const int righeLog = b.RigheLog().size();
+    const qsizetype righeLog = b.RigheLog().size();
     {
         InvioSulleDomande domande;
         b.Tasto(Qt::Key_F4);
