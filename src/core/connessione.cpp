@@ -128,14 +128,19 @@ void Prepara(Connessione& conn, QSqlQuery& q, const QString& sql, const QVariant
     for (const QVariant& v : parametri)
         q.addBindValue(v);
     if (conn.CommandTimeout > 0 && conn.db().driverName() == QLatin1String("QODBC")) {
-        const QVariant h = q.result() ? q.result()->handle() : QVariant();
-        if (h.isValid() && h.constData()) {
-            SQLHANDLE stmt = *static_cast<const SQLHANDLE*>(h.constData());
-            if (stmt)
-                SQLSetStmtAttr(stmt, SQL_ATTR_QUERY_TIMEOUT,
-                               reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(conn.CommandTimeout)), 0);
-        }
+        if (SQLHANDLE stmt = HandleIstruzione(q))
+            SQLSetStmtAttr(stmt, SQL_ATTR_QUERY_TIMEOUT,
+                           reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(conn.CommandTimeout)), 0);
     }
+}
+
+void* HandleIstruzione(QSqlQuery& q)
+{
+    // QODBC hands its SQLHSTMT as a plain void*; QSQLITE a sqlite3_stmt* of its own type.
+    const QVariant h = q.result() ? q.result()->handle() : QVariant();
+    if (!h.isValid() || !h.constData() || h.metaType() != QMetaType::fromType<void*>())
+        return nullptr;
+    return *static_cast<const SQLHANDLE*>(h.constData());
 }
 
 void Esegui(Connessione& conn, QSqlQuery& q)
@@ -144,7 +149,8 @@ void Esegui(Connessione& conn, QSqlQuery& q)
         ConnessioneInterna::Fallito(conn, q);
 }
 
-void Apri(Connessione& conn, QSqlQuery& q, const QString& sql, const QVariantList& parametri)
+void Apri(Connessione& conn, QSqlQuery& q, const QString& sql, const QVariantList& parametri,
+          const std::function<void(QSqlQuery*)>& primaDiEseguire)
 {
     // A link that broke since the last statement is reopened first; one that
     // breaks now is reopened and the statement sent once more. Never inside a
@@ -155,9 +161,13 @@ void Apri(Connessione& conn, QSqlQuery& q, const QString& sql, const QVariantLis
         q = QSqlQuery(conn.db());
         try {
             Prepara(conn, q, sql, parametri);
+            if (primaDiEseguire)
+                primaDiEseguire(&q);
             Esegui(conn, q);
             return;
         } catch (const Errore& e) {
+            if (primaDiEseguire)
+                primaDiEseguire(nullptr);   // that statement is about to go
             if (e.Numero() != NumeroErrore::ConnessionePersa || tentativo > 0
                 || ConnessioneInterna::InTransazione(conn))
                 throw;
@@ -187,6 +197,8 @@ void Connessione::Open(const QString& stringa, const QString& cartella)
     m_cartella = cartella;
     const ConnessioneClient client = TraduciStringaConnessione(stringa, cartella);
     m_segreti = client.segreti;
+    m_stringa = stringa;
+    m_cartella = cartella;
 
     if (client.driver == QLatin1String("QSQLITE") && !QFileInfo(client.nomeDatabase).isFile())
         throw Errore(NumeroErrore::Connessione,
@@ -281,6 +293,8 @@ void Connessione::Close()
     if (QSqlDatabase::contains(m_nome))
         QSqlDatabase::removeDatabase(m_nome);
     m_sqliteCAPI = false;
+    m_stringa.clear();
+    m_cartella.clear();
 }
 
 sqlite3* Connessione::HandleSqlite() const

@@ -71,6 +71,10 @@ private:
     friend struct ConnessioneInterna;
 
 public:
+    /// The string and folder of the last Open (empty once closed): a worker
+    /// thread opens its own connection to the same database with them.
+    const QString& StringaAperta() const { return m_stringa; }
+    const QString& CartellaAperta() const { return m_cartella; }
     /// The sqlite3 handle of an open QSQLITE connection, else null (for the
     /// bulk reader, which reads through the C API).
     sqlite3* HandleSqlite() const;

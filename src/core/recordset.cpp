@@ -1,10 +1,12 @@
 #include "core/recordset.h"
 
+#include "core/interruzione.h"
 #include "core/sql_interno.h"
 
 #include <QSqlRecord>
 #include <sqlite3.h>
 
+#include <optional>
 #include <vector>
 
 RecordSet::RecordSet(Connessione& conn, const QString& sql, const QVariantList& parametri)
@@ -199,8 +201,13 @@ void Lega(sqlite3* db, sqlite3_stmt* st, int i, const QVariant& v)
 } // namespace
 
 void LeggiRighe(Connessione& conn, const QString& sql, const QVariantList& parametri,
-                const std::function<void(const RigaLetta&)>& perRiga, QStringList* nomiColonne)
+                const std::function<void(const RigaLetta&)>& perRiga, QStringList* nomiColonne,
+                Interruzione* interruzione)
 {
+    auto fermata = [interruzione] {
+        if (interruzione && interruzione->Interrotta())
+            throw Errore(NumeroErrore::Interrotta, QStringLiteral("Operazione annullata."));
+    };
     SqlInterno::RichiediAperta(conn);
     if (sqlite3* db = conn.HandleSqlite()) {
         // Straight through the C API: typed reads, no QVariant per cell.
@@ -218,16 +225,36 @@ void LeggiRighe(Connessione& conn, const QString& sql, const QVariantList& param
                 *nomiColonne << QString::fromUtf8(sqlite3_column_name(is.st, c));
         }
         const RigaSqlite riga(is.st);
+        const Interruzione::Aggancio aggancio(interruzione, db, nullptr);
         int rc;
-        while ((rc = sqlite3_step(is.st)) == SQLITE_ROW)
+        while ((rc = sqlite3_step(is.st)) == SQLITE_ROW) {
+            fermata();
             perRiga(riga);
-        if (rc != SQLITE_DONE)
+        }
+        if (rc != SQLITE_DONE) {
+            fermata();
             throw ErroreSqlite(db);
+        }
         return;
     }
 
     QSqlQuery q;
-    SqlInterno::Apri(conn, q, sql, parametri);
+    struct Fine {
+        QSqlQuery& q;
+        ~Fine() { q.finish(); }
+    } fine{q};
+    // After Fine: the cancel hook is gone before the statement closes.
+    std::optional<Interruzione::Aggancio> aggancio;
+    try {
+        SqlInterno::Apri(conn, q, sql, parametri, [&](QSqlQuery* preparata) {
+            aggancio.reset();
+            if (interruzione && preparata)
+                aggancio.emplace(interruzione, nullptr, SqlInterno::HandleIstruzione(*preparata));
+        });
+    } catch (const Errore&) {
+        fermata();
+        throw;
+    }
     const QSqlRecord rec = q.record();
     const int n = rec.count();
     if (nomiColonne) {
@@ -237,15 +264,13 @@ void LeggiRighe(Connessione& conn, const QString& sql, const QVariantList& param
     }
     RigaQuery riga;
     riga.valori.resize(size_t(n));
-    struct Fine {
-        QSqlQuery& q;
-        ~Fine() { q.finish(); }
-    } fine{q};
     while (q.next()) {
+        fermata();
         for (int i = 0; i < n; ++i)
             riga.valori[size_t(i)] = q.isNull(i) ? QVariant() : q.value(i);
         perRiga(riga);
     }
+    fermata();
     if (q.lastError().type() != QSqlError::NoError)
         throw SqlInterno::DaSqlError(q.lastError(), conn.Segreti());
 }

@@ -50,9 +50,13 @@ public:
     virtual QVariant Valore(int colonna) const = 0;   // Null is a null QVariant
 };
 
+class Interruzione;
+
 /// Forward-only bulk read for large results (the counted list, the export):
 /// `nomiColonne` receives the result's column names before the first row.
+/// With `interruzione`, another thread can stop the read (it then throws
+/// Errore with NumeroErrore::Interrotta or the driver's cancel error).
 /// Throws Errore.
 void LeggiRighe(Connessione& conn, const QString& sql, const QVariantList& parametri,
                 const std::function<void(const RigaLetta&)>& perRiga,
-                QStringList* nomiColonne = nullptr);
+                QStringList* nomiColonne = nullptr, Interruzione* interruzione = nullptr);

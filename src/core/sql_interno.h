@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include <functional>
+
 class Connessione;
 
 namespace SqlInterno {
@@ -22,8 +24,14 @@ void Prepara(Connessione& conn, QSqlQuery& q, const QString& sql, const QVariant
 void Esegui(Connessione& conn, QSqlQuery& q);
 
 /// Prepare + Esegui on a new query in `q`; a broken link is reopened and the
-/// statement sent once more, outside a transaction. Throws Errore.
-void Apri(Connessione& conn, QSqlQuery& q, const QString& sql, const QVariantList& parametri);
+/// statement sent once more, outside a transaction. `primaDiEseguire` sees each
+/// prepared query just before it runs, and null when that query failed and is
+/// dropped. Throws Errore.
+void Apri(Connessione& conn, QSqlQuery& q, const QString& sql, const QVariantList& parametri,
+          const std::function<void(QSqlQuery*)>& primaDiEseguire = {});
+
+/// The ODBC statement handle of a prepared QODBC query, else null.
+void* HandleIstruzione(QSqlQuery& q);
 
 /// Throws when the connection is not open.
 void RichiediAperta(const Connessione& conn);

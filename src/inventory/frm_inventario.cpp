@@ -5,6 +5,7 @@
 #include "core/numeri.h"
 #include "inventory/aggiornamento_lista.h"
 #include "inventory/lista_modello.h"
+#include "inventory/ricerca_descrizione.h"
 #include "inventory/risultati_modello.h"
 
 #include <QAction>
@@ -141,11 +142,15 @@ FrmInventario::FrmInventario(Modulo& modulo, QWidget* parent)
     CostruisciFinestra();
     // A link to the server found broken, or reopened, shows in the indicator at once.
     m_modulo.ConnPrincipale.SuCambioStato = [this](bool aperta) { ImpostaIndicatore(aperta); };
+    m_ricerca = std::make_unique<RicercaDescrizione>([this] {
+        QMetaObject::invokeMethod(this, [this] { RicercaDescrizioneFinita(); }, Qt::QueuedConnection);
+    });
 }
 
 FrmInventario::~FrmInventario()
 {
     m_modulo.ConnPrincipale.SuCambioStato = nullptr;
+    m_ricerca.reset();   // the worker stops before the window it reports to goes
     if (m_anteprimaTasti)
         qApp->removeEventFilter(m_anteprimaTasti);
 }
@@ -414,6 +419,9 @@ void FrmInventario::AvviaCollegamento()
     }
     if (!m_ricaricaCompleta)
         m_inattivita->start();
+    m_ricerca->Prepara(m_modulo.ConnPrincipale.StringaAperta(),
+                       m_modulo.ConnPrincipale.CartellaAperta(),
+                       m_modulo.ConnPrincipale.CommandTimeout);
     ImpostaColonneLista();
     CaricaDati();
     AzzeraRicerca();

@@ -23,6 +23,8 @@ class Suoni;
 struct Conteggio;
 struct EsitoConteggio;
 struct UltimoConteggio;
+class RicercaDescrizione;
+struct EsitoRicerca;
 
 /// The main window, "Controllo Magazzino". One class, split by behaviour:
 ///   frm_inventario.cpp  layout, menus, Form_Load, function keys, event routing
@@ -55,6 +57,10 @@ public:
     void txtNome_Change();
     void CheckTipoRicerca_Click();
     void DimensionaLista(int righe, bool ricercaDescrizione);
+    /// The description search runs off this thread: waits until the last one
+    /// started has filled the list (at once when none runs).
+    void AttendiRicerca();
+    bool RicercaInCorso() const { return m_ricercaInCorso; }
 
     // --- product detail -----------------------------------------------------
     void ListProdotti_Click();
@@ -174,6 +180,8 @@ private:
     void AvviaCollegamento();
     void RigaListaCambiata();         // current or selected row of ListProdotti changed
     void SvuotaRisultati();
+    void RicercaDescrizioneFinita();  // the worker has a result
+    void MostraRicerca(const EsitoRicerca& esito);
     void ChiusuraRicerca();           // closing steps of a reset or a search
     bool FiltroApplicazione(QObject* oggetto, QEvent* evento);
     // search panel events
@@ -216,4 +224,6 @@ private:
         qint64 contati = 0, prodotti = 0;
         double valoreContati = 0, valoreProdotti = 0;
     } m_avanzamento;
+    std::unique_ptr<RicercaDescrizione> m_ricerca;
+    bool m_ricercaInCorso = false;     // a description search has not filled the list yet
 };

@@ -4,6 +4,7 @@
 
 #include "core/modulo.h"
 #include "core/recordset.h"
+#include "inventory/ricerca_descrizione.h"
 #include "inventory/risultati_modello.h"
 #include "inventory/suoni.h"
 
@@ -40,6 +41,10 @@ int LeggiPassaggio(Connessione& conn, const QString& sql, const QVariantList& pa
 
 void FrmInventario::SvuotaRisultati()
 {
+    if (m_ricercaInCorso) {   // whatever empties the list overtakes it
+        m_ricerca->Annulla();
+        m_ricercaInCorso = false;
+    }
     m_risultati->Svuota();
     m_rigaCaricata = -1;
 }
@@ -208,25 +213,14 @@ void FrmInventario::txtNome_Change()
             const QString modello = CheckTipoRicerca->isChecked()
                 ? QLatin1Char('%') + d + QLatin1Char('%')
                 : d + QLatin1Char('%');
-            Connessione& conn = m_modulo.ConnPrincipale;
-            const Dialetto& dia = conn.dialetto();
-            // The database stops at the limit: 50 from Prodotti, then what is
-            // left of 50 (at least one) from ProdottiC, so 51 at most.
-            auto passaggio = [&](const char* tabella, int limite, Tabella origine, bool marcata) {
-                QVariantList parametri;
-                const QString condizione =
-                    dia.CondizioneLike(QStringLiteral("Descrizione"), modello, parametri);
-                const QString sql = dia.SelectLimitato(limite)
-                    + QStringLiteral(" IDProdotto, CodInterno, Descrizione FROM ")
-                    + QString::fromLatin1(tabella) + QStringLiteral(" WHERE ") + condizione
-                    + dia.CodaLimite(limite);
-                return LeggiPassaggio(conn, sql, parametri, *m_risultati, origine, marcata);
-            };
-            linea = 5;
-            m_conteggioRicerca += passaggio("Prodotti", RigheDescrizione, Tabella::Prodotti, false);
-            linea = 6;
-            m_conteggioRicerca += passaggio(
-                "ProdottiC", qMax(1, RigheDescrizione - m_conteggioRicerca), Tabella::ProdottiC, true);
+            // The query runs on the worker's connection, so the next keystroke
+            // never waits for it; the closing steps come with its rows.
+            const Connessione& conn = m_modulo.ConnPrincipale;
+            m_ricerca->Avvia(conn.StringaAperta(), conn.CartellaAperta(), conn.CommandTimeout,
+                             modello, RigheDescrizione);
+            m_ricercaInCorso = true;
+            setEnabled(true);
+            return;
         }
         linea = 7;
         DimensionaLista(m_conteggioRicerca, true);
@@ -236,9 +230,43 @@ void FrmInventario::txtNome_Change()
     ChiusuraRicerca();
 }
 
+void FrmInventario::RicercaDescrizioneFinita()
+{
+    if (!m_ricercaInCorso)
+        return;   // emptied or overtaken meanwhile
+    if (std::optional<RicercaDescrizione::Esito> esito = m_ricerca->Prendi(false))
+        MostraRicerca(*esito);
+}
+
+void FrmInventario::AttendiRicerca()
+{
+    if (!m_ricercaInCorso)
+        return;
+    if (std::optional<RicercaDescrizione::Esito> esito = m_ricerca->Prendi(true))
+        MostraRicerca(*esito);
+}
+
+void FrmInventario::MostraRicerca(const EsitoRicerca& esito)
+{
+    m_ricercaInCorso = false;
+    // 50 from Prodotti, then what is left of 50 (at least one) from ProdottiC:
+    // the worker's database stopped at the limit.
+    for (const RicercaDescrizione::Riga& r : esito.righe)
+        m_risultati->Accoda(r.codice, r.descrizione, r.id, r.tabella, r.marcata);
+    m_conteggioRicerca = int(esito.righe.size());
+    if (esito.errore)
+        m_modulo.Segnala(Errore(esito.numero, esito.descrizione), esito.linea);
+    else
+        DimensionaLista(m_conteggioRicerca, true);
+    ChiusuraRicerca();
+}
+
 void FrmInventario::txtNome_KeyUp(int tasto)
 {
-    if (Invio(tasto) && RigaSelezionata() >= 0)
+    if (!Invio(tasto))
+        return;
+    AttendiRicerca();
+    if (RigaSelezionata() >= 0)
         QCoreApplication::processEvents();
 }
 
@@ -272,6 +300,7 @@ void FrmInventario::DimensionaLista(int righe, bool ricercaDescrizione)
 
 void FrmInventario::FrecceRicerca(QLineEdit* campo, int tasto)
 {
+    AttendiRicerca();   // an arrow typed ahead moves through the rows of the text before it
     const int righe = m_risultati->rowCount();
     const int scelta = RigaSelezionata();
     if (tasto == Qt::Key_Down && scelta < righe - 1)

@@ -103,6 +103,7 @@ void TestDettaglio::stessoIdNelleDueTabelle()
 
     // both rows of a description search, each picked with the mouse
     p.f().txtNome->setText(QStringLiteral("Pane"));
+    p.f().AttendiRicerca();
     QCOMPARE(p.f().risultati()->rowCount(), 2);
     const int marcata = p.f().risultati()->TestoRiga(0).startsWith(QLatin1Char('*')) ? 0 : 1;
     QVERIFY(p.f().risultati()->TestoRiga(marcata).endsWith(QStringLiteral("7Eli.")));
@@ -165,6 +166,7 @@ void TestDettaglio::pulizie()
                                 p.f().TxtIdInvReale, p.f().txtPrezAcquisto};
     auto carica = [&] {
         p.f().txtNome->setText(QStringLiteral("Uno"));
+        p.f().AttendiRicerca();
         p.f().SelezionaRiga(0);
         p.f().TxtIdInvReale->setText(QStringLiteral("33"));
         p.f().TxtCopieReali->setText(QStringLiteral("4"));

@@ -46,6 +46,7 @@ private Q_SLOTS:
     void limiteDescrizione_data();
     void limiteDescrizione();
     void frecce();
+    void ricercaNonBloccaEPerdeIlPasso();
     void connessioneChiusa();
     void ignoraRilascioDopoModifica();
     void caselloSvuotaDettaglio();
@@ -187,6 +188,7 @@ void TestRicerca::descrizione()
     p.f().txtCodice->setText(QStringLiteral("resto"));
     p.f().txtNome->setFocus();
     QTest::keyClicks(p.f().txtNome, testo);
+    p.f().AttendiRicerca();
     QStringList viste = p.Righe();
     viste.sort();
     righe.sort();
@@ -224,6 +226,7 @@ void TestRicerca::limiteDescrizione()
     for (bool contiene : {false, true}) {
         p.f().CheckTipoRicerca->setChecked(contiene);
         p.f().txtNome->setText(contiene ? QStringLiteral("asta") : QStringLiteral("pasta"));
+        p.f().AttendiRicerca();
         QCOMPARE(p.f().risultati()->rowCount(), righe);
         int marcate = 0;
         for (const QString& r : p.Righe())
@@ -239,6 +242,7 @@ void TestRicerca::frecce()
     FinestraProva p(Prodotti(), Eliminati());
     p.f().txtNome->setFocus();
     QTest::keyClicks(p.f().txtNome, QStringLiteral("Ac"));
+    p.f().AttendiRicerca();
     QCOMPARE(p.f().risultati()->rowCount(), 4);
     auto caretInFondo = [&] {
         QCoreApplication::processEvents();   // the posted Right press
@@ -276,6 +280,43 @@ void TestRicerca::frecce()
     QCOMPARE(p.f().txtCodice->cursorPosition(), 2);
 }
 
+// The description search runs off the window's thread: a keystroke returns
+// before its rows are in, a later search or a code search overtakes it, and an
+// arrow typed ahead waits for the rows of the text it follows.
+void TestRicerca::ricercaNonBloccaEPerdeIlPasso()
+{
+    FinestraProva p(Prodotti(), Eliminati());
+    p.f().txtNome->setFocus();
+    QTest::keyClicks(p.f().txtNome, QStringLiteral("Acqua"));
+    QVERIFY(p.f().RicercaInCorso());
+    QVERIFY(!p.f().ListProdotti->isVisible());   // never shown with the rows of an older text
+    QTest::keyClick(p.f().txtNome, Qt::Key_Down);
+    QVERIFY(!p.f().RicercaInCorso());
+    QCOMPARE(p.f().risultati()->rowCount(), 3);
+    QCOMPARE(p.f().RigaSelezionata(), 0);
+    QVERIFY(p.f().txtDescrizione1->text().startsWith(QStringLiteral("Acqua")));
+    QVERIFY(p.f().ListProdotti->isVisible());
+
+    // a code search overtakes a description search that has not answered yet
+    p.f().txtNome->setText(QStringLiteral("Aceto"));
+    p.Codice(QStringLiteral("XY"));
+    QVERIFY(!p.f().RicercaInCorso());
+    QCOMPARE(p.f().risultati()->rowCount(), 2);
+    p.f().txtNome->setText(QStringLiteral("Biscotti"));
+    p.f().AttendiRicerca();
+    QCOMPARE(p.Righe(), QStringList{RigaSemplice(QStringLiteral("XY1"), QStringLiteral("Biscotti al cacao"), 4)});
+    QTest::qWait(50);   // a late answer of "Aceto" would land now
+    QCOMPARE(p.Righe(), QStringList{RigaSemplice(QStringLiteral("XY1"), QStringLiteral("Biscotti al cacao"), 4)});
+
+    // the result comes by itself through the event loop too
+    p.f().txtNome->setText(QStringLiteral("Vecchio"));
+    QTRY_VERIFY(!p.f().RicercaInCorso());
+    QCOMPARE(p.f().risultati()->rowCount(), 2);
+    QVERIFY(p.f().ListProdotti->isVisible());
+    QCOMPARE(p.AltezzaPannello(), 2195);
+    QVERIFY(p.errori.isEmpty());
+}
+
 void TestRicerca::connessioneChiusa()
 {
     FinestraProva p(Prodotti(), {}, {}, false);
@@ -295,6 +336,7 @@ void TestRicerca::connessioneChiusa()
     {
         RispondiModali modali;
         p.f().txtNome->setText(QStringLiteral("A"));
+        p.f().AttendiRicerca();
         QCOMPARE(modali.visti.size(), 1);
         p.f().AzzeraRicerca();
         QCOMPARE(modali.visti.size(), 2);
@@ -348,10 +390,12 @@ void TestRicerca::caselloSvuotaDettaglio()
     // with a description the search runs again in the new mode
     QVERIFY(p.f().CheckTipoRicerca->isChecked());
     p.f().txtNome->setText(QStringLiteral("naturale"));
+    p.f().AttendiRicerca();
     QCOMPARE(p.f().risultati()->rowCount(), 1);
     p.f().CheckTipoRicerca->setChecked(false);
     QCOMPARE(p.f().risultati()->rowCount(), 0);
     p.f().txtNome->setText(QStringLiteral("acqua n"));
+    p.f().AttendiRicerca();
     QCOMPARE(p.f().risultati()->rowCount(), 1);
 }
 

@@ -188,6 +188,7 @@ private Q_SLOTS:
         Cerca("A001");
         QCOMPARE(m_modulo->IdTarvinoScelto, 1.0);
         w.txtNome->setText("Matita");
+        w.AttendiRicerca();
         QCOMPARE(w.risultati()->rowCount(), 1);
         EseguiSqlite(m_db, "DELETE FROM ProdottiC WHERE IDProdotto = 1");
         w.SelezionaRiga(0);

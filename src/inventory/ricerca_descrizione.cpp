@@ -1,0 +1,158 @@
+#include "inventory/ricerca_descrizione.h"
+
+#include "core/connessione.h"
+#include "core/interruzione.h"
+#include "core/recordset.h"
+
+class RicercaDescrizione::Lavoro {
+public:
+    Esito Esegui(const Richiesta& r, Interruzione& interruzione)
+    {
+        Esito esito;
+        esito.linea = 3;
+        try {
+            if (m_conn.State() != StatoConnessione::Aperta || r.stringa != m_stringa
+                || r.cartella != m_cartella) {
+                m_stringa.clear();
+                m_conn.CommandTimeout = r.timeoutComando;
+                m_conn.Open(r.stringa, r.cartella);
+                m_stringa = r.stringa;
+                m_cartella = r.cartella;
+            }
+            m_conn.CommandTimeout = r.timeoutComando;
+            if (r.soloApertura)
+                return esito;
+            const Dialetto& d = m_conn.dialetto();
+            auto passaggio = [&](const char* tabella, int limite, ModelloRisultati::Tabella origine,
+                                 bool marcata) {
+                QVariantList parametri;
+                const QString condizione =
+                    d.CondizioneLike(QStringLiteral("Descrizione"), r.modello, parametri);
+                const QString sql = d.SelectLimitato(limite)
+                    + QStringLiteral(" IDProdotto, CodInterno, Descrizione FROM ")
+                    + QString::fromLatin1(tabella) + QStringLiteral(" WHERE ") + condizione
+                    + d.CodaLimite(limite);
+                int righe = 0;
+                LeggiRighe(m_conn, sql, parametri, [&](const RigaLetta& riga) {
+                    esito.righe.push_back(Riga{riga.Testo(1).trimmed(), riga.Testo(2).trimmed(),
+                                               riga.Intero(0), origine, marcata});
+                    ++righe;
+                }, nullptr, &interruzione);
+                return righe;
+            };
+            esito.linea = 5;
+            const int prime = passaggio("Prodotti", r.limite, ModelloRisultati::Tabella::Prodotti, false);
+            esito.linea = 6;
+            passaggio("ProdottiC", qMax(1, r.limite - prime), ModelloRisultati::Tabella::ProdottiC, true);
+        } catch (const Errore& e) {
+            esito.errore = true;
+            esito.numero = e.Numero();
+            esito.descrizione = e.Descrizione();
+        }
+        return esito;
+    }
+
+private:
+    Connessione m_conn;
+    QString m_stringa, m_cartella;
+};
+
+RicercaDescrizione::RicercaDescrizione(std::function<void()> avviso)
+    : m_avviso(std::move(avviso)), m_thread([this] { Ciclo(); })
+{
+}
+
+RicercaDescrizione::~RicercaDescrizione()
+{
+    {
+        const std::lock_guard blocco(m_mutex);
+        m_fine = true;
+        m_inAttesa.reset();
+        if (m_corrente)
+            m_corrente->Interrompi();
+    }
+    m_lavoro.notify_all();
+    m_thread.join();
+}
+
+void RicercaDescrizione::Prepara(const QString& stringa, const QString& cartella, int timeoutComando)
+{
+    const std::lock_guard blocco(m_mutex);
+    if (m_inAttesa || m_corrente)
+        return;
+    Richiesta r;
+    r.generazione = m_ultima;   // no search: no result is awaited
+    r.stringa = stringa;
+    r.cartella = cartella;
+    r.timeoutComando = timeoutComando;
+    r.soloApertura = true;
+    m_inAttesa = std::move(r);
+    m_lavoro.notify_one();
+}
+
+void RicercaDescrizione::Avvia(const QString& stringa, const QString& cartella, int timeoutComando,
+                               const QString& modello, int limite)
+{
+    {
+        const std::lock_guard blocco(m_mutex);
+        Richiesta r;
+        r.generazione = ++m_ultima;
+        r.stringa = stringa;
+        r.cartella = cartella;
+        r.timeoutComando = timeoutComando;
+        r.modello = modello;
+        r.limite = limite;
+        m_inAttesa = std::move(r);
+        m_esito.reset();
+        if (m_corrente)
+            m_corrente->Interrompi();
+    }
+    m_lavoro.notify_one();
+}
+
+void RicercaDescrizione::Annulla()
+{
+    const std::lock_guard blocco(m_mutex);
+    ++m_ultima;
+    if (m_inAttesa && !m_inAttesa->soloApertura)
+        m_inAttesa.reset();
+    m_esito.reset();
+    if (m_corrente)
+        m_corrente->Interrompi();
+}
+
+std::optional<RicercaDescrizione::Esito> RicercaDescrizione::Prendi(bool attendi)
+{
+    std::unique_lock blocco(m_mutex);
+    if (attendi)
+        m_fatto.wait(blocco, [this] { return m_esito.has_value() || m_fine; });
+    std::optional<Esito> e = std::move(m_esito);
+    m_esito.reset();
+    return e;
+}
+
+void RicercaDescrizione::Ciclo()
+{
+    Lavoro lavoro;   // its connection lives and dies on this thread
+    std::unique_lock blocco(m_mutex);
+    for (;;) {
+        m_lavoro.wait(blocco, [this] { return m_fine || m_inAttesa.has_value(); });
+        if (m_fine)
+            return;
+        const Richiesta r = std::move(*m_inAttesa);
+        m_inAttesa.reset();
+        auto interruzione = std::make_shared<Interruzione>();
+        m_corrente = interruzione;
+        blocco.unlock();
+        Esito esito = lavoro.Esegui(r, *interruzione);
+        blocco.lock();
+        m_corrente.reset();
+        if (r.soloApertura || r.generazione != m_ultima || interruzione->Interrotta())
+            continue;   // overtaken: nobody waits for it
+        m_esito = std::move(esito);
+        m_fatto.notify_all();
+        blocco.unlock();
+        m_avviso();
+        blocco.lock();
+    }
+}

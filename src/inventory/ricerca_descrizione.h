@@ -1,0 +1,82 @@
+#pragma once
+#include "inventory/risultati_modello.h"
+
+#include <QString>
+
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+class Interruzione;
+
+/// One row found by the description search.
+struct RigaRicerca {
+    QString codice, descrizione;   // trimmed
+    qint64 id = 0;
+    ModelloRisultati::Tabella tabella = ModelloRisultati::Tabella::Prodotti;
+    bool marcata = false;
+};
+
+/// What a description search gives: its rows, those read before an error too.
+struct EsitoRicerca {
+    std::vector<RigaRicerca> righe;
+    bool errore = false;
+    double numero = 0;
+    QString descrizione;
+    short linea = 0;
+};
+
+/// The description search off the user-interface thread, on a connection of
+/// its own to the same database. A newer search stops the one that runs (the
+/// statement is interrupted) and replaces the one that waits, so only the last
+/// one started ever gives a result.
+class RicercaDescrizione {
+public:
+    using Riga = RigaRicerca;
+    using Esito = EsitoRicerca;
+
+    /// `avviso` runs on the worker thread each time a result is ready.
+    explicit RicercaDescrizione(std::function<void()> avviso);
+    ~RicercaDescrizione();
+    RicercaDescrizione(const RicercaDescrizione&) = delete;
+    RicercaDescrizione& operator=(const RicercaDescrizione&) = delete;
+
+    /// Opens the worker's connection ahead of the first search.
+    void Prepara(const QString& stringa, const QString& cartella, int timeoutComando);
+    /// Starts a search of `modello` (the LIKE pattern): at most `limite` rows
+    /// from Prodotti, then what is left of it (at least one) from ProdottiC.
+    void Avvia(const QString& stringa, const QString& cartella, int timeoutComando,
+               const QString& modello, int limite);
+    /// Forgets the search that runs or waits; it gives no result.
+    void Annulla();
+    /// The result of the last search started: at once when it is there, else
+    /// nothing, or with `attendi` after waiting for it.
+    std::optional<Esito> Prendi(bool attendi);
+
+private:
+    struct Richiesta {
+        quint64 generazione = 0;
+        QString stringa, cartella, modello;
+        int timeoutComando = 0;
+        int limite = 0;
+        bool soloApertura = false;
+    };
+    class Lavoro;
+
+    void Ciclo();
+
+    std::function<void()> m_avviso;
+    std::mutex m_mutex;
+    std::condition_variable m_lavoro;   // a request or the stop
+    std::condition_variable m_fatto;    // a result
+    std::optional<Richiesta> m_inAttesa;
+    std::shared_ptr<Interruzione> m_corrente;
+    std::optional<Esito> m_esito;
+    quint64 m_ultima = 0;               // generation of the last search started
+    bool m_fine = false;
+    std::thread m_thread;
+};
