@@ -7,7 +7,8 @@
 //   scrivi OGGETTO TESTO   types TESTO into the control OGGETTO (its objectName)
 //   tasto OGGETTO TASTO    presses and releases a key there: Invio, Giu, Su, Esc, Tab, F1...
 //   clic OGGETTO           clicks the control
-//   riga N                 clicks line N (from 1; "ultima" for the last) of the counted list
+//   riga [LISTA] N         clicks line N (from 1; "ultima" for the last) of the counted list,
+//                          or of the list LISTA
 //   menu TITOLO            opens that menu of the menu bar
 //   voce TESTO             chooses the menu entry TESTO
 //   bottone TESTO          clicks the button TESTO of the dialog or message box that is up
@@ -34,6 +35,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QTranslator>
+#include <QAbstractItemView>
 #include <QTreeView>
 
 #include <algorithm>
@@ -169,9 +171,13 @@ private:
             if (QWidget* w = Oggetto(oggetto))
                 QTest::mouseClick(w, Qt::LeftButton);
         } else if (azione == QLatin1String("riga")) {
-            QTreeView* lista = m_finestra.lvwProdotti;
+            // "riga N" on the counted list, "riga LISTA N" on another list
+            QAbstractItemView* lista = testo.isEmpty() ? m_finestra.lvwProdotti : qobject_cast<QAbstractItemView*>(Oggetto(oggetto));
+            if (!lista)
+                return Fallisci(QStringLiteral("nessuna lista %1").arg(oggetto));
+            const QString quale = testo.isEmpty() ? resto : testo;
             const int righe = lista->model()->rowCount();
-            const int n = resto == QLatin1String("ultima") ? righe : resto.toInt();
+            const int n = quale == QLatin1String("ultima") ? righe : quale.toInt();
             if (n < 1 || n > righe)
                 return Fallisci(QStringLiteral("la lista ha %1 righe").arg(righe));
             const QModelIndex i = lista->model()->index(n - 1, 0);
