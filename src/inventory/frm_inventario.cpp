@@ -1,5 +1,6 @@
 #include "inventory/frm_inventario.h"
 #include "inventory/annulla.h"
+#include "inventory/filtro_lista.h"
 
 #include "core/modulo.h"
 #include "core/numeri.h"
@@ -246,7 +247,9 @@ void FrmInventario::CostruisciFinestra()
     lvwProdotti->setSelectionMode(QAbstractItemView::SingleSelection);
     lvwProdotti->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_inventario = new ModelloInventario(this);
-    lvwProdotti->setModel(m_inventario);
+    // sorting and the filter sit between the lines and the view
+    m_filtroLista = new FiltroLista(m_inventario, this);
+    lvwProdotti->setModel(m_filtroLista);
     lvwProdotti->setItemDelegate(new DelegatoLista(lvwProdotti));
     m_aggiornamento = new AggiornamentoLista(this);
     m_aggiornamento->istantanea = [this] {
@@ -369,7 +372,7 @@ void FrmInventario::CostruisciFinestra()
             &FrmInventario::RigaListaCambiata);
     connect(cmdSalva, &QPushButton::clicked, this, &FrmInventario::cmdSalva_Click);
     connect(lvwProdotti, &QAbstractItemView::clicked, this,
-            [this](const QModelIndex& i) { lvwProdotti_ItemClick(i.row()); });
+            [this](const QModelIndex& i) { lvwProdotti_ItemClick(RigaLista(i)); });
     connect(CmdElimina, &QPushButton::clicked, this, &FrmInventario::CmdElimina_Click);
     connect(cmdSelezionaTutto, &QPushButton::clicked, this, &FrmInventario::cmdSelezionaTutto_Click);
     connect(cmdDeselezionaTutto, &QPushButton::clicked, this,

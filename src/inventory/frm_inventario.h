@@ -20,6 +20,7 @@ class AggiornamentoLista;
 struct EsitoAggiornamento;
 class QTimer;
 class Suoni;
+class FiltroLista;
 struct Conteggio;
 struct EsitoConteggio;
 struct UltimoConteggio;
@@ -106,6 +107,12 @@ public:
     QAction* mnuEsportaFoglio = nullptr;
     QLabel* lblAvanzamento = nullptr;
     QLabel* lblConteggioCieco = nullptr;
+    QLineEdit* txtFiltroLista = nullptr;     // narrows the counted list by text
+    FiltroLista* filtroLista() const { return m_filtroLista; }
+    /// The index lvwProdotti shows for a line of the counted list (invalid
+    /// when the filter hides it); the line of an index of lvwProdotti.
+    QModelIndex IndiceLista(int riga, int colonna = 0) const;
+    int RigaLista(const QModelIndex& vista) const;
 
     // --- controls (objectName() is the same name) -------------------------------
     QLabel* lblTest1 = nullptr;
@@ -217,6 +224,7 @@ private:
     QObject* m_anteprimaTasti = nullptr;
     // "Strumenti" menu
     Suoni* m_suoni = nullptr;
+    FiltroLista* m_filtroLista = nullptr;
     bool m_cieco = false;
     std::unique_ptr<UltimoConteggio> m_ultimo;   // the last save, until undone
     struct Avanzamento {

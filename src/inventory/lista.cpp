@@ -290,8 +290,8 @@ void FrmInventario::ApplicaAggiornamento(const EsitoAggiornamento& e)
         QTimer::singleShot(250, this, &FrmInventario::RichiediAggiornamento);
         return;
     }
-    const QModelIndex corrente = lvwProdotti->currentIndex();
-    const qint64 chiaveCorrente = corrente.isValid() ? m_inventario->righe().id[corrente.row()] : -1;
+    const int corrente = RigaLista(lvwProdotti->currentIndex());
+    const qint64 chiaveCorrente = corrente >= 0 ? m_inventario->righe().id[corrente] : -1;
     bool cambiata = false, ancora = false;
     for (const TrattoLista& t : e.tratti) {
         // a range this window changed since the snapshot waits for the next comparison
@@ -308,9 +308,9 @@ void FrmInventario::ApplicaAggiornamento(const EsitoAggiornamento& e)
         MostraTotali(statistico, reale);
         if (chiaveCorrente >= 0 && !lvwProdotti->currentIndex().isValid()) {
             const int r = m_inventario->RigaDiChiave(chiaveCorrente);
-            if (r >= 0)
+            if (const QModelIndex i = IndiceLista(r); i.isValid())
                 lvwProdotti->selectionModel()->setCurrentIndex(
-                    m_inventario->index(r, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+                    i, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         }
     }
     if (ancora)

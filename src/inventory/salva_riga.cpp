@@ -247,10 +247,12 @@ void FrmInventario::SalvaRiga()
             RichiediAggiornamento();
         }
         if (riga >= 0) {
-            const QModelIndex i = m_inventario->index(riga, 0);
-            lvwProdotti->selectionModel()->setCurrentIndex(
-                i, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-            lvwProdotti->scrollTo(i);
+            // a line the filter hides keeps its highlight for when it shows
+            if (const QModelIndex i = IndiceLista(riga); i.isValid()) {
+                lvwProdotti->selectionModel()->setCurrentIndex(
+                    i, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+                lvwProdotti->scrollTo(i);
+            }
             m_inventario->Evidenzia(riga);
         }
         QCoreApplication::processEvents();

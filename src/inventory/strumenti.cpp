@@ -8,6 +8,7 @@
 #include "inventory/annulla.h"
 #include "inventory/da_contare.h"
 #include "inventory/esporta_csv.h"
+#include "inventory/filtro_lista.h"
 #include "inventory/frm_da_contare.h"
 #include "inventory/lista_inventario.h"
 #include "inventory/lista_modello.h"
@@ -22,7 +23,9 @@
 #include <QListView>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QHeaderView>
 #include <QStatusBar>
+#include <QToolBar>
 #include <QTreeView>
 
 namespace {
@@ -68,6 +71,22 @@ void FrmInventario::CostruisciStrumenti()
     lblConteggioCieco->setPalette(Label1->palette());
     lblConteggioCieco->hide();
 
+    // The filter of the counted list, above the client area, which keeps its layout.
+    QToolBar* barra = addToolBar(QStringLiteral("Filtro elenco"));
+    barra->setObjectName(QStringLiteral("barraFiltro"));
+    barra->setMovable(false);
+    barra->setFloatable(false);
+    barra->toggleViewAction()->setVisible(false);
+    barra->addWidget(new QLabel(QStringLiteral(" Filtro elenco contati: "), barra));
+    txtFiltroLista = new QLineEdit(barra);
+    txtFiltroLista->setObjectName(QStringLiteral("txtFiltroLista"));
+    txtFiltroLista->setClearButtonEnabled(true);
+    txtFiltroLista->setPlaceholderText(QStringLiteral("descrizione, codice o barcode"));
+    txtFiltroLista->setFixedWidth(320);
+    barra->addWidget(txtFiltroLista);
+    connect(txtFiltroLista, &QLineEdit::textChanged, this,
+            [this](const QString& t) { m_filtroLista->ImpostaTesto(t.trimmed()); });
+
     m_suoni = new Suoni(this);
 
     // The settings, read once: they are set before a count starts.
@@ -79,10 +98,46 @@ void FrmInventario::CostruisciStrumenti()
     lblConteggioCieco->setVisible(m_cieco);
 }
 
+QModelIndex FrmInventario::IndiceLista(int riga, int colonna) const
+{
+    if (riga < 0 || riga >= m_inventario->rowCount())
+        return {};
+    return m_filtroLista->mapFromSource(m_inventario->index(riga, colonna));
+}
+
+int FrmInventario::RigaLista(const QModelIndex& vista) const
+{
+    if (!vista.isValid())
+        return -1;
+    const QModelIndex i = vista.model() == m_filtroLista ? m_filtroLista->mapToSource(vista) : vista;
+    return i.isValid() ? i.row() : -1;
+}
+
 void FrmInventario::DopoAvvio()
 {
     if (m_cieco)
         lvwProdotti->setColumnHidden(ModelloInventario::QtaTarvino, true);
+
+    // A click on a header sorts by it, a second one the other way round, a
+    // third goes back to the table's order. Set here: the columns are built.
+    QHeaderView* h = lvwProdotti->header();
+    h->setSectionsClickable(true);
+    h->setSortIndicatorShown(false);
+    connect(h, &QHeaderView::sectionClicked, this, [this, h](int colonna) {
+        const int prima = m_filtroLista->sortColumn();
+        const Qt::SortOrder verso = m_filtroLista->sortOrder();
+        if (prima == colonna && verso == Qt::DescendingOrder) {
+            m_filtroLista->sort(-1);
+            h->setSortIndicatorShown(false);
+        } else {
+            const Qt::SortOrder nuovo = prima == colonna ? Qt::DescendingOrder : Qt::AscendingOrder;
+            m_filtroLista->sort(colonna, nuovo);
+            h->setSortIndicator(colonna, nuovo);
+            h->setSortIndicatorShown(true);
+        }
+        if (const QModelIndex i = lvwProdotti->currentIndex(); i.isValid())
+            lvwProdotti->scrollTo(i);
+    });
     AggiornaAvanzamento();
 }
 

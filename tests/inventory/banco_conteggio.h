@@ -88,7 +88,7 @@ struct BancoConteggio {
     /// Clicks a line of the counted list.
     void ScegliRiga(int riga)
     {
-        const QModelIndex i = lista().index(riga, ModelloInventario::ID);
+        const QModelIndex i = f().IndiceLista(riga, ModelloInventario::ID);
         f().lvwProdotti->scrollTo(i);
         const QRect r = f().lvwProdotti->visualRect(i);
         QVERIFY(r.isValid());

@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QMenuBar>
+#include "inventory/filtro_lista.h"
 #include "inventory/lista_modello.h"
 #include <QPushButton>
 #include <QTreeView>
@@ -115,7 +116,7 @@ void TestFinestra::menuEColori()
     QCOMPARE(f.TxtBarcode->font().pointSizeF(), 8.25);
     QCOMPARE(f.ListProdotti->font().pointSizeF(), 14.25);
     QVERIFY(f.ListProdotti->font().bold() && f.ListProdotti->uniformItemSizes());
-    QVERIFY(f.ListProdotti->model() == f.risultati() && f.lvwProdotti->model() == static_cast<QAbstractItemModel*>(f.inventario()));
+    QVERIFY(f.ListProdotti->model() == f.risultati() && f.filtroLista()->sourceModel() == static_cast<QAbstractItemModel*>(f.inventario()));
     QVERIFY(f.TxtIdInvReale->isHidden());
 }
 

@@ -279,7 +279,7 @@ void TestSalvaRiga::evidenziaVisibile()
     QTRY_COMPARE(b.f().focusWidget(), b.f().txtCodice);
     const QImage schermo = b.f().lvwProdotti->viewport()->grab().toImage();
     auto pixel = [&](int colonna, auto vicino) {
-        const QRect r = b.f().lvwProdotti->visualRect(b.lista().index(riga, colonna));
+        const QRect r = b.f().lvwProdotti->visualRect(b.f().IndiceLista(riga, colonna));
         int n = 0;
         for (int y = r.top(); y <= r.bottom(); ++y)
             for (int x = r.left(); x <= r.right(); ++x)

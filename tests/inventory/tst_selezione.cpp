@@ -194,7 +194,7 @@ void TestSelezione::spunte()
     QTreeView* vista = b.f().lvwProdotti;
     QStyleOptionViewItem opzioni;
     opzioni.initFrom(vista->viewport());
-    opzioni.rect = vista->visualRect(b.lista().index(1, 0));
+    opzioni.rect = vista->visualRect(b.f().IndiceLista(1, 0));
     opzioni.features |= QStyleOptionViewItem::HasCheckIndicator;
     const QRect casella = vista->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opzioni, vista);
     QTest::mouseClick(vista->viewport(), Qt::LeftButton, {}, casella.center());

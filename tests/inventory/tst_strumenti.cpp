@@ -9,6 +9,7 @@
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QDir>
+#include <QHeaderView>
 #include <QFile>
 #include <QMessageBox>
 #include <QProcess>
@@ -168,6 +169,7 @@ private Q_SLOTS:
     void foglioDiCalcolo();
     void foglioNonScrivibile();
     void suoni();
+    void listaOrdinataEFiltrata();
 };
 
 void TestStrumenti::daContare()
@@ -539,6 +541,99 @@ void TestStrumenti::suoni()
         diversi.insert(pcm);
     }
     QCOMPARE(diversi.size(), 4);
+}
+
+namespace {
+
+/// A column of lvwProdotti as the view shows it, top to bottom.
+QStringList Vista(FrmInventario& f, int colonna)
+{
+    QStringList t;
+    const QAbstractItemModel* m = f.lvwProdotti->model();
+    for (int r = 0; r < m->rowCount(); ++r)
+        t << m->index(r, colonna).data().toString();
+    return t;
+}
+
+void ClicIntestazione(FrmInventario& f, int colonna)
+{
+    QHeaderView* h = f.lvwProdotti->header();
+    const QPoint punto(h->sectionViewportPosition(colonna) + h->sectionSize(colonna) / 2, h->height() / 2);
+    QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, punto);
+}
+
+} // namespace
+
+void TestStrumenti::listaOrdinataEFiltrata()
+{
+    using C = ModelloInventario::Colonna;
+    PiattaformaProva cartella;
+    DatabaseProva db(Motore::Sqlite, cartella.CartellaProgramma());
+    QList<ContatoProva> contati{
+        Contato(QStringLiteral("Acqua naturale"), QStringLiteral("8000000000011"), 1.25, 8, 10, 1, 0, QStringLiteral("A1")),
+        Contato(QStringLiteral("biscotti al cacao"), QStringLiteral("8000000000028"), 2, 10, 4, 2, 0, QStringLiteral("B2")),
+        Contato(QStringLiteral("Caffè d'orzo"), QStringLiteral("8000000000035"), 4, 9, 2.5, 3, 0, QStringLiteral("C3"))};
+    contati[1].data = QStringLiteral("2024-01-05");
+    contati[2].data = QStringLiteral("2023-12-31");
+    db.Riempi(Prodotti(), {}, contati);
+    Postazione p(db.Stringa());
+    FrmInventario& f = p.f();
+    const QStringList tabella{"Acqua naturale", "biscotti al cacao", "Caffè d'orzo"};
+    QCOMPARE(Vista(f, C::Descrizione), tabella);
+
+    // numbers as numbers, dates as dates, texts without regard to letter case
+    ClicIntestazione(f, C::QtaReale);
+    QCOMPARE(Vista(f, C::QtaReale), (QStringList{"8", "9", "10"}));
+    ClicIntestazione(f, C::QtaReale);
+    QCOMPARE(Vista(f, C::QtaReale), (QStringList{"10", "9", "8"}));
+    ClicIntestazione(f, C::QtaReale);   // back to the table's order
+    QCOMPARE(Vista(f, C::Descrizione), tabella);
+    ClicIntestazione(f, C::DataInv);
+    QCOMPARE(Vista(f, C::DataInv), (QStringList{"31/12/2023", "05/01/2024", "17/12/2024"}));
+    ClicIntestazione(f, C::Descrizione);
+    QCOMPARE(Vista(f, C::Descrizione), tabella);
+    ClicIntestazione(f, C::Descrizione);
+    QCOMPARE(Vista(f, C::Descrizione), (QStringList{"Caffè d'orzo", "biscotti al cacao", "Acqua naturale"}));
+
+    // a pick in the sorted list loads the line clicked
+    QTest::mouseClick(f.lvwProdotti->viewport(), Qt::LeftButton, {},
+                      f.lvwProdotti->visualRect(f.lvwProdotti->model()->index(0, C::ID)).center());
+    QCOMPARE(f.txtDescrizione1->text(), QStringLiteral("Caffè d'orzo"));
+    QCOMPARE(f.TxtDetCodiceLoro->text(), QStringLiteral("C3"));
+
+    // a save while sorted by quantity: the row moves and keeps its highlight
+    ClicIntestazione(f, C::Descrizione);   // back to the table's order
+    ClicIntestazione(f, C::QtaReale);
+    p.Conta(QStringLiteral("8000000000011"), QStringLiteral("5"));
+    QTRY_COMPARE(Vista(f, C::QtaReale), (QStringList{"9", "10", "13"}));
+    const int evidenziata = p.lista().Evidenziata();
+    QVERIFY(evidenziata >= 0);
+    QCOMPARE(p.lista().Testo(evidenziata, C::Descrizione), QStringLiteral("Acqua naturale"));
+    QCOMPARE(f.lvwProdotti->currentIndex().row(), 2);
+    QCOMPARE(f.lvwProdotti->currentIndex().siblingAtColumn(C::Descrizione).data().toString(),
+             QStringLiteral("Acqua naturale"));
+    QCOMPARE(f.lvwProdotti->model()->index(2, C::Descrizione).data(Qt::ForegroundRole).value<QColor>(),
+             QColor(0, 0, 255));
+    // a new row goes into its place in the order too
+    p.Conta(QStringLiteral("8000000000059"), QStringLiteral("9,5"));
+    QTRY_COMPARE(Vista(f, C::QtaReale), (QStringList{"9", "9,5", "10", "13"}));
+    QCOMPARE(f.lvwProdotti->currentIndex().siblingAtColumn(C::Descrizione).data().toString(),
+             QStringLiteral("Pasta di semola"));
+
+    // the filter narrows the lines by description, code or barcode; the totals stay the count's
+    const QString totali = f.TxtTotReale->text();
+    QTest::keyClicks(f.txtFiltroLista, QStringLiteral("CAF"));
+    QCOMPARE(Vista(f, C::Descrizione), QStringList{"Caffè d'orzo"});
+    f.txtFiltroLista->clear();
+    QTest::keyClicks(f.txtFiltroLista, QStringLiteral("b2"));
+    QCOMPARE(Vista(f, C::Descrizione), QStringList{"biscotti al cacao"});
+    f.txtFiltroLista->clear();
+    QTest::keyClicks(f.txtFiltroLista, QStringLiteral("8000000000059"));
+    QCOMPARE(Vista(f, C::Descrizione), QStringList{"Pasta di semola"});
+    QCOMPARE(f.TxtTotReale->text(), totali);
+    f.txtFiltroLista->clear();
+    QCOMPARE(Vista(f, C::QtaReale).size(), 4);
+    QVERIFY(p.errori.isEmpty());
 }
 
 QTEST_MAIN(TestStrumenti)
