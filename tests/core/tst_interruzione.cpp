@@ -37,7 +37,7 @@ class TstInterruzione : public QObject {
 
     PiattaformaProva m_p;
 
-private slots:
+private Q_SLOTS:
     void initTestCase()
     {
         CreaDatabaseProva(m_p.Percorso(QStringLiteral("prova.db")),
