@@ -1,6 +1,6 @@
 // Reload of the counted list with 100,000 counted rows, against the same rows
-// read straight through the sqlite3 C API in the same run; also a whole save
-// (Enter on a quantity to the window ready again) and the listing file.
+// read straight through the sqlite3 C API in the same run; also the listing
+// file. The save has a bench of its own, bench_salva.
 #include "../tools/database/schema_sqlite.h"
 #include "core/modulo.h"
 #include "core/piattaforma.h"
@@ -159,22 +159,6 @@ int main(int argc, char* argv[])
         finestra.lvwProdotti->viewport()->repaint();
     });
 
-    // A whole save of a counted product: Enter on the quantity to the window ready again.
-    const double salva = Minimo(volte, [&] {
-        modulo.ProdottoDaProdotti = true;
-        finestra.txtDescrizione1->setText(QStringLiteral("Prodotto di prova numero 1 conf. da 6"));
-        finestra.TxtBarcode->setText(QStringLiteral("8000000000001"));
-        finestra.TxtDetCodiceLoro->setText(QStringLiteral("C1"));
-        finestra.txtPrVe1->setText(QStringLiteral("2,50 €"));
-        finestra.txtPrezAcquisto->setText(QStringLiteral("1,75 €"));
-        finestra.txtQta->setText(QStringLiteral("10"));
-        finestra.TxtIdProdotto->setText(QStringLiteral("1"));
-        finestra.txtProdeliminto->setText(QStringLiteral("0"));
-        finestra.TxtCopieReali->setText(QStringLiteral("1"));
-        finestra.cmdSalva_Click();
-        finestra.lvwProdotti->viewport()->repaint();
-    });
-
     // The listing file; its closing message is answered at once.
     QTimer chiudi;
     chiudi.setInterval(5);
@@ -189,7 +173,6 @@ int main(int argc, char* argv[])
     std::printf("lettura sqlite3 C API               %8.1f ms\n", grezza);
     std::printf("lettura nelle colonne della lista   %8.1f ms  (%.2f x C API)\n", lettura, lettura / grezza);
     std::printf("CaricaDati con il disegno           %8.1f ms  (%.2f x C API)\n", ricarica, ricarica / grezza);
-    std::printf("salvataggio completo (Invio→pronta) %8.1f ms  (%.2f x C API)\n", salva, salva / grezza);
     std::printf("file inventario                     %8.1f ms  (%.2f x C API)\n", esporta, esporta / grezza);
     return 0;
 }

@@ -1,0 +1,479 @@
+// A whole save (Enter on a quantity to the window ready again, its painting
+// included), first counts and additions, against the save's own transaction
+// in the same run: the same statements through the sqlite3 C API, and the
+// program's RegistraConteggio without the window. Then the refresh that
+// brings the list to the table's content, and the full reload of
+// RicaricaCompleta=1 for comparison. The same on the TDS server when
+// CONTAMERCE_TDS names one, with the bytes each save moves on the wire
+// (counted by a relay on 127.0.0.1 between the program and the server).
+//
+//   bench_salva [counted rows, default 100000] [samples per path, default 60]
+#include "core/modulo.h"
+#include "core/piattaforma.h"
+#include "inventory/aggiornamento_lista.h"
+#include "inventory/frm_inventario.h"
+#include "inventory/lista_modello.h"
+#include "inventory/salva_riga.h"
+#include "support/database_prova.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTreeView>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <sqlite3.h>
+#include <thread>
+#include <vector>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+class PiattaformaBanco : public Piattaforma {
+public:
+    explicit PiattaformaBanco(QString cartella) : m_cartella(std::move(cartella)) {}
+    QString CartellaProgramma() const override { return m_cartella; }
+    QDateTime Adesso() const override { return QDateTime::currentDateTime(); }
+    void ApriDocumento(const QString&) override {}
+    void TerminaProcesso() override {}
+    QStringList IndirizziRicercaPredefiniti() const override { return {QStringLiteral("127.0.0.1")}; }
+    QString CartellaChiaveUtente() const override { return m_cartella; }
+
+private:
+    QString m_cartella;
+};
+
+struct Statistica {
+    double mediana = 0, p95 = 0;
+};
+
+Statistica Calcola(std::vector<double> t)
+{
+    std::sort(t.begin(), t.end());
+    if (t.empty())
+        return {};
+    const size_t i95 = std::min(t.size() - 1, size_t(std::ceil(0.95 * double(t.size()))) - 1);
+    return {t[t.size() / 2], t[i95]};
+}
+
+double Ms(const QElapsedTimer& c) { return double(c.nsecsElapsed()) / 1e6; }
+
+// A TCP relay on 127.0.0.1 that counts the bytes of each connection.
+class Relay {
+public:
+    explicit Relay(int portaServer) : m_portaServer(portaServer)
+    {
+        m_ascolto = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        a.sin_port = 0;
+        bind(m_ascolto, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        listen(m_ascolto, 8);
+        socklen_t l = sizeof a;
+        getsockname(m_ascolto, reinterpret_cast<sockaddr*>(&a), &l);
+        m_porta = ntohs(a.sin_port);
+        m_accetta = std::thread([this] { Accetta(); });
+    }
+    ~Relay()
+    {
+        m_fine = true;
+        shutdown(m_ascolto, SHUT_RDWR);
+        close(m_ascolto);
+        m_accetta.join();
+        for (auto& t : m_pompe)
+            t.join();
+    }
+    int Porta() const { return m_porta; }
+    /// Bytes both ways of the n-th connection made (0 the first).
+    long long Byte(size_t n)
+    {
+        std::lock_guard<std::mutex> g(m_m);
+        return n < m_byte.size() ? m_byte[n]->load() : 0;
+    }
+    size_t Connessioni()
+    {
+        std::lock_guard<std::mutex> g(m_m);
+        return m_byte.size();
+    }
+
+private:
+    void Accetta()
+    {
+        while (!m_fine) {
+            const int c = accept(m_ascolto, nullptr, nullptr);
+            if (c < 0)
+                return;
+            const int s = socket(AF_INET, SOCK_STREAM, 0);
+            sockaddr_in a{};
+            a.sin_family = AF_INET;
+            a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            a.sin_port = htons(uint16_t(m_portaServer));
+            if (connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+                close(c);
+                close(s);
+                continue;
+            }
+            std::atomic<long long>* conta;
+            {
+                std::lock_guard<std::mutex> g(m_m);
+                m_byte.push_back(std::make_unique<std::atomic<long long>>(0));
+                conta = m_byte.back().get();
+            }
+            m_pompe.emplace_back([this, c, s, conta] { Pompa(c, s, *conta); });
+        }
+    }
+    void Pompa(int a, int b, std::atomic<long long>& conta)
+    {
+        char buf[65536];
+        pollfd p[2] = {{a, POLLIN, 0}, {b, POLLIN, 0}};
+        while (!m_fine) {
+            if (poll(p, 2, 200) < 0)
+                break;
+            bool chiuso = false;
+            for (int i = 0; i < 2; ++i) {
+                if (!(p[i].revents & (POLLIN | POLLHUP | POLLERR)))
+                    continue;
+                const ssize_t n = read(p[i].fd, buf, sizeof buf);
+                if (n <= 0) {
+                    chiuso = true;
+                    break;
+                }
+                conta += n;
+                for (ssize_t scritti = 0; scritti < n;) {
+                    const ssize_t w = write(p[1 - i].fd, buf + scritti, size_t(n - scritti));
+                    if (w <= 0) {
+                        chiuso = true;
+                        break;
+                    }
+                    scritti += w;
+                }
+            }
+            if (chiuso)
+                break;
+        }
+        close(a);
+        close(b);
+    }
+    int m_portaServer;
+    int m_ascolto = -1;
+    int m_porta = 0;
+    std::atomic<bool> m_fine{false};
+    std::thread m_accetta;
+    std::vector<std::thread> m_pompe;
+    std::mutex m_m;
+    std::vector<std::unique_ptr<std::atomic<long long>>> m_byte;
+};
+
+// The save's own statements through the sqlite3 C API: the floor.
+class TransazioneGrezza {
+public:
+    explicit TransazioneGrezza(const QString& file)
+    {
+        sqlite3_open(file.toUtf8().constData(), &m_db);
+        sqlite3_busy_timeout(m_db, 30000);
+        Prepara(&m_cerca, "SELECT IDInventarioReale, GiacenzaReale FROM InventarioReale WHERE IDProdottoTarvino = ?");
+        Prepara(&m_inserisci,
+                "INSERT INTO InventarioReale (DescProdotto, Barcode, PrezzoPubblico, PrezzoAcquisto, IVA,"
+                " IDCategoria, Categoria, UM, Modifica, Modificato, GiacenzaReale, GiacenzaStatistica,"
+                " DataModifica, IDProdottoTarvino, IDProdottoEliminato, CodInterno)"
+                " VALUES (?,?,?,?,0,1000,'Generico','N°',0,0,?,?,?,?,0,?) RETURNING IDInventarioReale");
+        Prepara(&m_aggiungi, "UPDATE InventarioReale SET GiacenzaReale = GiacenzaReale + ? WHERE IDInventarioReale = ?");
+        Prepara(&m_rileggi, "SELECT * FROM InventarioReale WHERE IDInventarioReale = ?");
+    }
+    ~TransazioneGrezza()
+    {
+        for (sqlite3_stmt* s : {m_cerca, m_inserisci, m_aggiungi, m_rileggi})
+            sqlite3_finalize(s);
+        sqlite3_close(m_db);
+    }
+    void Salva(qint64 idProdotto, double quantita)
+    {
+        sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        sqlite3_bind_int64(m_cerca, 1, idProdotto);
+        qint64 chiave = -1;
+        if (sqlite3_step(m_cerca) == SQLITE_ROW)
+            chiave = sqlite3_column_int64(m_cerca, 0);
+        sqlite3_reset(m_cerca);
+        if (chiave < 0) {
+            sqlite3_bind_text(m_inserisci, 1, "Prodotto nuovo", -1, SQLITE_STATIC);
+            sqlite3_bind_text(m_inserisci, 2, "8000000000001", -1, SQLITE_STATIC);
+            sqlite3_bind_double(m_inserisci, 3, 2.5);
+            sqlite3_bind_double(m_inserisci, 4, 1.75);
+            sqlite3_bind_double(m_inserisci, 5, quantita);
+            sqlite3_bind_double(m_inserisci, 6, 10);
+            sqlite3_bind_text(m_inserisci, 7, "2024-12-17", -1, SQLITE_STATIC);
+            sqlite3_bind_int64(m_inserisci, 8, idProdotto);
+            sqlite3_bind_text(m_inserisci, 9, "C1", -1, SQLITE_STATIC);
+            if (sqlite3_step(m_inserisci) == SQLITE_ROW)
+                chiave = sqlite3_column_int64(m_inserisci, 0);
+            sqlite3_step(m_inserisci);
+            sqlite3_reset(m_inserisci);
+        } else {
+            sqlite3_bind_double(m_aggiungi, 1, quantita);
+            sqlite3_bind_int64(m_aggiungi, 2, chiave);
+            sqlite3_step(m_aggiungi);
+            sqlite3_reset(m_aggiungi);
+        }
+        sqlite3_bind_int64(m_rileggi, 1, chiave);
+        if (sqlite3_step(m_rileggi) == SQLITE_ROW)
+            for (int c = 0; c < sqlite3_column_count(m_rileggi); ++c)
+                sqlite3_column_text(m_rileggi, c);
+        sqlite3_reset(m_rileggi);
+        sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
+    }
+
+private:
+    void Prepara(sqlite3_stmt** s, const char* sql)
+    {
+        if (sqlite3_prepare_v2(m_db, sql, -1, s, nullptr) != SQLITE_OK) {
+            std::fprintf(stderr, "sqlite: %s\n", sqlite3_errmsg(m_db));
+            std::exit(1);
+        }
+    }
+    sqlite3* m_db = nullptr;
+    sqlite3_stmt *m_cerca = nullptr, *m_inserisci = nullptr, *m_aggiungi = nullptr, *m_rileggi = nullptr;
+};
+
+Conteggio DiProdotto(qint64 id, double quantita)
+{
+    Conteggio c;
+    c.descrizione = QStringLiteral("Prodotto nuovo");
+    c.barcode = QStringLiteral("8000000000001");
+    c.codInterno = QStringLiteral("C1");
+    c.prezzoPubblico = 2.5;
+    c.prezzoAcquisto = 1.75;
+    c.giacenzaStatistica = 10;
+    c.data = QDate(2024, 12, 17);
+    c.idTarvino = id;
+    c.quantita = quantita;
+    return c;
+}
+
+// The detail as a scan leaves it, then Enter on the quantity; ready when the
+// window has painted again.
+double SalvaNellaFinestra(FrmInventario& f, Modulo& m, qint64 id)
+{
+    m.ProdottoDaProdotti = true;
+    f.txtDescrizione1->setText(QStringLiteral("Prodotto nuovo"));
+    f.TxtBarcode->setText(QStringLiteral("8000000000001"));
+    f.TxtDetCodiceLoro->setText(QStringLiteral("C1"));
+    f.txtPrVe1->setText(QStringLiteral("2,50 €"));
+    f.txtPrezAcquisto->setText(QStringLiteral("1,75 €"));
+    f.txtQta->setText(QStringLiteral("10"));
+    f.TxtIdProdotto->setText(QString::number(id));
+    f.txtProdeliminto->setText(QStringLiteral("0"));
+    f.TxtCopieReali->setText(QStringLiteral("1"));
+    QElapsedTimer c;
+    c.start();
+    f.cmdSalva_Click();
+    // what the handler left to paint, as the event loop paints it once it returns
+    QCoreApplication::processEvents();
+    return Ms(c);
+}
+
+// Waits until the list's refresh is over; its time from `c`.
+double AttendiAggiornamento(FrmInventario& f, const QElapsedTimer& c)
+{
+    while (f.aggiornamento()->Occupato())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    return Ms(c);
+}
+
+struct Risultato {
+    Statistica finestra, grezza, registra, aggiornamento, completa;
+    double byteSalva = -1, byteAggiornamento = -1;
+};
+
+// One database: `stringa` for the program; `file` the SQLite file for the C API floor.
+Risultato Misura(const QString& stringa, const QString& cartella, const QString& file, int righe, int campioni,
+                 bool inserimento, Relay* relay, qint64& prossimo, int contatiIniziali)
+{
+    Risultato r;
+    PiattaformaBanco piattaforma(cartella);
+    Modulo modulo(piattaforma);
+    modulo.SuErrore = [](const RapportoErrore& e) {
+        std::fprintf(stderr, "errore: %s\n", qPrintable(e.descrizione));
+        std::exit(1);
+    };
+    modulo.ScriviParametro(QStringLiteral("StrConnPrincipale"), stringa);
+    modulo.ScriviParametro(QStringLiteral("RicaricaCompleta"), QStringLiteral("0"));
+    std::vector<double> finestra, grezza, registra, aggiornamento;
+    long long byteSalva = 0, byteAggiornamento = 0;
+    {
+        FrmInventario f(modulo);
+        f.show();
+        f.Form_Load();
+        QCoreApplication::processEvents();
+        if (f.inventario()->rowCount() != righe) {
+            std::fprintf(stderr, "la lista ha %d righe, non %d\n", f.inventario()->rowCount(), righe);
+            std::exit(1);
+        }
+        // the refresh's connection opens at the first refresh: not in the figures
+        SalvaNellaFinestra(f, modulo, inserimento ? prossimo++ : 1);
+        QElapsedTimer c0;
+        c0.start();
+        AttendiAggiornamento(f, c0);
+        const size_t principale = relay ? relay->Connessioni() - 2 : 0;   // the test, then the main one
+        const size_t suo = relay ? relay->Connessioni() - 1 : 0;
+        std::unique_ptr<TransazioneGrezza> raw = file.isEmpty() ? nullptr : std::make_unique<TransazioneGrezza>(file);
+        Connessione propria;
+        propria.Open(stringa, cartella);
+        for (int i = 0; i < campioni; ++i) {
+            const qint64 id = inserimento ? prossimo++ : 1 + (i * 7919) % contatiIniziali;
+            // the floor, on a product of the same kind
+            if (raw) {
+                QElapsedTimer c;
+                c.start();
+                raw->Salva(inserimento ? prossimo++ : id, 1);
+                grezza.push_back(Ms(c));
+            }
+            {
+                QElapsedTimer c;
+                c.start();
+                RegistraConteggio(propria, DiProdotto(inserimento ? prossimo++ : id, 1));
+                registra.push_back(Ms(c));
+            }
+            const long long b0 = relay ? relay->Byte(principale) : 0, a0 = relay ? relay->Byte(suo) : 0;
+            QElapsedTimer c;
+            c.start();
+            finestra.push_back(SalvaNellaFinestra(f, modulo, id));
+            aggiornamento.push_back(AttendiAggiornamento(f, c));
+            if (relay) {
+                byteSalva += relay->Byte(principale) - b0;
+                byteAggiornamento += relay->Byte(suo) - a0;
+            }
+            // the window shows exactly the table (the saves of `propria` and the floor included)
+            if (i == campioni - 1 && f.inventario()->righe().id.size() != righe + (inserimento ? (raw ? 3 : 2) * campioni + 1 : 0)) {
+                std::fprintf(stderr, "la lista non segue la tabella: %lld righe\n",
+                             (long long)f.inventario()->righe().id.size());
+                std::exit(1);
+            }
+        }
+    }
+    r.finestra = Calcola(finestra);
+    r.grezza = Calcola(grezza);
+    r.registra = Calcola(registra);
+    r.aggiornamento = Calcola(aggiornamento);
+    if (relay) {
+        r.byteSalva = double(byteSalva) / campioni;
+        r.byteAggiornamento = double(byteAggiornamento) / campioni;
+    }
+    // RicaricaCompleta=1, a few samples
+    modulo.ScriviParametro(QStringLiteral("RicaricaCompleta"), QStringLiteral("1"));
+    {
+        FrmInventario f(modulo);
+        f.show();
+        f.Form_Load();
+        std::vector<double> t;
+        for (int i = 0; i < 7; ++i)
+            t.push_back(SalvaNellaFinestra(f, modulo, inserimento ? prossimo++ : 1 + i));
+        r.completa = Calcola(t);
+    }
+    return r;
+}
+
+void Stampa(const char* nome, const Risultato& r, bool conGrezza)
+{
+    const double pavimento = conGrezza ? r.grezza.mediana : r.registra.mediana;
+    std::printf("  %s\n", nome);
+    if (conGrezza)
+        std::printf("    transazione, sqlite3 C API        mediana %7.2f ms  p95 %7.2f ms\n", r.grezza.mediana,
+                    r.grezza.p95);
+    std::printf("    transazione, RegistraConteggio    mediana %7.2f ms  p95 %7.2f ms\n", r.registra.mediana,
+                r.registra.p95);
+    std::printf("    Invio -> finestra pronta          mediana %7.2f ms  p95 %7.2f ms  (%.2f x transazione, obiettivo <= 3)\n",
+                r.finestra.mediana, r.finestra.p95, r.finestra.mediana / pavimento);
+    std::printf("    Invio -> lista uguale alla tabella mediana %7.2f ms  p95 %7.2f ms  (fuori dal thread)\n",
+                r.aggiornamento.mediana, r.aggiornamento.p95);
+    std::printf("    RicaricaCompleta=1 (7 campioni)   mediana %7.2f ms  p95 %7.2f ms  (%.1f x transazione)\n",
+                r.completa.mediana, r.completa.p95, r.completa.mediana / pavimento);
+    if (r.byteSalva >= 0)
+        std::printf("    byte a salvataggio: %.0f del salvataggio + %.0f dell'aggiornamento = %.0f\n", r.byteSalva,
+                    r.byteAggiornamento, r.byteSalva + r.byteAggiornamento);
+}
+
+QList<ContatoProva> Contati(int righe)
+{
+    QList<ContatoProva> l;
+    l.reserve(righe);
+    for (int i = 1; i <= righe; ++i) {
+        ContatoProva c;
+        c.descrizione = QStringLiteral("Prodotto di prova numero %1 conf. da 6").arg(i);
+        c.barcode = QString::number(8000000000000LL + i);
+        c.prezzoPubblico = 1.5 + i % 100;
+        c.prezzoAcquisto = 0.75 + i % 50;
+        c.giacenzaReale = i % 7 == 0 ? 2.5 : double(i % 13);
+        c.giacenzaStatistica = i % 17;
+        c.idTarvino = i;
+        c.codice = QStringLiteral("C%1").arg(i);
+        l << c;
+    }
+    return l;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int righe = argc > 1 ? std::atoi(argv[1]) : 100000;
+    const int campioni = argc > 2 ? std::atoi(argv[2]) : 60;
+    const QList<ContatoProva> contati = Contati(righe);
+
+    std::printf("righe contate %d, %d campioni per percorso\n", righe, campioni);
+    {
+        QTemporaryDir cartella;
+        DatabaseProva db(Motore::Sqlite, cartella.path(), QStringLiteral("banco.db"));
+        db.Riempi({}, {}, contati);
+        qint64 prossimo = 10 * qint64(righe) + 1;
+        std::printf("SQLite\n");
+        Stampa("primo conteggio (inserimento)",
+               Misura(db.Stringa(), cartella.path(), db.File(), righe, campioni, true, nullptr, prossimo, righe), true);
+        Stampa("conteggio aggiunto (aggiornamento)",
+               Misura(db.Stringa(), cartella.path(), db.File(), righe + 3 * campioni + 1 + 7, campioni, false,
+                      nullptr, prossimo, righe),
+               true);
+    }
+    if (!StringaTds().isEmpty()) {
+        QTemporaryDir cartella;
+        DatabaseProva db(Motore::Tds, cartella.path());
+        db.Riempi({}, {}, contati);
+        const QRegularExpression porta(QStringLiteral("Port=(\\d+)"), QRegularExpression::CaseInsensitiveOption);
+        const QString odbc = db.StringaOdbc();
+        const auto m = porta.match(odbc);
+        Relay relay(m.hasMatch() ? m.captured(1).toInt() : 1433);
+        QString viaRelay = odbc;
+        if (m.hasMatch())
+            viaRelay.replace(m.capturedStart(1), m.capturedLength(1), QString::number(relay.Porta()));
+        else
+            viaRelay += QStringLiteral(";Port=%1").arg(relay.Porta());
+        qint64 prossimo = 10 * qint64(righe) + 1;
+        std::printf("TDS server (%s)\n", qPrintable(QString(odbc).remove(QRegularExpression(QStringLiteral("PWD=[^;]*;?")))));
+        Stampa("primo conteggio (inserimento)",
+               Misura(viaRelay, cartella.path(), {}, righe, campioni, true, &relay, prossimo, righe), false);
+        Stampa("conteggio aggiunto (aggiornamento)",
+               Misura(viaRelay, cartella.path(), {}, righe + 2 * campioni + 1 + 7, campioni, false, &relay, prossimo, righe),
+               false);
+    } else {
+        std::printf("TDS server: CONTAMERCE_TDS non impostata, saltato\n");
+    }
+    return 0;
+}
