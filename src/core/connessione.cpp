@@ -65,10 +65,15 @@ struct ConnessioneInterna {
         const QString stato = StatoOdbc(c, q);
         q.finish();
         const QString nativo = e.nativeErrorCode().trimmed();
-        if (stato.startsWith(QLatin1String("HYT"))
+        if (stato.startsWith(QLatin1String("HYT")) || stato.startsWith(QLatin1String("S1T"))
             || (c.m_dialetto.tipo() == Dialetto::Tipo::Sqlite
-                && (nativo == QLatin1String("5") || nativo == QLatin1String("6"))))
+                && (nativo == QLatin1String("5") || nativo == QLatin1String("6")))) {
+            // FreeTDS may give the link up with the cancelled statement: the
+            // next action opens a new one, without a word (the server is there).
+            if (LineaMorta(c))
+                c.m_persa = true;
             throw Errore(NumeroErrore::TempoScaduto, SqlInterno::DaSqlError(e, c.Segreti()).Descrizione());
+        }
         if (stato.startsWith(QLatin1String("08")) || LineaMorta(c)) {
             c.m_persa = true;
             if (c.SuCambioStato)
@@ -363,8 +368,17 @@ Transazione::Transazione(Connessione& conn) : m_conn(conn)
         m_conn.Riapri();
     if (TransazioneOdbc(m_conn)) {
         SqlInterno::RichiediAperta(m_conn);
-        if (!m_conn.db().transaction())
-            throw SqlInterno::DaSqlError(m_conn.db().lastError(), m_conn.Segreti());
+        if (!m_conn.db().transaction()) {
+            // Nothing is written yet: a broken link is reopened and the transaction begun there.
+            if (!ConnessioneInterna::LineaMorta(m_conn))
+                throw SqlInterno::DaSqlError(m_conn.db().lastError(), m_conn.Segreti());
+            m_conn.m_persa = true;
+            if (m_conn.SuCambioStato)
+                m_conn.SuCambioStato(false);
+            m_conn.Riapri();
+            if (!m_conn.db().transaction())
+                throw SqlInterno::DaSqlError(m_conn.db().lastError(), m_conn.Segreti());
+        }
     } else {
         m_conn.Execute(m_conn.dialetto().InizioTransazione());
     }

@@ -2,6 +2,7 @@
 // SQLite ODBC driver, and QODBC on a SQL Server (CONTAMERCE_TDS).
 #include "core/connessione.h"
 #include "core/recordset.h"
+#include "core/stringa_connessione.h"
 #include "support/database_prova.h"
 
 #include <QtTest>
@@ -207,6 +208,139 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(Errore, c.Execute(QStringLiteral("DELETE FROM Prodotti")));
         QVERIFY(orologio.elapsed() >= 900);
         QVERIFY(orologio.elapsed() < 4000);
+    }
+
+    // --- SQL Server only ---------------------------------------------------
+
+    void linkInterrotto()
+    {
+        if (StringaTds().isEmpty())
+            QSKIP("CONTAMERCE_TDS is not set");
+        QTest::addColumn<Motore>("motore");
+        m_db = std::make_unique<DatabaseProva>(Motore::Tds, m_p.CartellaProgramma());
+        m_db->Riempi({{1, "A001", "Pane", QVariant(), 1, 1, 1}});
+        Connessione c;
+        QList<bool> stati;
+        c.SuCambioStato = [&](bool aperta) { stati << aperta; };
+        c.Open(m_db->Stringa(), m_p.CartellaProgramma());
+        const auto Interrompi = [&] {
+            const QString spid = RecordSet(c, QStringLiteral("SELECT @@SPID")).Valore(0).toString();
+            QString errore;
+            QVERIFY2(EseguiOdbc(m_db->StringaOdbc(), QStringLiteral("KILL ") + spid, &errore), qPrintable(errore));
+        };
+
+        // Outside a transaction the statement is sent again on a new link.
+        Interrompi();
+        QCOMPARE(RecordSet(c, QStringLiteral("SELECT Descrizione FROM Prodotti")).Valore(0).toString(),
+                 QStringLiteral("Pane"));
+        QCOMPARE(stati, (QList<bool>{false, true}));
+        QCOMPARE(c.State(), StatoConnessione::Aperta);
+
+        // A transaction about to begin begins on a new link; inside one the server
+        // has rolled back: it is said, and nothing is retried.
+        Interrompi();
+        try {
+            Transazione t(c);
+            c.Execute(QStringLiteral("UPDATE Prodotti SET Giacenza = 4"));
+            t.Commit();
+        } catch (const Errore& e) {
+            QFAIL(qPrintable(e.Descrizione()));
+        }
+        QCOMPARE(m_db->Valore(QStringLiteral("SELECT Giacenza FROM Prodotti")), QStringLiteral("4"));
+        try {
+            Transazione t(c);
+            c.Execute(QStringLiteral("UPDATE Prodotti SET Giacenza = 5"));
+            Interrompi();
+            c.Execute(QStringLiteral("UPDATE Prodotti SET Giacenza = 7"));
+            t.Commit();
+            QFAIL("no error");
+        } catch (const Errore& e) {
+            QCOMPARE(e.Numero(), NumeroErrore::ConnessionePersa);
+        }
+        QCOMPARE(c.State(), StatoConnessione::Chiusa);
+        QVERIFY(c.Persa());
+        QCOMPARE(m_db->Valore(QStringLiteral("SELECT Giacenza FROM Prodotti")), QStringLiteral("4"));
+        // The next action reopens it.
+        c.Execute(QStringLiteral("UPDATE Prodotti SET Giacenza = 6"));
+        QCOMPARE(m_db->Valore(QStringLiteral("SELECT Giacenza FROM Prodotti")), QStringLiteral("6"));
+        QCOMPARE(stati, (QList<bool>{false, true, false, true, false, true}));
+    }
+
+    void attesaSulServer()
+    {
+        if (StringaTds().isEmpty())
+            QSKIP("CONTAMERCE_TDS is not set");
+        m_db = std::make_unique<DatabaseProva>(Motore::Tds, m_p.CartellaProgramma());
+        m_db->Riempi({{1, "A001", "Pane", QVariant(), 1, 1, 1}});
+        Connessione altra, c;
+        altra.Open(m_db->Stringa(), m_p.CartellaProgramma());
+        c.CommandTimeout = 1;
+        c.Open(m_db->Stringa(), m_p.CartellaProgramma());
+        {
+            // Another station's open transaction holds the row: the statement gives up.
+            Transazione t(altra);
+            altra.Execute(QStringLiteral("UPDATE Prodotti SET Giacenza = 2"));
+            QElapsedTimer orologio;
+            orologio.start();
+            try {
+                c.Execute(QStringLiteral("UPDATE Prodotti SET Giacenza = 3"));
+                QFAIL("no time-out");
+            } catch (const Errore& e) {
+                QCOMPARE(e.Numero(), NumeroErrore::TempoScaduto);
+            }
+            QVERIFY2(orologio.elapsed() < 4000, qPrintable(QString::number(orologio.elapsed())));
+        }
+        {
+            // The product lock of a save: the second one waits, then says the database is busy.
+            Transazione t(altra);
+            t.Blocca(QStringLiteral("Contamerce.prova"));
+            Transazione u(c);
+            u.Blocca(QStringLiteral("Contamerce.altro"));
+            QElapsedTimer orologio;
+            orologio.start();
+            try {
+                u.Blocca(QStringLiteral("Contamerce.prova"));
+                QFAIL("no time-out");
+            } catch (const Errore& e) {
+                QCOMPARE(e.Numero(), NumeroErrore::TempoScaduto);
+            }
+            QVERIFY(orologio.elapsed() >= 400);
+            QVERIFY(orologio.elapsed() < 4000);
+        }
+        // Both transactions are over: the lock is free again.
+        Transazione u(c);
+        u.Blocca(QStringLiteral("Contamerce.prova"));
+        u.Commit();
+        QCOMPARE(c.State(), StatoConnessione::Aperta);
+    }
+
+    void passwordConGraffa()
+    {
+        if (StringaTds().isEmpty())
+            QSKIP("CONTAMERCE_TDS is not set");
+        m_db = std::make_unique<DatabaseProva>(Motore::Tds, m_p.CartellaProgramma());
+        const QString login = m_db->NomeDatabase() + QStringLiteral("_l");
+        const QString password = QStringLiteral("Pa}ss{w;o}rd1}");
+        m_db->Esegui(QStringLiteral("CREATE LOGIN [%1] WITH PASSWORD = '%2', DEFAULT_DATABASE = [%3]")
+                         .arg(login, password, m_db->NomeDatabase()));
+        m_db->Esegui(QStringLiteral("CREATE USER [%1] FOR LOGIN [%1]").arg(login));
+        const QString stringa = m_db->Stringa();
+        if (!stringa.startsWith(QLatin1String("Provider=SQLOLEDB")))
+            QSKIP("CONTAMERCE_TDS is not a plain FreeTDS string");
+        // The server's own login swapped for the new one.
+        auto coppie = CoppieOleDb(stringa);
+        QString composta;
+        for (const auto& [k, v] : coppie) {
+            const QString valore = k == QLatin1String("UID") ? login : k == QLatin1String("PWD") ? password : v;
+            composta += k + QLatin1Char('=') + ValoreOleDb(valore) + QLatin1Char(';');
+        }
+        {
+            Connessione c;
+            c.Open(composta, m_p.CartellaProgramma());
+            QCOMPARE(RecordSet(c, QStringLiteral("SELECT SUSER_NAME()")).Valore(0).toString(), login);
+        }
+        EseguiOdbc(m_db->StringaOdbc(), QStringLiteral("DROP USER [%1]").arg(login));
+        EseguiOdbc(m_db->StringaOdbc(), QStringLiteral("DROP LOGIN [%1]").arg(login));
     }
 
     void fileMancante()
