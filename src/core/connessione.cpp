@@ -292,6 +292,7 @@ void Connessione::Close()
 {
     m_persa = false;
     m_transazioni = 0;
+    m_larghezze.clear();
     if (m_db.isValid())
         m_db.close();
     m_db = QSqlDatabase();
@@ -310,6 +311,28 @@ sqlite3* Connessione::HandleSqlite() const
     if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
         return nullptr;
     return *static_cast<sqlite3* const*>(h.constData());
+}
+
+int Connessione::LarghezzaColonna(const QString& tabella, const QString& colonna)
+{
+    if (m_dialetto.tipo() != Dialetto::Tipo::SqlServer)
+        return -1;
+    const QString chiave = tabella.toLower() + QLatin1Char('.') + colonna.toLower();
+    const auto trovata = m_larghezze.constFind(chiave);
+    if (trovata != m_larghezze.constEnd())
+        return *trovata;
+    // The table of the user's own schema first, as the statements find it.
+    const QVariant v = ExecuteScalare(
+        QStringLiteral("SELECT CHARACTER_MAXIMUM_LENGTH FROM INFORMATION_SCHEMA.COLUMNS "
+                       "WHERE TABLE_NAME = ? AND COLUMN_NAME = ? "
+                       "ORDER BY CASE WHEN TABLE_SCHEMA = SCHEMA_NAME() THEN 0 ELSE 1 END"),
+        {tabella, colonna});
+    bool ok = false;
+    int n = v.toInt(&ok);
+    if (!ok || n <= 0)
+        n = -1;
+    m_larghezze.insert(chiave, n);
+    return n;
 }
 
 void Connessione::Execute(const QString& sql, const QVariantList& parametri)

@@ -2,6 +2,7 @@
 #include "core/dialetto.h"
 #include "core/errore.h"
 
+#include <QHash>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -53,6 +54,11 @@ public:
     /// the first column of the first row, Null when there is none.
     QVariant ExecuteScalare(const QString& sql, const QVariantList& parametri = {});
 
+    /// Characters a text column holds, read from the server's catalogue once
+    /// per connection; -1 when the column has no limit (SQLite's TEXT,
+    /// nvarchar(max)) or is not found.
+    int LarghezzaColonna(const QString& tabella, const QString& colonna);
+
     const Dialetto& dialetto() const { return m_dialetto; }
     QSqlDatabase& db() { return m_db; }
     const QString& NomeConnessione() const { return m_nome; }
@@ -67,6 +73,7 @@ private:
     QString m_cartella;
     bool m_persa = false;
     int m_transazioni = 0;
+    QHash<QString, int> m_larghezze;
     friend class Transazione;
     friend struct ConnessioneInterna;
 

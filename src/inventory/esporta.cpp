@@ -170,7 +170,7 @@ void FrmInventario::CreaFileInventarioTab()
             QStringLiteral("SELECT IDInventarioReale, DescProdotto, Barcode, PrezzoPubblico, PrezzoAcquisto, "
                            "IVA, IDCategoria, Categoria, UM, Modifica, Modificato, "
                            "GiacenzaReale,GiacenzaStatistica , DataModifica, IDProdottoTarvino, "
-                           "IDProdottoEliminato, CodInterno FROM   InventarioReale"),
+                           "IDProdottoEliminato, CodInterno FROM   InventarioReale ORDER BY IDInventarioReale"),
             {},
             [&](const RigaLetta& r) {
                 if (colonne.isEmpty())

@@ -196,7 +196,7 @@ Totali LeggiQuery(Connessione& conn, const QString& sql, const QVariantList& par
 
 Totali Leggi(Connessione& conn, RigheInventario& righe)
 {
-    return LeggiQuery(conn, QStringLiteral("SELECT * FROM   InventarioReale"), {}, righe);
+    return LeggiQuery(conn, QStringLiteral("SELECT * FROM   InventarioReale ORDER BY IDInventarioReale"), {}, righe);
 }
 
 } // namespace ListaInventario

@@ -83,6 +83,12 @@ EsitoConteggio RegistraConteggio(Connessione& conn, const Conteggio& c)
                                          : QStringLiteral(" WHERE IDProdottoEliminato = ?")),
                        {perTarvino ? c.idTarvino : c.idEliminato});
     if (rs.Bof() || rs.Eof()) {
+        // The product's texts are copied: a shop's Prodotti may hold wider ones
+        // than the columns of the count, which take what fits.
+        const auto Taglia = [&conn](const QString& testo, const char* colonna) {
+            const int n = conn.LarghezzaColonna(QStringLiteral("InventarioReale"), QLatin1String(colonna));
+            return n > 0 && testo.size() > n ? testo.left(n) : testo;
+        };
         const QString chiave = QStringLiteral("IDInventarioReale");
         const QVariant k = conn.ExecuteScalare(
             QStringLiteral("INSERT INTO InventarioReale (DescProdotto, Barcode, PrezzoPubblico, "
@@ -92,9 +98,9 @@ EsitoConteggio RegistraConteggio(Connessione& conn, const Conteggio& c)
                 + d.OutputChiave(chiave)
                 + QStringLiteral(" VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
                 + d.CodaChiave(chiave),
-            {c.descrizione, c.barcode, c.prezzoPubblico, c.prezzoAcquisto, 0, 1000,
-             QStringLiteral("Generico"), QStringLiteral("N°"), 0, 0, c.quantita, c.giacenzaStatistica,
-             c.data, c.idTarvino, c.idEliminato, c.codInterno});
+            {Taglia(c.descrizione, "DescProdotto"), Taglia(c.barcode, "Barcode"), c.prezzoPubblico,
+             c.prezzoAcquisto, 0, 1000, QStringLiteral("Generico"), QStringLiteral("N°"), 0, 0, c.quantita,
+             c.giacenzaStatistica, c.data, c.idTarvino, c.idEliminato, Taglia(c.codInterno, "CodInterno")});
         bool ok = false;
         esito.chiave = k.toLongLong(&ok);
         if (!ok)

@@ -403,12 +403,32 @@ void FrmModificaDati::cmdSalva_Click()
             return;
         }
 
+        Connessione& conn = m_modulo.ConnPrincipale;
+        // a text wider than its column would end in the server's error: said
+        // here, before anything is written (the widths are the server's own)
+        const std::pair<QLineEdit*, const char*> testi[] = {{txtDescrizione1, "Descrizione"},
+                                                           {txtBarcodeForn, "Barcode"}};
+        for (const auto& [campo, colonna] : testi) {
+            const int massimo = conn.LarghezzaColonna(tabella, QLatin1String(colonna));
+            const qsizetype lunghezza = campo->text().trimmed().size();
+            if (massimo > 0 && lunghezza > massimo) {
+                QMessageBox::critical(this, TitoloAttenzione,
+                                      QStringLiteral("%1 troppo lungo!!\nIl database ne tiene al massimo %2 "
+                                                     "caratteri, il testo ne ha %3.")
+                                          .arg(campo == txtDescrizione1 ? QStringLiteral("Testo della descrizione")
+                                                                        : QStringLiteral("Barcode"))
+                                          .arg(massimo)
+                                          .arg(lunghezza));
+                campo->setFocus(Qt::OtherFocusReason);
+                return;
+            }
+        }
+
         // 6-7. locking read of the row, then the four columns, in one transaction
         passo = 6;
         QVariant chiave = id;
         if (id == std::floor(id) && std::fabs(id) < 9e15)
             chiave = qlonglong(id);
-        Connessione& conn = m_modulo.ConnPrincipale;
         bool trovato = false;
         {
             Transazione transazione(conn);

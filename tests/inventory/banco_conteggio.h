@@ -7,7 +7,7 @@
 #include "inventory/frm_inventario.h"
 #include "inventory/lista_modello.h"
 #include "inventory/risultati_modello.h"
-#include "support/supporto.h"
+#include "support/database_prova.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -20,29 +20,49 @@
 
 struct BancoConteggio {
     PiattaformaProva piattaforma;
+    /// The database: made here, or shared with another station.
+    std::shared_ptr<DatabaseProva> dati;
     Modulo modulo{piattaforma};
     std::unique_ptr<FrmInventario> finestra;
     QList<RapportoErrore> errori;
-    QString db;
+    QString db;   // the SQLite file ("" on SQL Server)
+    QString stringa;   // StrConnPrincipale of this station
 
-    /// A new database in this station's folder.
+    /// A new database, on the backend of the current data row (MotoriProva):
+    /// a file in this station's folder, or a database of its own on the server.
     BancoConteggio(const QList<ProdottoProva>& prodotti, const QList<ProdottoProva>& eliminati = {},
                    const QList<ContatoProva>& contati = {})
-        : db(piattaforma.Percorso(QStringLiteral("prova.db")))
+        : dati(std::make_shared<DatabaseProva>(MotoreDellaRiga(), piattaforma.CartellaProgramma()))
     {
-        CreaDatabaseProva(db, prodotti, eliminati, contati);
+        dati->Riempi(prodotti, eliminati, contati);
+        db = dati->File();
+        stringa = dati->Stringa();
         Avvia();
     }
 
-    /// A second station on the database file of another; `odbc` reaches it
-    /// through the SQLite ODBC driver, the client path of SQL Server.
-    explicit BancoConteggio(const QString& fileDatabase, bool odbc = false) : db(fileDatabase) { Avvia(odbc); }
+    /// A second station on the database of another; `odbc` reaches an SQLite
+    /// file through the SQLite ODBC driver, the client path of SQL Server.
+    explicit BancoConteggio(BancoConteggio& altra, bool odbc = false) : dati(altra.dati), db(altra.db)
+    {
+        stringa = odbc && !dati->SqlServer() ? dati->StringaOdbc() : dati->Stringa();
+        Avvia();
+    }
+    /// A second station on an SQLite file.
+    explicit BancoConteggio(const QString& fileDatabase, bool odbc = false) : db(fileDatabase)
+    {
+        stringa = odbc ? QStringLiteral("Driver=SQLite3;Database=") + db
+                       : QStringLiteral("Provider=SQLite;Data Source=") + db;
+        Avvia();
+    }
 
-    void Avvia(bool odbc = false)
+    /// SQL from outside the program, on this station's database.
+    void Esegui(const QString& sql) { dati ? dati->Esegui(sql) : EseguiSqlite(db, sql); }
+    QList<QStringList> Interroga(const QString& sql) { return dati ? dati->Interroga(sql) : InterrogaSqlite(db, sql); }
+
+    /// Writes the connection string in term.ini and starts the window as the program does.
+    void Avvia()
     {
         modulo.SuErrore = [this](const RapportoErrore& r) { errori << r; };
-        const QString stringa = odbc ? QStringLiteral("Driver=SQLite3;Database=") + db
-                                     : QStringLiteral("Provider=SQLite;Data Source=") + db;
         QVERIFY(modulo.ScriviParametro(QStringLiteral("StrConnPrincipale"), stringa));
         finestra = std::make_unique<FrmInventario>(modulo);
         finestra->show();
@@ -100,7 +120,7 @@ struct BancoConteggio {
                                    "IDInventarioReale, DescProdotto, GiacenzaReale, IDProdottoTarvino, "
                                    "IDProdottoEliminato"))
     {
-        return InterrogaSqlite(db, QStringLiteral("SELECT ") + colonne
+        return Interroga(QStringLiteral("SELECT ") + colonne
                                        + QStringLiteral(" FROM InventarioReale ORDER BY IDInventarioReale"));
     }
 

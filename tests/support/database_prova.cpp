@@ -397,6 +397,15 @@ void MotoriProva()
         QTest::newRow(qPrintable(NomeMotore(m))) << m;
 }
 
+Motore MotoreDellaRiga()
+{
+    const QString tag = QString::fromUtf8(QTest::currentDataTag());
+    for (Motore m : {Motore::Tds, Motore::OdbcSqlite})
+        if (tag == NomeMotore(m) || tag.endsWith(QLatin1Char(' ') + NomeMotore(m)))
+            return m;
+    return Motore::Sqlite;
+}
+
 Motore MotoreCorrente()
 {
     QFETCH(Motore, motore);

@@ -27,6 +27,10 @@ QList<Motore> MotoriDisponibili();
 QString NomeMotore(Motore m);
 /// The current row's database (QFETCH of "motore" made easy).
 Motore MotoreCorrente();
+/// The database a fixture builds when a test does not say: the one named by
+/// the current data row's tag, as MotoriProva names them ("TDS", or a tag
+/// ending in " TDS", " QODBC"), QSQLITE otherwise.
+Motore MotoreDellaRiga();
 /// The ODBC string of CONTAMERCE_TDS ("" when the SQL Server tests are off).
 QString StringaTds();
 
