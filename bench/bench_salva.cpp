@@ -361,7 +361,7 @@ Risultato Misura(const QString& stringa, const QString& cartella, const QString&
             // the window shows exactly the table (the saves of `propria` and the floor included)
             if (i == campioni - 1 && f.inventario()->righe().id.size() != righe + (inserimento ? (raw ? 3 : 2) * campioni + 1 : 0)) {
                 std::fprintf(stderr, "la lista non segue la tabella: %lld righe\n",
-                             (long long)f.inventario()->righe().id.size());
+                             static_cast<long long>(f.inventario()->righe().id.size()));
                 std::exit(1);
             }
         }
