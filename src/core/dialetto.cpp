@@ -1,5 +1,9 @@
 #include "core/dialetto.h"
 
+#include "core/sqlite_like.h"
+
+#include <vector>
+
 QString Dialetto::SelectLimitato(int righe) const
 {
     if (m_tipo == Tipo::SqlServer)
@@ -44,9 +48,29 @@ QString MinuscoleAscii(const QString& s)
     QString r = s;
     for (QChar& c : r)
         if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
-            c = QChar(c.unicode() + 32);
+            c = QChar(char16_t(c.unicode() + 32));
     return r;
 }
+
+// The forms of a character that our LIKE takes as equal: itself and, for a
+// letter Windows-1252 has in both cases, the other case.
+std::vector<char16_t> Forme(char16_t c)
+{
+    const char32_t basso = PiegaLike(c);
+    std::vector<char16_t> forme{c};
+    if (basso != c) {
+        forme.push_back(char16_t(basso));
+        return forme;
+    }
+    for (const char32_t alto : {char32_t(c - 32), char32_t(0x160), char32_t(0x152), char32_t(0x17D),
+                                char32_t(0x178)})
+        if (alto != c && alto < 0x10000 && PiegaLike(alto) == basso)
+            forme.push_back(char16_t(alto));
+    return forme;
+}
+
+// At most this many ranges for one pattern (three accented capitals).
+constexpr size_t MassimoVarianti = 8;
 
 } // namespace
 
@@ -70,33 +94,72 @@ QString Dialetto::CondizioneLike(const QString& colonna, const QString& modello,
     }
     const bool senzaJolly = fine == modello.size();
 
-    // Only the ASCII part of the literal can bound a NOCASE index: past the
-    // first other letter our LIKE folds case where NOCASE does not.
-    qsizetype ascii = 0;
-    while (ascii < fine && modello.at(ascii).unicode() < 0x80)
-        ++ascii;
+    // The literal in every case form that NOCASE orders apart (it folds A-Z
+    // only, our LIKE the whole of Windows-1252): "È" is searched as "È" and
+    // "è", each a range of the index. Past a few accented letters, or at a
+    // character the bounds cannot be raised past, the prefix stops there.
+    std::vector<QString> varianti{QString()};
+    qsizetype usato = 0;
+    for (; usato < fine; ++usato) {
+        const char16_t c = modello.at(usato).unicode();
+        if (c >= 0xD7FF)
+            break;
+        if (c < 0x80) {
+            const QString a = MinuscoleAscii(QString(QChar(c)));
+            for (QString& v : varianti)
+                v += a;
+            continue;
+        }
+        const std::vector<char16_t> forme = Forme(c);
+        if (varianti.size() * forme.size() > MassimoVarianti)
+            break;
+        std::vector<QString> nuove;
+        for (const QString& v : varianti)
+            for (const char16_t f : forme)
+                nuove.push_back(v + QChar(f));
+        varianti = std::move(nuove);
+    }
 
     const QString nocase = colonna + QStringLiteral(" COLLATE NOCASE");
-    if (senzaJolly && ascii == fine && !modello.isEmpty()) {
-        parametri << modello << modello;
-        return QStringLiteral("(%1 = ? AND %2)").arg(nocase, like);
-    }
-    if (ascii == 0) {
+    if (usato == 0) {
         parametri << modello;
         return like;
     }
-
-    const QString basso = MinuscoleAscii(modello.left(ascii));
-    QString alto = basso;
-    // The first text past every one that starts with the prefix. DEL (0x7F)
-    // cannot be raised within ASCII: drop it and raise the one before.
-    while (!alto.isEmpty() && alto.back().unicode() == 0x7F)
-        alto.chop(1);
-    if (alto.isEmpty()) {
-        parametri << basso << modello;
-        return QStringLiteral("(%1 >= ? AND %2)").arg(nocase, like);
+    if (senzaJolly && usato == fine) {
+        if (varianti.size() == 1) {
+            parametri << modello << modello;
+            return QStringLiteral("(%1 = ? AND %2)").arg(nocase, like);
+        }
+        QStringList segnaposto;
+        for (const QString& v : varianti) {
+            parametri << v;
+            segnaposto << QStringLiteral("?");
+        }
+        parametri << modello;
+        return QStringLiteral("(%1 IN (%2) AND %3)")
+            .arg(nocase, segnaposto.join(QStringLiteral(", ")), like);
     }
-    alto.back() = QChar(alto.back().unicode() + 1);
-    parametri << basso << alto << modello;
-    return QStringLiteral("(%1 >= ? AND %1 < ? AND %2)").arg(nocase, like);
+
+    QStringList intervalli;
+    for (const QString& basso : varianti) {
+        QString alto = basso;
+        // The first text past every one that starts with the prefix. DEL (0x7F)
+        // cannot be raised within ASCII: drop it and raise the one before.
+        while (!alto.isEmpty() && alto.back().unicode() == 0x7F)
+            alto.chop(1);
+        if (alto.isEmpty()) {
+            parametri << basso;
+            intervalli << QStringLiteral("%1 >= ?").arg(nocase);
+            continue;
+        }
+        alto.back() = QChar(char16_t(alto.back().unicode() + 1));
+        parametri << basso << alto;
+        intervalli << QStringLiteral("%1 >= ? AND %1 < ?").arg(nocase);
+    }
+    parametri << modello;
+    if (intervalli.size() == 1)
+        return QStringLiteral("(%1 AND %2)").arg(intervalli.front(), like);
+    for (QString& i : intervalli)
+        i = QLatin1Char('(') + i + QLatin1Char(')');
+    return QStringLiteral("((%1) AND %2)").arg(intervalli.join(QStringLiteral(" OR ")), like);
 }

@@ -271,3 +271,8 @@ bool SomigliaLike(const QString& testo, const QString& modello, char32_t escape)
     const std::u32string t = testo.toStdU32String();
     return Confronta(Compila(modello.toStdU32String(), escape), Testo32{&t});
 }
+
+char32_t PiegaLike(char32_t c)
+{
+    return Piega(c);
+}

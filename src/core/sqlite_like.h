@@ -11,3 +11,7 @@ bool RegistraLikeSqlite(sqlite3* db);
 
 /// The same comparison outside SQLite (escape 0 means none).
 bool SomigliaLike(const QString& testo, const QString& modello, char32_t escape = 0);
+
+/// The lower case that the comparison folds a character to (itself when
+/// Windows-1252 has it in one case only).
+char32_t PiegaLike(char32_t c);

@@ -36,7 +36,11 @@ private Q_SLOTS:
                            {4, "B_1", "Sale fino 100% marino", "12345", 1, 1, 1},
                            {5, "b1", "ŠKODA ŒUVRE ŽELJO Ÿ", "8009999999999", 1, 1, 1},
                            {6, "ab~", "abc", "abd", 1, 1, 1},
-                           {7, "B[1]", "Pasta", "99", 1, 1, 1}});
+                           {7, "B[1]", "Pasta", "99", 1, 1, 1},
+                           {8, "e1", "Èra glaciale", "e1", 1, 1, 1},
+                           {9, "e2", "èra moderna", "e2", 1, 1, 1},
+                           {10, "e3", "Era", "e3", 1, 1, 1},
+                           {11, "e4", "éclair", "e4", 1, 1, 1}});
     }
 
     void testi()
@@ -137,7 +141,14 @@ private Q_SLOTS:
             {"Descrizione", "Città%", true, true},
             {"Descrizione", "CITTÀ DI CARTA", true, true},
             {"Descrizione", "%mar%", false, false},
-            {"Descrizione", "Škoda%", false, true},
+            // accented first letters: each case form is a range of the index
+            {"Descrizione", "Škoda%", true, true},
+            {"Descrizione", "È%", true, true},
+            {"Descrizione", "èRA%", true, true},
+            {"Descrizione", "ÈRA GLACIALE", true, true},
+            {"Descrizione", "ŠKODA ŒUVRE ŽELJO Ÿ%", true, true},
+            {"Descrizione", "É%", true, true},
+            {"Descrizione", "€%", true, false},
             {"CodInterno", "", false, false},
         };
         for (const Caso& k : casi) {
@@ -160,6 +171,10 @@ private Q_SLOTS:
         QVariantList p;
         QCOMPARE(RecordSet(c, "SELECT IDProdotto FROM Prodotti WHERE "
                                   + c.dialetto().CondizioneLike(QStringLiteral("Descrizione"), QStringLiteral("città%"), p), p).RecordCount(),
+                 nostroLike ? 2 : 1);
+        p.clear();
+        QCOMPARE(RecordSet(c, "SELECT IDProdotto FROM Prodotti WHERE "
+                                  + c.dialetto().CondizioneLike(QStringLiteral("Descrizione"), QStringLiteral("È%"), p), p).RecordCount(),
                  nostroLike ? 2 : 1);
     }
 
