@@ -49,7 +49,7 @@ char32_t Leggi(const unsigned char* p, int n, int& lunghezza)
 }
 
 struct Elemento {
-    enum Tipo { Lettera, Qualsiasi, Stella, Insieme } tipo = Lettera;
+    enum Tipo { Lettera, Qualsiasi, Stella, Insieme, Nulla } tipo = Lettera;
     char32_t c = 0;          // Lettera: already folded
     bool negato = false;     // Insieme
     std::vector<std::pair<char32_t, char32_t>> intervalli; // Insieme: folded bounds
@@ -82,7 +82,10 @@ Modello Compila(const std::u32string& m, char32_t escape)
             while (j < m.size() && m[j] != ']')
                 ++j;
             if (j >= m.size()) {
-                e.c = '[';   // no closing bracket: a plain '['
+                // No closing bracket: SQL Server's pattern then matches no text at all.
+                e.tipo = Elemento::Nulla;
+                r.push_back(std::move(e));
+                return r;
             } else {
                 e.tipo = Elemento::Insieme;
                 e.negato = m[i + 1] == '^';
@@ -118,6 +121,7 @@ bool Accetta(const Elemento& e, char32_t piegato)
         return dentro != e.negato;
     }
     case Elemento::Stella: return false;
+    case Elemento::Nulla: return false;
     }
     return false;
 }

@@ -2,7 +2,7 @@
 #include "core/connessione.h"
 #include "core/recordset.h"
 #include "core/sqlite_like.h"
-#include "support/supporto.h"
+#include "support/database_prova.h"
 
 #include <QtTest>
 
@@ -84,7 +84,11 @@ private Q_SLOTS:
         QTest::newRow("[^a] altro") << "z" << "[^a]" << true;
         QTest::newRow("[%] letterale") << "100%" << "100[%]" << true;
         QTest::newRow("[_] letterale") << "B1" << "B[_]1" << false;
-        QTest::newRow("[ senza chiusura") << "a[b" << "a[b" << true;
+        // an unclosed bracket matches nothing on SQL Server
+        QTest::newRow("[ senza chiusura") << "a[b" << "a[b" << false;
+        QTest::newRow("[ senza chiusura, %") << "ab" << "a[%" << false;
+        QTest::newRow("[ in fondo") << "a[" << "a[" << false;
+        QTest::newRow("[[] letterale") << "a[" << "a[[]" << true;
         QTest::newRow("vuoto") << "" << "" << true;
         QTest::newRow("solo %") << "" << "%" << true;
         QTest::newRow("più lungo") << "abc" << "ab" << false;
@@ -95,6 +99,20 @@ private Q_SLOTS:
         QFETCH(QString, modello);
         QFETCH(bool, atteso);
         QCOMPARE(SomigliaLike(testo, modello), atteso);
+    }
+
+    void likeSulServer_data() { like_data(); }
+    void likeSulServer()
+    {
+        // The table above, answered by the server itself.
+        if (StringaTds().isEmpty())
+            QSKIP("CONTAMERCE_TDS is not set");
+        QFETCH(QString, testo);
+        QFETCH(QString, modello);
+        QFETCH(bool, atteso);
+        const QString sql = QStringLiteral("SELECT CASE WHEN N'%1' LIKE N'%2' THEN 1 ELSE 0 END")
+                                .arg(QString(testo).replace("'", "''"), QString(modello).replace("'", "''"));
+        QCOMPARE(InterrogaOdbc(StringaTds(), sql), (QList<QStringList>{{atteso ? "1" : "0"}}));
     }
 
     void likeInSqlite()
