@@ -24,6 +24,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QTreeView>
@@ -33,6 +34,27 @@ namespace {
 QString Intero(qint64 n) { return FormattaNumero(double(n), 0).chopped(1); }   // "1.234," less its comma
 
 bool Acceso(const QString& valore) { return valore.trimmed() == QLatin1String("1"); }
+
+/// Ctrl+E is the menu's, also in a text field, which on X11 would take it
+/// as "end of line": the field is told it does not want the key.
+class PrecedenzaMenu : public QObject {
+public:
+    PrecedenzaMenu(QWidget* finestra, QKeySequence tasti) : QObject(finestra), m_finestra(finestra), m_tasti(tasti) {}
+
+protected:
+    bool eventFilter(QObject* oggetto, QEvent* evento) override
+    {
+        if (evento->type() != QEvent::ShortcutOverride || !oggetto->isWidgetType()
+            || static_cast<QWidget*>(oggetto)->window() != m_finestra)
+            return false;
+        const auto* tasto = static_cast<QKeyEvent*>(evento);
+        return QKeySequence(tasto->keyCombination()) == m_tasti;
+    }
+
+private:
+    QWidget* m_finestra;
+    QKeySequence m_tasti;
+};
 
 } // namespace
 
@@ -51,6 +73,7 @@ void FrmInventario::CostruisciStrumenti()
     mnuEsportaFoglio->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
     for (QAction* a : {mnuDaContare, mnuAnnullaConteggio, mnuEsportaFoglio})
         a->setShortcutContext(Qt::WindowShortcut);
+    qApp->installEventFilter(new PrecedenzaMenu(this, mnuEsportaFoglio->shortcut()));
     connect(mnuDaContare, &QAction::triggered, this, &FrmInventario::DaContare_Click);
     connect(mnuAnnullaConteggio, &QAction::triggered, this, &FrmInventario::AnnullaUltimoConteggio_Click);
     connect(mnuEsportaFoglio, &QAction::triggered, this, &FrmInventario::EsportaFoglio_Click);
