@@ -122,6 +122,27 @@ const Tipo kTipi[] = {
     {"Sapone di Marsiglia", "DET", false, 22, "250 g|liquido 1 l"},
     {"Carta igienica", "CAS", false, 22, "4 rotoli|12 rotoli"},
     {"Lampadina LED", "ELE", false, 22, "E27 10 W|E14 5 W|GU10"},
+    {"È già pronto: lasagne al forno", "PRO", false, 10, "400 g|2 x 400 g"},
+    {"Éclair al cioccolato", "PAS", false, 10, "conf. 4 pz|conf. 8 pz"},
+};
+
+// What sets one product of a type apart from the next, as in a shop's list:
+// a variant, a line of the brand, an article number. Most descriptions end up
+// unique, so a word typed in the search finds few of them.
+const char* const kVarianti[] = {
+    "classico", "leggero", "biologico", "senza glutine", "senza lattosio", "integrale",
+    "al naturale", "extra", "delicato", "intenso", "piccante", "dolce", "affumicato",
+    "alla vaniglia", "al cacao", "alle nocciole", "al limone", "all'arancia", "ai frutti rossi",
+    "alla fragola", "al pistacchio", "al miele", "al rosmarino", "al basilico", "all'aglio",
+    "al peperoncino", "ai funghi porcini", "al tartufo", "alle olive", "ai cereali",
+    "con cioccolato fondente", "ricetta antica", "della casa", "tradizionale", "gran riserva",
+    "primo prezzo", "formato famiglia", "monoporzione", "ricarica", "edizione limitata",
+    "per bambini", "vegano", "rosso", "bianco", "verde", "nero", "giallo", "blu", "rosa", "oro",
+};
+const char* const kLinee[] = {
+    "Linea Oro", "Selezione", "Bio Natura", "Gusto Pieno", "Premium", "Casa Mia", "Più Forma",
+    "Benessere", "Tradizione", "Prima Scelta", "Sì Natura", "Frescoltà", "Élite", "Quotidiana",
+    "Festa", "Estate", "Inverno", "Mediterranea", "Montagna", "Dal Forno",
 };
 
 const char* const kMarche[] = {
@@ -168,10 +189,24 @@ Prodotto Genera(Casuale& r, long long i, int tabella, std::uint64_t moltiplicato
     const char* marca = kMarche[r.Sotto(std::size(kMarche))];
     const auto& formati = Formati()[tipo];
     p.descrizione = t.nome;
+    if (r.Percento(70)) {
+        p.descrizione += ' ';
+        p.descrizione += kVarianti[r.Sotto(std::size(kVarianti))];
+    }
     p.descrizione += ' ';
     p.descrizione += marca;
+    if (r.Percento(40)) {
+        p.descrizione += ' ';
+        p.descrizione += kLinee[r.Sotto(std::size(kLinee))];
+    }
     p.descrizione += ' ';
     p.descrizione += formati[r.Sotto(formati.size())];
+    if (r.Percento(60)) {
+        char articolo[24];
+        std::snprintf(articolo, sizeof articolo, " art. %llu",
+                      static_cast<unsigned long long>(100 + r.Sotto(99900)));
+        p.descrizione += articolo;
+    }
     char codice[32];
     std::snprintf(codice, sizeof codice, "%s%c%07lld", t.codice, tabella ? 'E' : '0', i + 1);
     p.codice = codice;
