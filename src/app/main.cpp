@@ -1,5 +1,6 @@
 #include "core/modulo.h"
 #include "core/piattaforma.h"
+#include "core/versione.h"
 #include "inventory/frm_inventario.h"
 
 #include <QApplication>
@@ -24,12 +25,6 @@ const char* const testoAiuto =
     "                       (~/.local/share/contamerce), creata al primo avvio.\n"
     "  -h, --help           mostra questo aiuto\n"
     "  --version            mostra la versione\n";
-
-QString Versione()
-{
-    return QStringLiteral(QT_STRINGIFY(CONTAMERCE_VERSIONE_MAJOR) "." QT_STRINGIFY(
-        CONTAMERCE_VERSIONE_MINOR) "." QT_STRINGIFY(CONTAMERCE_VERSIONE_REVISION));
-}
 
 void UsoSbagliato(const QString& testo)
 {
@@ -58,13 +53,13 @@ int main(int argc, char* argv[])
         return 0;
     }
     if (parser.isSet(versione)) {
-        std::printf("contamerce %s\n", qPrintable(Versione()));
+        std::printf("contamerce %s\n", TestoVersione());
         return 0;
     }
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Contamerce"));
-    QApplication::setApplicationVersion(Versione());
+    QApplication::setApplicationVersion(Modulo::Versione());
     QApplication::setDesktopFileName(QStringLiteral("it.contamerce.Contamerce"));
     QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("it.contamerce.Contamerce")));
 

@@ -61,7 +61,6 @@ public:
 
     const Dialetto& dialetto() const { return m_dialetto; }
     QSqlDatabase& db() { return m_db; }
-    const QString& NomeConnessione() const { return m_nome; }
 
 private:
     QString m_nome;

@@ -23,11 +23,7 @@ QString Dialetto::BloccoLettura() const
     return m_tipo == Tipo::SqlServer ? QStringLiteral(" WITH (UPDLOCK, HOLDLOCK)") : QString();
 }
 
-QString Dialetto::InizioTransazione() const
-{
-    return m_tipo == Tipo::SqlServer ? QStringLiteral("BEGIN TRANSACTION")
-                                     : QStringLiteral("BEGIN IMMEDIATE");
-}
+QString Dialetto::InizioTransazione() const { return QStringLiteral("BEGIN IMMEDIATE"); }
 
 QString Dialetto::OutputChiave(const QString& colonna) const
 {

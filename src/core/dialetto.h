@@ -16,8 +16,8 @@ public:
     /// Table hint for a locking read inside a transaction:
     /// " WITH (UPDLOCK, HOLDLOCK)" on SQL Server, "" on SQLite (the transaction itself locks).
     QString BloccoLettura() const;
-    /// Statement that opens a transaction that may write: "BEGIN TRANSACTION" on
-    /// SQL Server, "BEGIN IMMEDIATE" on SQLite (takes the write lock at once).
+    /// Statement that opens an SQLite transaction that may write: "BEGIN IMMEDIATE"
+    /// takes the write lock at once. SQL Server's goes through the ODBC driver (Transazione).
     QString InizioTransazione() const;
     /// Between the column list and VALUES of an INSERT, to return the new key:
     /// " OUTPUT INSERTED.<colonna>" on SQL Server, "" on SQLite.

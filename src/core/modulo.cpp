@@ -3,6 +3,7 @@
 #include "core/file_testo.h"
 #include "core/frm_errore.h"
 #include "core/numeri.h"
+#include "core/versione.h"
 
 #include <QApplication>
 #include <QDir>
@@ -23,11 +24,7 @@ QString Modulo::PercorsoFile(const QString& nome) const
     return QDir(m_piattaforma.CartellaProgramma()).filePath(nome);
 }
 
-QString Modulo::Versione()
-{
-    return QStringLiteral(QT_STRINGIFY(CONTAMERCE_VERSIONE_MAJOR) "." QT_STRINGIFY(
-        CONTAMERCE_VERSIONE_MINOR) "." QT_STRINGIFY(CONTAMERCE_VERSIONE_REVISION));
-}
+QString Modulo::Versione() { return QString::fromLatin1(TestoVersione()); }
 
 QString Modulo::TestoData(const QDateTime& t) { return t.toString(QStringLiteral("dd/MM/yyyy")); }
 

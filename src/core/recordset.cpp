@@ -3,6 +3,7 @@
 #include "core/interruzione.h"
 #include "core/sql_interno.h"
 
+#include <QScopeGuard>
 #include <QSqlRecord>
 #include <sqlite3.h>
 
@@ -239,11 +240,8 @@ void LeggiRighe(Connessione& conn, const QString& sql, const QVariantList& param
     }
 
     QSqlQuery q;
-    struct Fine {
-        QSqlQuery& q;
-        ~Fine() { q.finish(); }
-    } fine{q};
-    // After Fine: the cancel hook is gone before the statement closes.
+    const auto fine = qScopeGuard([&q] { q.finish(); });
+    // After `fine`: the cancel hook is gone before the statement closes.
     std::optional<Interruzione::Aggancio> aggancio;
     try {
         SqlInterno::Apri(conn, q, sql, parametri, [&](QSqlQuery* preparata) {

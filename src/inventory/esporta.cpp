@@ -1,5 +1,4 @@
 #include "inventory/frm_inventario.h"
-#include "inventory/guardia.h"
 
 #include "core/file_testo.h"
 #include "core/modulo.h"
@@ -13,6 +12,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProgressDialog>
+#include <QScopedValueRollback>
 
 #include <array>
 
@@ -116,7 +116,7 @@ void FrmInventario::CreaFileInventarioTab()
 {
     if (m_esportazioneInCorso)
         return;
-    Guardia g(m_esportazioneInCorso);
+    const QScopedValueRollback inCorso(m_esportazioneInCorso, true);
     short linea = 1;
     try {
         Piattaforma& p = m_modulo.piattaforma();

@@ -20,7 +20,7 @@ struct Totali {
 Totali Leggi(Connessione& conn, RigheInventario& righe);
 
 using Colonne = QVector<int>;
-/// The fifteen columns the list reads, in the order of CreaRigaLista.
+/// The fifteen columns the list reads, in the order of RigheInventario::Aggiungi.
 const QStringList& ColonneLette();
 /// One row of a query over InventarioReale into `righe` (columns found by
 /// TrovaColonne over ColonneLette), its values added to `t` when given.

@@ -276,24 +276,6 @@ void ModelloInventario::Carica(RigheInventario righe)
     endResetModel();
 }
 
-void ModelloInventario::CreaRigaLista(const QString& descrizione, const QString& barcode, qint16 idCategoria,
-                                      const QString& categoria, const QString& um, const QString& codInterno,
-                                      qint16 modificato, double prezzoPubblico, double prezzoAcquisto,
-                                      double giacenzaReale, double giacenzaStatistica, qint64 giorno,
-                                      qint32 ora, qint32 id, qint32 idTarvino, qint32 idEliminato)
-{
-    const int r = int(m_righe.size());
-    if (r > 0 && id <= m_righe.id.last())
-        m_ordinata = false;
-    ++m_generazione;
-    beginInsertRows({}, r, r);
-    m_righe.Aggiungi(descrizione, barcode, idCategoria, categoria, um, codInterno, modificato,
-                     prezzoPubblico, prezzoAcquisto, giacenzaReale, giacenzaStatistica, giorno, ora,
-                     id, idTarvino, idEliminato);
-    m_spunte.append(0);
-    endInsertRows();
-}
-
 int ModelloInventario::RigaDiChiave(qint64 id) const
 {
     const auto& ids = m_righe.id;

@@ -25,7 +25,7 @@ struct RigheInventario {
     QStringView Testo(qsizetype riga, Campo campo) const;
     void reserve(qsizetype n);
     void clear();
-    /// One line, in the order of CreaRigaLista.
+    /// One line.
     void Aggiungi(const QString& descrizione, const QString& barcode, qint16 idCategoria,
                   const QString& categoria, const QString& um, const QString& codInterno,
                   qint16 modificato, double prezzoPubblico, double prezzoAcquisto,
@@ -71,12 +71,6 @@ public:
     void Svuota();
     /// Puts these lines in place of the present ones.
     void Carica(RigheInventario righe);
-    /// Appends one line, unchecked.
-    void CreaRigaLista(const QString& descrizione, const QString& barcode, qint16 idCategoria,
-                       const QString& categoria, const QString& um, const QString& codInterno,
-                       qint16 modificato, double prezzoPubblico, double prezzoAcquisto,
-                       double giacenzaReale, double giacenzaStatistica, qint64 giorno, qint32 ora,
-                       qint32 id, qint32 idTarvino, qint32 idEliminato);
 
     /// The cell's text as the list shows it.
     QString Testo(int riga, int colonna) const;

@@ -1,5 +1,4 @@
 #include "inventory/salva_riga.h"
-#include "inventory/guardia.h"
 
 #include "core/connessione.h"
 #include "core/modulo.h"
@@ -15,6 +14,7 @@
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QScopedValueRollback>
 #include <QTreeView>
 
 #include <cmath>
@@ -151,7 +151,7 @@ void FrmInventario::cmdSalva_Click()
     // one is still at work (its message box, the reload) is ignored.
     if (m_salvataggioInCorso)
         return;
-    Guardia g(m_salvataggioInCorso);
+    const QScopedValueRollback inCorso(m_salvataggioInCorso, true);
 
     const QString t = TxtCopieReali->text();
     const std::optional<double> q = t.isEmpty() ? std::nullopt : LeggiNumero(t);

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QScopeGuard>
 
 #include <cmath>
 
@@ -16,17 +17,12 @@
 
 namespace {
 
-/// Disables the window while a handler runs and enables it on every way out.
-class FinestraOccupata {
-public:
-    explicit FinestraOccupata(QWidget* w) : m_w(w) { m_w->setEnabled(false); }
-    ~FinestraOccupata() { m_w->setEnabled(true); }
-    FinestraOccupata(const FinestraOccupata&) = delete;
-    FinestraOccupata& operator=(const FinestraOccupata&) = delete;
-
-private:
-    QWidget* m_w;
-};
+/// Disables the window while a handler runs; enabled again on every way out.
+[[nodiscard]] auto FinestraOccupata(QWidget* w)
+{
+    w->setEnabled(false);
+    return qScopeGuard([w] { w->setEnabled(true); });
+}
 
 // The key of the picked row, as the hidden field holds it.
 qint64 ChiaveRiga(const QString& testo)
@@ -79,7 +75,7 @@ void FrmInventario::lvwProdotti_ItemClick(int riga)
 
 void FrmInventario::CmdElimina_Click()
 {
-    FinestraOccupata occupata(this);
+    const auto occupata = FinestraOccupata(this);
     short linea = 2;
     try {
         if (!m_modulo.ConnessioneAperta(this))
@@ -147,7 +143,7 @@ void SpuntaTutte(ModelloInventario* m, bool spunta)
 
 void FrmInventario::cmdSelezionaTutto_Click()
 {
-    FinestraOccupata occupata(this);
+    const auto occupata = FinestraOccupata(this);
     SpuntaTutte(m_inventario, true);
     QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Contamerce"), QStringLiteral("Operazione Completata"),
                     QMessageBox::Ok, this);
@@ -156,6 +152,6 @@ void FrmInventario::cmdSelezionaTutto_Click()
 
 void FrmInventario::cmdDeselezionaTutto_Click()
 {
-    FinestraOccupata occupata(this);
+    const auto occupata = FinestraOccupata(this);
     SpuntaTutte(m_inventario, false);
 }

@@ -50,7 +50,6 @@ private Q_SLOTS:
         QCOMPARE(sl.SelectLimitato(20) + " x FROM t" + sl.CodaLimite(20), QStringLiteral("SELECT x FROM t LIMIT 20"));
         QCOMPARE(ss.BloccoLettura(), QStringLiteral(" WITH (UPDLOCK, HOLDLOCK)"));
         QCOMPARE(sl.BloccoLettura(), QString());
-        QCOMPARE(ss.InizioTransazione(), QStringLiteral("BEGIN TRANSACTION"));
         QCOMPARE(sl.InizioTransazione(), QStringLiteral("BEGIN IMMEDIATE"));
         QCOMPARE(ss.OutputChiave("Id") + ss.CodaChiave("Id"), QStringLiteral(" OUTPUT INSERTED.Id"));
         QCOMPARE(sl.OutputChiave("Id") + sl.CodaChiave("Id"), QStringLiteral(" RETURNING Id"));

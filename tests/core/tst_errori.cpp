@@ -21,8 +21,7 @@ const QByteArray Intestazione = Campo("Data", 10) + Campo("Ora", 8) + Campo("For
     + Campo("Oggetto Attivo", 20) + Campo("Linea", 6) + Campo("Versione", 10)
     + Campo("Descrizione Errore", 200) + Campo("Numero", 10) + "\r\n";
 
-const QString Versione = QStringLiteral(QT_STRINGIFY(CONTAMERCE_VERSIONE_MAJOR) "." QT_STRINGIFY(
-    CONTAMERCE_VERSIONE_MINOR) "." QT_STRINGIFY(CONTAMERCE_VERSIONE_REVISION));
+const QString Versione = QStringLiteral(CONTAMERCE_VERSIONE_ATTESA);
 
 // What the dialog showed when it came up.
 struct Visto {

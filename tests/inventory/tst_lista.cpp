@@ -54,9 +54,9 @@ void TestLista::modello()
     for (int i = 0; i < 3; ++i)
         r.Aggiungi(QStringLiteral("D%1").arg(i), {}, 1000, QStringLiteral("Generico"), QStringLiteral("N°"), {}, 0,
                    1.5, 2, 2.5, 3, QDate(2024, 12, 17).toJulianDay(), 0, i + 1, i, 0);
+    r.Aggiungi(QStringLiteral("D3"), QStringLiteral("800"), 1000, {}, QStringLiteral("PZ"), QStringLiteral("K3"),
+               0, 0, 0, 0, 0, 0, 0, 4, 0, 9);
     m.Carica(r);
-    m.CreaRigaLista(QStringLiteral("D3"), QStringLiteral("800"), 1000, {}, QStringLiteral("PZ"),
-                    QStringLiteral("K3"), 0, 0, 0, 0, 0, 0, 0, 4, 0, 9);
     QCOMPARE(m.rowCount(), 4);
     // the texts of each line, empty ones among them, come back from their own line
     QCOMPARE(m.Testo(1, ModelloInventario::Descrizione), QStringLiteral("D1"));

@@ -9,6 +9,7 @@
 // --sovrascrivi is given.
 #include "generatore.h"
 #include "schema_sqlite.h"
+#include "core/versione.h"
 
 #include <sqlite3.h>
 
@@ -443,8 +444,7 @@ int main(int argc, char** argv)
     if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)
         return Uso(nullptr, stdout);
     if (std::strcmp(argv[1], "--version") == 0) {
-        std::printf("contamerce-database %d.%d.%d\n", CONTAMERCE_VERSIONE_MAJOR, CONTAMERCE_VERSIONE_MINOR,
-                    CONTAMERCE_VERSIONE_REVISION);
+        std::printf("contamerce-database %s\n", TestoVersione());
         return 0;
     }
     if (std::strcmp(argv[1], "crea") != 0)

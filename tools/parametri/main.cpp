@@ -10,6 +10,7 @@
 #include "core/modulo.h"
 #include "core/numeri.h"
 #include "core/piattaforma.h"
+#include "core/versione.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -71,8 +72,7 @@ int main(int argc, char* argv[])
 
     QString cartella;
     if (!arg.isEmpty() && arg.first() == QLatin1String("--version")) {
-        std::printf("contamerce-parametri %d.%d.%d\n", CONTAMERCE_VERSIONE_MAJOR, CONTAMERCE_VERSIONE_MINOR,
-                    CONTAMERCE_VERSIONE_REVISION);
+        std::printf("contamerce-parametri %s\n", TestoVersione());
         return 0;
     }
     if (Aiuto(arg)) {
