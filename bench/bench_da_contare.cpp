@@ -4,6 +4,7 @@
 //   bench_da_contare FILE.db   (e.g. contamerce-database crea FILE.db --prodotti 1000000 --contati 100000)
 //
 // Prints, for each case, the window's time, the raw reading's time and their ratio.
+#include "core/connessione.h"
 #include "core/dialetto.h"
 #include "core/modulo.h"
 #include "core/piattaforma.h"

@@ -5,6 +5,7 @@
 //
 // Prints, for each case, the window's time, the raw reading's time and their
 // ratio, and the memory the full listing of every product holds.
+#include "core/connessione.h"
 #include "core/dialetto.h"
 #include "core/modulo.h"
 #include "core/piattaforma.h"

@@ -1,4 +1,5 @@
 #include "core/modulo.h"
+#include "core/connessione.h"
 
 #include <QCoreApplication>
 #include <QMessageBox>

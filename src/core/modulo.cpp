@@ -1,5 +1,6 @@
 #include "core/modulo.h"
 
+#include "core/connessione.h"
 #include "core/file_testo.h"
 #include "core/frm_errore.h"
 #include "core/numeri.h"
@@ -15,7 +16,11 @@
 
 #include <cstdio>
 
-Modulo::Modulo(Piattaforma& piattaforma) : m_piattaforma(piattaforma) {}
+Modulo::Modulo(Piattaforma& piattaforma)
+    : m_connPrincipale(std::make_unique<Connessione>()), ConnPrincipale(*m_connPrincipale),
+      m_piattaforma(piattaforma)
+{
+}
 
 Modulo::~Modulo() = default;
 

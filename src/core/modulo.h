@@ -1,5 +1,4 @@
 #pragma once
-#include "core/connessione.h"
 #include "core/piattaforma.h"
 
 #include <QString>
@@ -7,7 +6,10 @@
 #include <functional>
 #include <memory>
 
+class QDateTime;
 class QWidget;
+class Connessione;
+class Errore;
 class FrmErrore;
 
 /// The five values of an error report, in the order MostraErrore takes them.
@@ -22,6 +24,9 @@ struct RapportoErrore {
 /// The shared module: the main connection, the connection string, the current
 /// product state and the shared procedures. main() creates one; tests one per case.
 class Modulo {
+    // Held by pointer, so that a file naming Modulo does not include the database layer.
+    std::unique_ptr<Connessione> m_connPrincipale;
+
 public:
     explicit Modulo(Piattaforma& piattaforma);
     ~Modulo();
@@ -32,7 +37,7 @@ public:
     QString PercorsoFile(const QString& nome) const;
 
     // --- main connection -------------------------------------------------
-    Connessione ConnPrincipale;
+    Connessione& ConnPrincipale;
     QString StringaConnessione;
     /// Tests the stored server on a separate connection (5 seconds at most) and
     /// opens ConnPrincipale when it answered and it is not open yet.

@@ -1,5 +1,6 @@
 #include "core/parametri.h"
 
+#include "core/errore.h"
 #include "core/file_testo.h"
 #include "core/modulo.h"
 #include "core/protezione.h"

@@ -1,5 +1,6 @@
 #include "inventory/frm_da_contare.h"
 
+#include "core/connessione.h"
 #include "core/modulo.h"
 #include "core/numeri.h"
 

@@ -1,4 +1,5 @@
 #include "inventory/frm_inventario.h"
+#include "core/connessione.h"
 #include "inventory/annulla.h"
 #include "inventory/filtro_lista.h"
 

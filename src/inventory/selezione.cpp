@@ -1,5 +1,6 @@
 #include "inventory/frm_inventario.h"
 
+#include "core/connessione.h"
 #include "core/modulo.h"
 #include "core/numeri.h"
 #include "inventory/lista_modello.h"

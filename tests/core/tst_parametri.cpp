@@ -1,3 +1,4 @@
+#include "core/errore.h"
 #include "core/file_testo.h"
 #include "core/modulo.h"
 #include "core/parametri.h"

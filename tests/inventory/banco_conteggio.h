@@ -1,6 +1,7 @@
 #pragma once
 // The main window started as the program starts it (term.ini, Form_Load) on a
 // small SQLite fixture, for the counting, list, pick and export tests.
+#include "core/connessione.h"
 #include "core/file_testo.h"
 #include "core/modulo.h"
 #include "core/numeri.h"

@@ -1,6 +1,7 @@
 #pragma once
 // A station started as the program starts (term.ini, Form_Load) on a test
 // database of any of the three kinds, for the "Strumenti" tests.
+#include "core/connessione.h"
 #include "core/file_testo.h"
 #include "core/modulo.h"
 #include "inventory/frm_inventario.h"

@@ -1,5 +1,6 @@
 #pragma once
 // The main window on a small SQLite fixture, for the search and detail tests.
+#include "core/connessione.h"
 #include "core/modulo.h"
 #include "inventory/frm_inventario.h"
 #include "inventory/risultati_modello.h"

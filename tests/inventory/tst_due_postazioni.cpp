@@ -1,6 +1,7 @@
 // Two stations counting on one database: every count lands once, one row per
 // product, whatever the order of the saves.
 #include "banco_conteggio.h"
+#include "core/connessione.h"
 #include "inventory/aggiornamento_lista.h"
 #include "inventory/salva_riga.h"
 #include "support/database_prova.h"

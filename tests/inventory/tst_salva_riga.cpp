@@ -1,6 +1,7 @@
 // Saving a count through the real window: the quantity checks, the insert and
 // the addition, the reset of the window and the lines of LOGSalvaRiga.Dat.
 #include "banco_conteggio.h"
+#include "core/connessione.h"
 #include "prova_finestra.h"
 
 #include <QFont>

@@ -1,5 +1,6 @@
 // The product edit dialog on its own, over a small SQLite database: layout,
 // keys, price forms and the save to the product's own table.
+#include "core/connessione.h"
 #include "core/modulo.h"
 #include "core/numeri.h"
 #include "product_edit/frm_modifica_dati.h"

@@ -1,5 +1,6 @@
 // "&Modifica Dati" on the real main window: the selection check, the dialog
 // over a product found by the search, and the window reset afterwards.
+#include "core/connessione.h"
 #include "core/modulo.h"
 #include "inventory/frm_inventario.h"
 #include "inventory/risultati_modello.h"
