@@ -8,6 +8,7 @@
 // (counted by a relay on 127.0.0.1 between the program and the server).
 //
 //   bench_salva [counted rows, default 100000] [samples per path, default 60]
+#include "core/connessione.h"
 #include "core/modulo.h"
 #include "core/piattaforma.h"
 #include "inventory/aggiornamento_lista.h"
