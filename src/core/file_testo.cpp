@@ -90,6 +90,30 @@ QString CampoFisso(const QString& testo, int larghezza)
     return t.leftJustified(larghezza, QLatin1Char(' '), true) + QLatin1Char('|');
 }
 
+void AccodaCampoFisso(QByteArray& riga, QStringView testo, int larghezza)
+{
+    const Tabelle& t = tabelle();
+    const qsizetype inizio = riga.size();
+    riga.resize(inizio + larghezza + 1);
+    char* p = riga.data() + inizio;
+    qsizetype i = 0;
+    int n = 0;
+    for (; n < larghezza && i < testo.size(); ++n, ++i) {
+        const char16_t u = testo[i].unicode();
+        if (u < 0x80) {
+            p[n] = char(u);
+            continue;
+        }
+        if (QChar::isHighSurrogate(u) && i + 1 < testo.size() && QChar::isLowSurrogate(testo[i + 1].unicode()))
+            ++i;   // a character beyond the BMP: one "?"
+        const qint16 b = t.pronte ? t.versoByte[u] : (u < 0x100 ? qint16(u) : qint16(-1));
+        p[n] = b < 0 || QChar::isSurrogate(u) ? '?' : char(b);
+    }
+    for (; n < larghezza; ++n)
+        p[n] = ' ';
+    p[larghezza] = '|';
+}
+
 QByteArray InCp1252(const QString& testo)
 {
     const Tabelle& t = tabelle();

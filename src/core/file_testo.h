@@ -7,6 +7,10 @@
 /// then "|". Shared by the error log, the saved-row log and the export.
 QString CampoFisso(const QString& testo, int larghezza);
 
+/// CampoFisso straight into Windows-1252 bytes, appended to `riga` (the same
+/// bytes as InCp1252(CampoFisso(...)), without the strings in between).
+void AccodaCampoFisso(QByteArray& riga, QStringView testo, int larghezza);
+
 /// Windows-1252 with "?" for a character outside the code page.
 QByteArray InCp1252(const QString& testo);
 QString DaCp1252(const QByteArray& byte);

@@ -1,5 +1,6 @@
 #include "inventory/frm_inventario.h"
 
+#include "core/file_completo.h"
 #include "core/file_testo.h"
 #include "core/modulo.h"
 #include "core/numeri.h"
@@ -7,6 +8,7 @@
 #include "inventory/lista_inventario.h"
 #include "inventory/lista_modello.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -80,29 +82,10 @@ QString TestoCampo(const RigaLetta& r, int colonna, Tipo tipo)
     return {};
 }
 
-void AggiungiRiga(QByteArray& blocco, const QString& riga)
+void AggiungiRiga(FileCompleto& file, const QString& riga)
 {
-    blocco += InCp1252(riga);
-    blocco += "\r\n";
-}
-
-// Appends the block in one write, after an empty line when the file was
-// there already; a write that fails leaves the file as it was.
-void AccodaBlocco(const QString& percorso, const QByteArray& blocco)
-{
-    const bool esisteva = QFileInfo::exists(percorso);
-    QFile f(percorso);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
-        throw Errore(NumeroErrore::File,
-                     QStringLiteral("Impossibile aprire il file %1: %2").arg(percorso, f.errorString()));
-    const qint64 prima = f.size();
-    const QByteArray dati = esisteva ? QByteArray("\r\n") + blocco : blocco;
-    if (f.write(dati) != dati.size() || !f.flush()) {
-        const QString errore = f.errorString();
-        f.resize(prima);
-        throw Errore(NumeroErrore::File, QStringLiteral("Impossibile scrivere il file %1: %2").arg(percorso, errore));
-    }
-    f.close();
+    file.Scrivi(InCp1252(riga));
+    file.Scrivi("\r\n", 2);
 }
 
 } // namespace
@@ -125,28 +108,32 @@ void FrmInventario::CreaFileInventarioTab()
             + QLatin1Char('_') + Modulo::TestoOra(adesso).remove(QLatin1Char(':')) + QStringLiteral(".Dat");
         const QString percorso = m_modulo.PercorsoFile(nome);
 
-        // The block is made whole in memory and written at the end, so that a
-        // failure halfway leaves no half listing in the file.
+        // The block streams into a file of its own that takes the listing's name
+        // only when complete: a failure halfway (a full disk, a failed query)
+        // leaves the listing as it was, missing or with the earlier blocks of
+        // the same second.
+        linea = 2;
+        FileCompleto file(percorso, true);
         linea = 3;
-        QByteArray blocco;
+        if (file.Esisteva())
+            file.Scrivi("\r\n", 2);
         const QDateTime titolo = p.Adesso();
-        AggiungiRiga(blocco, QStringLiteral("Inventario del Data: ") + Modulo::TestoData(titolo)
-                                 + QStringLiteral(" - Ora") + Modulo::TestoOra(titolo) + QLatin1Char('|'));
+        AggiungiRiga(file, QStringLiteral("Inventario del Data: ") + Modulo::TestoData(titolo)
+                               + QStringLiteral(" - Ora") + Modulo::TestoOra(titolo) + QLatin1Char('|'));
         QString intestazione;
         for (const CampoListato& c : Campi)
             intestazione += CampoFisso(QString::fromUtf8(c.intestazione), c.larghezza);
-        AggiungiRiga(blocco, intestazione);
+        AggiungiRiga(file, intestazione);
 
         linea = 4;
         if (m_modulo.ConnPrincipale.State() != StatoConnessione::Aperta) {
-            AccodaBlocco(percorso, blocco);
+            file.Conferma();
             m_modulo.ConnessioneAperta(this);
             return;
         }
 
         linea = 5;
         const int stima = qMax(1, m_inventario->rowCount());
-        blocco.reserve(blocco.size() + qsizetype(stima + 8) * 757);
         QProgressDialog progresso(QStringLiteral("Creazione del file inventario..."), QString(), 0, stima, this);
         progresso.setWindowTitle(QStringLiteral("Contamerce"));
         progresso.setWindowModality(Qt::WindowModal);
@@ -164,7 +151,8 @@ void FrmInventario::CreaFileInventarioTab()
         QStringList nomi;
         ListaInventario::Colonne colonne;
         int scritte = 0;
-        QString riga;
+        QByteArray riga;
+        riga.reserve(800);
         LeggiRighe(
             m_modulo.ConnPrincipale,
             QStringLiteral("SELECT IDInventarioReale, DescProdotto, Barcode, PrezzoPubblico, PrezzoAcquisto, "
@@ -177,8 +165,9 @@ void FrmInventario::CreaFileInventarioTab()
                     colonne = ListaInventario::TrovaColonne(nomi, nomiCampi);
                 riga.clear();
                 for (size_t i = 0; i < Campi.size(); ++i)
-                    riga += CampoFisso(TestoCampo(r, colonne[int(i)], Campi[i].tipo), Campi[i].larghezza);
-                AggiungiRiga(blocco, riga);
+                    AccodaCampoFisso(riga, TestoCampo(r, colonne[int(i)], Campi[i].tipo), Campi[i].larghezza);
+                riga += "\r\n";
+                file.Scrivi(riga);
                 // the window modal progress keeps the window painting, and
                 // no other handler can start a statement meanwhile
                 if (++scritte % 500 == 0) {
@@ -191,19 +180,20 @@ void FrmInventario::CreaFileInventarioTab()
         progresso.close();
 
         linea = 7;
-        AggiungiRiga(blocco, QString());
-        AggiungiRiga(blocco, QString());
-        AggiungiRiga(blocco, QStringLiteral("       Totale Inventario: ") + FormattaNumero(TxtTotReale->text(), 2));
+        AggiungiRiga(file, QString());
+        AggiungiRiga(file, QString());
+        AggiungiRiga(file, QStringLiteral("       Totale Inventario: ") + FormattaNumero(TxtTotReale->text(), 2));
         for (int i = 0; i < 3; ++i)
-            AggiungiRiga(blocco, QString());
+            AggiungiRiga(file, QString());
 
         linea = 8;
-        AccodaBlocco(percorso, blocco);
-        blocco = QByteArray();
+        file.Conferma();
 
         linea = 9;
         QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Contamerce"),
                         QStringLiteral("OK File Inventario Completato"), QMessageBox::Ok, this);
+        // Where it is, for a desktop that has no program to open it with.
+        box.setInformativeText(QStringLiteral("Il file è in:\n") + QDir::toNativeSeparators(percorso));
         box.exec();
         linea = 10;
         p.ApriDocumento(percorso);

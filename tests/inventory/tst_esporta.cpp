@@ -3,6 +3,10 @@
 
 #include <QAction>
 #include <QDir>
+#include <QProcess>
+
+#include <csignal>
+#include <sys/resource.h>
 
 namespace {
 
@@ -53,8 +57,64 @@ void Esporta(BancoConteggio& b, RispondiModali& r)
     QCOMPARE(r.visti.size(), 1);
     QCOMPARE(r.visti[0].titolo, QStringLiteral("Contamerce"));
     QCOMPARE(r.visti[0].testo, QStringLiteral("OK File Inventario Completato"));
+    // where the file is, for a desktop with no program to open it
+    QVERIFY2(r.visti[0].informativo.endsWith(QDir::toNativeSeparators(b.piattaforma.Percorso(NomeFile))),
+             qPrintable(r.visti[0].informativo));
     QCOMPARE(r.visti[0].icona, QMessageBox::NoIcon);
     QCOMPARE(r.visti[0].pulsanti, QMessageBox::StandardButtons(QMessageBox::Ok));
+}
+
+// A small tmpfs over a folder for as long as it lives (root only).
+struct DiscoPiccolo {
+    QString cartella;
+    bool montato = false;
+    explicit DiscoPiccolo(const QString& c) : cartella(c)
+    {
+        montato = QProcess::execute(QStringLiteral("mount"),
+                                    {"-t", "tmpfs", "-o", "size=256k", "tmpfs", cartella}) == 0;
+    }
+    ~DiscoPiccolo()
+    {
+        if (montato)
+            QProcess::execute(QStringLiteral("umount"), {"-l", cartella});
+    }
+    // Fills the disk, then frees `libero` bytes of it.
+    void Riempi(qint64 libero)
+    {
+        QFile f(cartella + QStringLiteral("/riempitivo"));
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        const QByteArray pezzo(4096, 'x');
+        while (f.write(pezzo) == pezzo.size()) {
+        }
+        f.close();
+        QVERIFY(f.resize(qMax<qint64>(0, f.size() - libero)));
+    }
+};
+
+// What the folder holds besides the database and term.ini.
+QStringList AltriFile(const QString& cartella)
+{
+    QStringList r = QDir(cartella).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+    r.removeAll(QStringLiteral("riempitivo"));
+    return r;
+}
+
+QList<ContatoProva> Contati(int n)
+{
+    QList<ContatoProva> r;
+    for (int i = 1; i <= n; ++i) {
+        ContatoProva k;
+        k.descrizione = QStringLiteral("Prodotto numero %1 con una descrizione lunga abbastanza").arg(i);
+        k.barcode = QStringLiteral("80000000%1").arg(i, 5, 10, QLatin1Char('0'));
+        k.prezzoPubblico = 2.5;
+        k.prezzoAcquisto = 1.2;
+        k.giacenzaReale = i;
+        k.giacenzaStatistica = 10;
+        k.idTarvino = 1;
+        k.codice = QStringLiteral("C%1").arg(i);
+        r << k;
+    }
+    return r;
 }
 
 } // namespace
@@ -67,6 +127,9 @@ private Q_SLOTS:
     void dueEsportazioniNelloStessoSecondo();
     void connessioneChiusa();
     void fileNonScrivibile();
+    void discoPieno_data();
+    void discoPieno();
+    void fileTroppoGrande();
 };
 
 void TestEsporta::tabellaVuota()
@@ -167,6 +230,76 @@ void TestEsporta::fileNonScrivibile()
     QCOMPARE(r.visti.size(), 0);
     QCOMPARE(b.errori.size(), 1);
     QVERIFY(b.errori[0].descrizione.endsWith(QStringLiteral(" (Inventario) ")));
+    QVERIFY(b.piattaforma.documentiAperti.isEmpty());
+}
+
+void TestEsporta::discoPieno_data()
+{
+    QTest::addColumn<qint64>("libero");
+    QTest::addColumn<bool>("bloccoPrima");   // an export of the same second is there already
+    QTest::newRow("8 KB liberi") << qint64(8192) << false;
+    QTest::newRow("nulla libero") << qint64(0) << false;
+    QTest::newRow("8 KB liberi, un blocco prima") << qint64(8192) << true;
+}
+
+// A full disk leaves the listing as it was, and the message says why.
+void TestEsporta::discoPieno()
+{
+    QFETCH(qint64, libero);
+    QFETCH(bool, bloccoPrima);
+    QTemporaryDir altrove;
+    const QString db = altrove.filePath(QStringLiteral("prova.db"));
+    CreaDatabaseProva(db, Prodotti(), {}, Contati(40));   // a listing of about 30 KB
+    BancoConteggio b(db);
+    DiscoPiccolo disco(b.piattaforma.CartellaProgramma());
+    if (!disco.montato)
+        QSKIP("a tmpfs cannot be mounted here (not root); fileTroppoGrande fails the write instead");
+    QByteArray prima;
+    if (bloccoPrima) {
+        RispondiModali r;
+        Esporta(b, r);
+        prima = b.piattaforma.Leggi(NomeFile);
+        QVERIFY(prima.size() > 30000);
+    }
+    const QStringList file = AltriFile(b.piattaforma.CartellaProgramma());
+    disco.Riempi(libero);
+
+    RispondiModali r;
+    b.f().MnuFileInvTab->trigger();
+    QCOMPARE(r.visti.size(), 0);   // no completion message
+    QCOMPARE(b.errori.size(), 1);
+    const QString d = b.errori[0].descrizione;
+    QVERIFY2(d.contains(QStringLiteral("spazio su disco esaurito")), qPrintable(d));
+    QVERIFY2(d.contains(bloccoPrima ? QStringLiteral("rimasto com'era") : QStringLiteral("non è stato creato")),
+             qPrintable(d));
+    QVERIFY(d.endsWith(QStringLiteral(" (Inventario) ")));
+    QCOMPARE(AltriFile(b.piattaforma.CartellaProgramma()), file);   // no half listing, no temporary
+    QCOMPARE(b.piattaforma.Leggi(NomeFile), prima);
+    QCOMPARE(b.piattaforma.documentiAperti.size(), bloccoPrima ? 1 : 0);
+}
+
+// A write the system refuses halfway (here the process's file size limit, which
+// needs no root) leaves nothing either.
+void TestEsporta::fileTroppoGrande()
+{
+    BancoConteggio b(Prodotti(), {}, Contati(40));
+    const QStringList file = AltriFile(b.piattaforma.CartellaProgramma());
+    rlimit vecchio{};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &vecchio), 0);
+    rlimit piccolo = vecchio;
+    piccolo.rlim_cur = 10000;
+    const auto segnale = std::signal(SIGXFSZ, SIG_IGN);
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &piccolo), 0);
+    RispondiModali r;
+    b.f().MnuFileInvTab->trigger();
+    setrlimit(RLIMIT_FSIZE, &vecchio);
+    std::signal(SIGXFSZ, segnale);
+
+    QCOMPARE(r.visti.size(), 0);
+    QCOMPARE(b.errori.size(), 1);
+    QVERIFY2(b.errori[0].descrizione.contains(QStringLiteral("supera la dimensione")),
+             qPrintable(b.errori[0].descrizione));
+    QCOMPARE(AltriFile(b.piattaforma.CartellaProgramma()), file);
     QVERIFY(b.piattaforma.documentiAperti.isEmpty());
 }
 

@@ -159,6 +159,7 @@ void RispondiModali::Controlla()
         v.classe = QStringLiteral("QMessageBox");
         v.titolo = box->windowTitle();
         v.testo = box->text();
+        v.informativo = box->informativeText();
         v.icona = box->icon();
         v.pulsanti = box->standardButtons();
         visti << v;

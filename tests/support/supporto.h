@@ -78,6 +78,7 @@ struct BoxVisto {
     QString classe;   // "QMessageBox", or the dialog's objectName()
     QString titolo;
     QString testo;
+    QString informativo;   // a QMessageBox's informative text
     QMessageBox::Icon icona = QMessageBox::NoIcon;
     QMessageBox::StandardButtons pulsanti;
 };

@@ -1,0 +1,231 @@
+// The listing file ("Crea File testo Tabulato") of every counted row, against
+// its real floor: the same rows read, formatted to the same fixed-width bytes
+// and written with plain C (sqlite3 C API, snprintf, stdio) in the same run.
+// Also the memory the export takes above what the window holds already.
+//
+//   bench_listato DATABASE [samples]    (DATABASE: contamerce-database crea ...)
+#include "core/modulo.h"
+#include "core/piattaforma.h"
+#include "inventory/frm_inventario.h"
+#include "inventory/lista_modello.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <sqlite3.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+class PiattaformaBanco : public Piattaforma {
+public:
+    explicit PiattaformaBanco(QString cartella) : m_cartella(std::move(cartella)) {}
+    QString CartellaProgramma() const override { return m_cartella; }
+    QDateTime Adesso() const override { return QDateTime(QDate(2024, 12, 17), QTime(9, 5, 3)); }
+    void ApriDocumento(const QString&) override {}
+    void TerminaProcesso() override {}
+    QStringList IndirizziRicercaPredefiniti() const override { return {QStringLiteral("127.0.0.1")}; }
+    QString CartellaChiaveUtente() const override { return m_cartella; }
+
+private:
+    QString m_cartella;
+};
+
+const int Larghezze[17] = {18, 180, 40, 40, 40, 40, 40, 40, 40, 40, 40, 20, 40, 40, 20, 20, 40};
+const bool Numeri[17] = {true, false, false, true, true, true, true, false, false,
+                         true, true, true, true, false, true, true, false};
+
+void Campo(std::string& riga, const char* testo, size_t n, int larghezza)
+{
+    const size_t l = std::min(n, size_t(larghezza));
+    riga.append(testo, l);
+    riga.append(size_t(larghezza) - l, ' ');
+    riga += '|';
+}
+
+// The same listing in plain C: read, format (numbers with the decimal comma,
+// no trailing zeros; dates as dd/MM/yyyy), write with stdio.
+size_t ListatoC(const char* database, const char* uscita)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(database, &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db,
+                       "SELECT IDInventarioReale, DescProdotto, Barcode, PrezzoPubblico, PrezzoAcquisto, IVA, "
+                       "IDCategoria, Categoria, UM, Modifica, Modificato, GiacenzaReale,GiacenzaStatistica , "
+                       "DataModifica, IDProdottoTarvino, IDProdottoEliminato, CodInterno FROM   InventarioReale",
+                       -1, &st, nullptr);
+    FILE* f = std::fopen(uscita, "wb");
+    std::string riga;
+    riga.reserve(800);
+    riga = "Inventario del Data: 17/12/2024 - Ora09:05:03|\r\n";
+    const char* intestazioni[17] = {"IdInventarioReale", "Descprodotto", "Barcode", "PrezzoPubblico",
+                                    "PrezzoAcquisto", "IVA", "IdCategoria", "Categoria", "UM", "modifica",
+                                    "Modificato", "GiacenzaReale", "GiacenzaStatistica", "DataModifica",
+                                    "IDProdottoTarvino", "IDProdottoEliminato", "CodInterno"};
+    for (int c = 0; c < 17; ++c)
+        Campo(riga, intestazioni[c], std::strlen(intestazioni[c]), Larghezze[c]);
+    riga += "\r\n";
+    std::fwrite(riga.data(), 1, riga.size(), f);
+    size_t byte = riga.size();
+    char numero[64];
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        riga.clear();
+        for (int c = 0; c < 17; ++c) {
+            if (sqlite3_column_type(st, c) == SQLITE_NULL) {
+                Campo(riga, "", 0, Larghezze[c]);
+            } else if (Numeri[c]) {
+                const int n = std::snprintf(numero, sizeof numero, "%.15g", sqlite3_column_double(st, c));
+                if (char* punto = std::strchr(numero, '.'))
+                    *punto = ',';
+                Campo(riga, numero, size_t(n), Larghezze[c]);
+            } else if (c == 13) {
+                const char* t = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
+                char data[11] = {t[8], t[9], '/', t[5], t[6], '/', t[0], t[1], t[2], t[3], 0};
+                Campo(riga, data, 10, Larghezze[c]);
+            } else {
+                // the text goes into the 8-bit code page: ASCII as it is, else one "?"
+                const unsigned char* t = sqlite3_column_text(st, c);
+                const int n = sqlite3_column_bytes(st, c);
+                size_t k = 0;
+                const size_t inizio = riga.size();
+                for (int i = 0; i < n && k < size_t(Larghezze[c]); ++k) {
+                    const unsigned char b = t[i];
+                    riga += b < 0x80 ? char(b) : '?';
+                    i += b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+                }
+                riga.append(size_t(Larghezze[c]) - (riga.size() - inizio), ' ');
+                riga += '|';
+            }
+        }
+        riga += "\r\n";
+        std::fwrite(riga.data(), 1, riga.size(), f);
+        byte += riga.size();
+    }
+    std::fputs("\r\n\r\n       Totale Inventario: 0,00\r\n\r\n\r\n\r\n", f);
+    byte += 39;
+    std::fclose(f);
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return byte;
+}
+
+std::vector<double> Tempi(int volte, const std::function<void()>& prima, const std::function<void()>& f)
+{
+    std::vector<double> t;
+    for (int i = 0; i < volte; ++i) {
+        prima();
+        QElapsedTimer c;
+        c.start();
+        f();
+        t.push_back(double(c.nsecsElapsed()) / 1e6);
+    }
+    std::sort(t.begin(), t.end());
+    return t;
+}
+
+double Mediana(const std::vector<double>& t) { return t[t.size() / 2]; }
+
+long PiccoKb()
+{
+    std::ifstream s("/proc/self/status");
+    std::string riga;
+    while (std::getline(s, riga))
+        if (riga.rfind("VmHWM:", 0) == 0)
+            return std::stol(riga.substr(6));
+    return -1;
+}
+
+void AzzeraPicco()
+{
+    std::ofstream s("/proc/self/clear_refs");
+    s << "5";
+}
+
+long RssKb()
+{
+    std::ifstream s("/proc/self/status");
+    std::string riga;
+    while (std::getline(s, riga))
+        if (riga.rfind("VmRSS:", 0) == 0)
+            return std::stol(riga.substr(6));
+    return -1;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "uso: bench_listato DATABASE [campioni]\n");
+        return 1;
+    }
+    const QString database = QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath();
+    const int volte = argc > 2 ? std::max(3, std::atoi(argv[2])) : 9;
+
+    QTemporaryDir cartella;
+    PiattaformaBanco piattaforma(cartella.path());
+    Modulo modulo(piattaforma);
+    modulo.SuErrore = [](const RapportoErrore& r) {
+        std::fprintf(stderr, "errore: %s\n", qPrintable(r.descrizione));
+        std::exit(1);
+    };
+    modulo.ConnPrincipale.Open(QStringLiteral("Provider=SQLite;Data Source=") + database, cartella.path());
+    FrmInventario finestra(modulo);
+    finestra.show();
+    finestra.ImpostaColonneLista();
+    finestra.CaricaDati();
+    QCoreApplication::processEvents();
+
+    QTimer chiudi;
+    chiudi.setInterval(5);
+    QObject::connect(&chiudi, &QTimer::timeout, [] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+            box->accept();
+    });
+    chiudi.start();
+
+    const QString listato = QDir(cartella.path()).filePath(QStringLiteral("Inventario_17122024_090503.Dat"));
+    const QByteArray fileC = QFile::encodeName(QDir(cartella.path()).filePath(QStringLiteral("c.Dat")));
+    const QByteArray fileDb = QFile::encodeName(database);
+    auto pulisci = [&] {
+        QFile::remove(listato);
+        QFile::remove(QString::fromLocal8Bit(fileC));
+    };
+
+    size_t byteC = 0;
+    const auto c = Tempi(volte, pulisci, [&] { byteC = ListatoC(fileDb.constData(), fileC.constData()); });
+    const auto programma = Tempi(volte, pulisci, [&] { finestra.CreaFileInventarioTab(); });
+    const qint64 byteProgramma = QFileInfo(listato).size();
+
+    pulisci();
+    const long rssPrima = RssKb();
+    AzzeraPicco();
+    finestra.CreaFileInventarioTab();
+    const long picco = PiccoKb() - rssPrima;
+
+    std::printf("righe contate                                  %d\n", finestra.inventario()->rowCount());
+    std::printf("file inventario, C (lettura+formato+scrittura) %8.1f ms mediana  %8.1f ms p95  %zu byte\n",
+                Mediana(c), c[c.size() * 95 / 100], byteC);
+    std::printf("file inventario, programma                     %8.1f ms mediana  %8.1f ms p95  %lld byte"
+                "  (%.2f x C)\n",
+                Mediana(programma), programma[programma.size() * 95 / 100], static_cast<long long>(byteProgramma),
+                Mediana(programma) / Mediana(c));
+    std::printf("memoria in piu' durante il file                 %8ld KB picco\n", picco);
+    return 0;
+}
