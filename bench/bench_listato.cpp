@@ -4,6 +4,7 @@
 // Also the memory the export takes above what the window holds already.
 //
 //   bench_listato DATABASE [samples]    (DATABASE: contamerce-database crea ...)
+#include "core/connessione.h"
 #include "core/modulo.h"
 #include "core/piattaforma.h"
 #include "inventory/frm_inventario.h"
