@@ -57,6 +57,9 @@ public:
 
     // --- parameter file (term.ini) -----------------------------------------
     QString LeggiParametro(const QString& chiave);
+    /// How long ScriviParametro waits for another writer of term.ini before it
+    /// reports that it could not write.
+    int AttesaBloccoParametriMs = 5000;
     bool ScriviParametro(const QString& chiave, const QString& valore);
 
     // --- error reporting -------------------------------------------------

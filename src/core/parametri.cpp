@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 
 #include <filesystem>
 #include <system_error>
@@ -29,6 +30,9 @@ constexpr int K = 3;
 
 const QString NomeFile = QStringLiteral("term.ini");
 const QString NomeTemp = QStringLiteral("termTemp.ini");
+// Held by a writer from its reading to its rename (the program, the tool, two
+// tools): the second writer waits, then reads what the first wrote.
+const QString NomeBlocco = QStringLiteral("term.ini.lock");
 const QByteArray FineRiga = "\r\n";
 
 QByteArray Codifica(QByteArray b)
@@ -172,6 +176,21 @@ bool Modulo::ScriviParametro(const QString& chiave, const QString& valore)
         const QByteArray nuova = Codifica(InCp1252(ricerca + v)) + FineRiga;
 
         const QString percorso = PercorsoFile(NomeFile);
+        QLockFile blocco(PercorsoFile(NomeBlocco));
+        // A holder that died leaves its lock: QLockFile sees that its process is
+        // gone; one that hangs is taken over after a minute.
+        blocco.setStaleLockTime(60000);
+        if (!blocco.tryLock(AttesaBloccoParametriMs)) {
+            if (blocco.error() == QLockFile::LockFailedError)
+                ErroreFile(QStringLiteral("Impossibile scrivere il file"), percorso,
+                           QStringLiteral("lo sta scrivendo un altro programma da più di %1 secondi; "
+                                          "la chiave %2 non è stata scritta")
+                               .arg(AttesaBloccoParametriMs / 1000.0, 0, 'g', 3)
+                               .arg(TogliSpazi(chiave)));
+            ErroreFile(QStringLiteral("Impossibile scrivere il file"), percorso,
+                       QStringLiteral("impossibile creare il file di blocco %1; la chiave %2 non è stata scritta")
+                           .arg(NomeBlocco, TogliSpazi(chiave)));
+        }
         QByteArray dati;
         bool trovata = false;
         for (const QByteArray& r : LeggiRighe(percorso)) {

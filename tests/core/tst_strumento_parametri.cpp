@@ -1,6 +1,10 @@
 // contamerce-parametri from outside, as an administrator or a script meets it.
+#include "core/modulo.h"
+#include "support/supporto.h"
+
 #include <QDir>
 #include <QFile>
+#include <QLockFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -42,6 +46,8 @@ private Q_SLOTS:
     void usoSbagliato();
     void riscritturaFallita();
     void cartellaDelProgramma();
+    void scrittoriInsieme();
+    void bloccoTenutoDaAltri();
 
 private:
     Esito Esegui(const QStringList& argomenti, const QByteArray& ingresso = {}, const QString& programma = {});
@@ -184,6 +190,82 @@ void TstStrumentoParametri::cartellaDelProgramma()
     const Esito e = Esegui({QStringLiteral("scrivi"), QStringLiteral("StrConnPrincipaleUtente"), QStringLiteral("sa")}, {}, copia);
     QCOMPARE(e.codice, 0);
     QCOMPARE(Leggi(term()), Scrambla("STRCONNPRINCIPALEUTENTE=sa") + "\r\n");
+}
+
+// Two tools and the program write term.ini at the same time: every key written
+// is there afterwards, or its writer said it could not write it.
+void TstStrumentoParametri::scrittoriInsieme()
+{
+    PiattaformaProva p;
+    Modulo modulo(p);
+    QStringList errori;
+    modulo.SuErrore = [&](const RapportoErrore& r) { errori << r.descrizione; };
+    const QString cartella = p.CartellaProgramma();
+    constexpr int Volte = 40;
+    std::vector<std::unique_ptr<QProcess>> strumenti;
+    for (const char* nome : {"A", "B"}) {
+        auto pr = std::make_unique<QProcess>();
+        // each write is a process of its own, as a script runs the tool
+        const QString script = QStringLiteral("for i in $(seq 1 %1); do \"$0\" --cartella \"$1\" scrivi %2$i v$i "
+                                              "|| echo \"fallita %2$i\"; done")
+                                   .arg(Volte)
+                                   .arg(QLatin1String(nome));
+        pr->start(QStringLiteral("bash"), {QStringLiteral("-c"), script, m_programma, cartella});
+        QVERIFY(pr->waitForStarted());
+        strumenti.push_back(std::move(pr));
+    }
+    QStringList falliteProgramma;
+    for (int i = 1; i <= Volte; ++i)
+        if (!modulo.ScriviParametro(QStringLiteral("P%1").arg(i), QStringLiteral("v%1").arg(i)))
+            falliteProgramma << QStringLiteral("P%1").arg(i);
+    QStringList fallite = falliteProgramma;
+    for (auto& pr : strumenti) {
+        QVERIFY(pr->waitForFinished(120000));
+        QCOMPARE(pr->exitCode(), 0);
+        for (const QByteArray& riga : pr->readAllStandardOutput().split('\n'))
+            if (riga.startsWith("fallita "))
+                fallite << QString::fromLatin1(riga.mid(8));
+    }
+    QStringList perse;
+    for (const char* nome : {"A", "B", "P"})
+        for (int i = 1; i <= Volte; ++i) {
+            const QString chiave = QLatin1String(nome) + QString::number(i);
+            if (!fallite.contains(chiave) && modulo.LeggiParametro(chiave) != QStringLiteral("v%1").arg(i))
+                perse << chiave;
+        }
+    QVERIFY2(perse.isEmpty(), qPrintable(perse.join(QLatin1Char(' '))));
+    // with a wait of 5 seconds none of these short writes gives up
+    QVERIFY2(fallite.isEmpty(), qPrintable(fallite.join(QLatin1Char(' ')) + errori.join(QLatin1Char('\n'))));
+    QVERIFY(!QFile::exists(p.Percorso(QStringLiteral("termTemp.ini"))));
+}
+
+// A writer that cannot get term.ini within its wait says so and changes nothing.
+void TstStrumentoParametri::bloccoTenutoDaAltri()
+{
+    PiattaformaProva p;
+    Modulo modulo(p);
+    QStringList errori;
+    modulo.SuErrore = [&](const RapportoErrore& r) { errori << r.descrizione; };
+    QVERIFY(modulo.ScriviParametro(QStringLiteral("A"), QStringLiteral("1")));
+    const QByteArray prima = p.Leggi(QStringLiteral("term.ini"));
+    QLockFile altro(p.Percorso(QStringLiteral("term.ini.lock")));
+    QVERIFY(altro.lock());
+    modulo.AttesaBloccoParametriMs = 300;
+    QVERIFY(!modulo.ScriviParametro(QStringLiteral("A"), QStringLiteral("2")));
+    QCOMPARE(errori.size(), 1);
+    QVERIFY2(errori[0].contains(QStringLiteral("un altro programma")) && errori[0].contains(QStringLiteral(" A ")),
+             qPrintable(errori[0]));
+    QVERIFY(errori[0].endsWith(QStringLiteral(" (ScriviParametro) ")));
+    QCOMPARE(p.Leggi(QStringLiteral("term.ini")), prima);
+
+    // the tool waits as long, then fails with its message
+    const Esito e = Esegui({QStringLiteral("--cartella"), p.CartellaProgramma(), QStringLiteral("scrivi"),
+                            QStringLiteral("A"), QStringLiteral("3")});
+    QCOMPARE(e.codice, 1);
+    QVERIFY2(e.err.contains("un altro programma"), e.err.constData());
+    altro.unlock();
+    QVERIFY(modulo.ScriviParametro(QStringLiteral("A"), QStringLiteral("4")));
+    QCOMPARE(modulo.LeggiParametro(QStringLiteral("A")), QStringLiteral("4"));
 }
 
 QTEST_MAIN(TstStrumentoParametri)
