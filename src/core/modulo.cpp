@@ -90,10 +90,10 @@ void Modulo::Segnala(const Errore& e, short linea, const QString& etichetta)
 // ---------------------------------------------------------------------------
 // Saved-row log
 
-void Modulo::LogSalvaRiga(const QString& operazione, const QVariant& idInventario,
+bool Modulo::LogSalvaRiga(const QString& operazione, const QVariant& idInventario,
                           const QVariant& descrizione, const QVariant& barcode,
                           const QVariant& codProd, const QVariant& qtaReale,
-                          const QVariant& qtaSparata)
+                          const QVariant& qtaSparata, QString* errore)
 {
     try {
         const QString percorso = PercorsoFile(QStringLiteral("LOGSalvaRiga.Dat"));
@@ -115,6 +115,11 @@ void Modulo::LogSalvaRiga(const QString& operazione, const QVariant& idInventari
                 + CampoFisso(TestoValore(qtaSparata), 20);
         AppendiRighe(percorso, righe);
     } catch (const Errore& e) {
-        Segnala(e, 0, QStringLiteral(" (LOG) "));
+        if (errore)
+            *errore = e.Descrizione();
+        else
+            Segnala(e, 0, QStringLiteral(" (LOG) "));
+        return false;
     }
+    return true;
 }

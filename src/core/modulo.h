@@ -78,10 +78,13 @@ public:
     void Segnala(const Errore& e, short linea = 0, const QString& etichetta = {});
 
     // --- saved-row log (LOGSalvaRiga.Dat) -----------------------------------
-    void LogSalvaRiga(const QString& operazione, const QVariant& idInventario,
+    /// False when the line could not be written: with `errore` given it gets
+    /// the reason and nothing is reported (the caller tells the operator what
+    /// was kept); without, the failure goes to the error reporter.
+    bool LogSalvaRiga(const QString& operazione, const QVariant& idInventario,
                       const QVariant& descrizione, const QVariant& barcode,
                       const QVariant& codProd, const QVariant& qtaReale,
-                      const QVariant& qtaSparata);
+                      const QVariant& qtaSparata, QString* errore = nullptr);
 
 private:
     Piattaforma& m_piattaforma;

@@ -1,10 +1,13 @@
 #include "core/numeri.h"
 
+#include <QKeyEvent>
+
 #include "core/errore.h"
 
 #include <QColor>
 #include <QDate>
 #include <QDateTime>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPalette>
 
@@ -50,8 +53,9 @@ std::optional<Cifre> LeggiCifre(const QString& testo)
         intere += t[i++];
     if (i < t.size() && t[i] == QLatin1Char('.')) {
         // grouped: the first group has 1 to 3 digits, every later one exactly 3
+        // and does not start with 0: "0.750" is no thousand grouping
         const qsizetype primo = i - inizio;
-        if (primo < 1 || primo > 3)
+        if (primo < 1 || primo > 3 || t[inizio] == QLatin1Char('0'))
             return std::nullopt;
         while (i < t.size() && t[i] == QLatin1Char('.')) {
             if (i + 3 >= t.size() || !Cifra(t[i + 1]) || !Cifra(t[i + 2]) || !Cifra(t[i + 3]))
@@ -353,6 +357,13 @@ std::optional<double> LeggiNumero(const QString& testo)
     if (!std::isfinite(v))
         return std::nullopt;
     return v;
+}
+
+bool TastoDecimaleTastierino(const QKeyEvent& tasto)
+{
+    // KP_Decimal comes as Key_Period, KP_Separator as Key_Comma, by layout
+    return tasto.modifiers().testFlag(Qt::KeypadModifier)
+        && (tasto.key() == Qt::Key_Period || tasto.key() == Qt::Key_Comma);
 }
 
 void EvidenziaCampo(QLineEdit* campo)

@@ -3,6 +3,7 @@
 #include <QVariant>
 #include <optional>
 
+class QKeyEvent;
 class QLineEdit;
 
 // The program's only number forms, Italian convention ("," before the
@@ -27,8 +28,13 @@ double NumeroIniziale(const QString& testo);
 
 /// Strict reading of a number typed by the operator: optional sign, "." only
 /// between groups of three digits, "," before the decimals. "1.000" is one
-/// thousand, "1.5" is not a number. Blanks at the ends are ignored.
+/// thousand, "1.5" and "0.750" are not numbers (a first group never starts
+/// with 0). Blanks at the ends are ignored.
 std::optional<double> LeggiNumero(const QString& testo);
+
+/// The numeric keypad's decimal key, whatever the layout makes of it: the
+/// fields that take a decimal type "," for it.
+bool TastoDecimaleTastierino(const QKeyEvent& tasto);
 
 /// Colours marking the field being typed into.
 void EvidenziaCampo(QLineEdit* campo);

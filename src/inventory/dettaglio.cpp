@@ -5,6 +5,7 @@
 #include "core/numeri.h"
 #include "core/recordset.h"
 #include "inventory/risultati_modello.h"
+#include "inventory/salva_riga.h"
 
 #include <QLineEdit>
 #include <QListView>
@@ -44,10 +45,22 @@ QString TestoQuantita(const QVariant& v)
 
 } // namespace
 
+void FrmInventario::SegnaNonTrovato(bool nonTrovato)
+{
+    // The text is the placeholder, not the field's text: nothing that reads
+    // the description can take it for one.
+    QPalette p = txtDescrizione1->palette();
+    p.setColor(QPalette::Base, nonTrovato ? QColor(255, 0, 0) : palette().color(QPalette::Base));
+    p.setColor(QPalette::PlaceholderText, Qt::white);
+    txtDescrizione1->setPalette(p);
+    txtDescrizione1->setPlaceholderText(nonTrovato ? QStringLiteral("Prodotto non trovato") : QString());
+}
+
 void FrmInventario::ListProdotti_Click()
 {
     short linea = 1;
     try {
+        SegnaNonTrovato(false);
         for (QLineEdit* c : {TxtBarcode, txtDescrizione1, TxtDetCodiceLoro, txtPrVe1, txtQta,
                              TxtIdProdotto, TxtIdInvReale, txtPrezAcquisto})
             c->clear();
@@ -128,7 +141,16 @@ void FrmInventario::ListProdotti_Click()
                 txtQtaReale->setText(TestoQuantita(rs.Campo(QStringLiteral("GiacenzaReale"))));
         }
     } catch (const Errore& e) {
-        m_modulo.Segnala(e, linea);
+        const GuastoTransitorio g = TipoGuasto(e);
+        if (g == GuastoTransitorio::Nessuno) {
+            m_modulo.Segnala(e, linea);
+        } else {
+            // half a detail must not take a count
+            SvuotaCampiDettaglio(QString());
+            m_modulo.IdTarvinoScelto = 0;
+            m_modulo.IdEliminatoScelto = 0;
+            AvvisoGuasto(g, QStringLiteral("il prodotto non è stato caricato"));
+        }
     }
     linea = 7;
     setEnabled(true);
@@ -136,6 +158,7 @@ void FrmInventario::ListProdotti_Click()
 
 void FrmInventario::SvuotaCampiDettaglio(const QString& conserva)
 {
+    SegnaNonTrovato(false);
     for (QLineEdit* c : {TxtIdProdotto, txtDescrizione1, txtPrVe1, txtQta, txtQtaReale,
                          TxtDetCodiceLoro, txtProdeliminto, TxtIdInvReale, txtPrezAcquisto})
         c->clear();

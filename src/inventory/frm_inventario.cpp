@@ -409,6 +409,7 @@ void FrmInventario::AvviaCollegamento()
     if (m_testInCorso)
         return;   // the test lets events run: a second click waits for the first
     m_testInCorso = true;
+    Lavoro lavoro(*this);
     const bool ok = m_modulo.ApriConnessione();
     ImpostaIndicatore(ok);
     m_testInCorso = false;
@@ -441,8 +442,79 @@ void FrmInventario::Form_KeyUp(int tasto)
         txtNome->setFocus(Qt::ShortcutFocusReason);
 }
 
+void FrmInventario::InizioLavoro() { ++m_lavori; }
+
+void FrmInventario::FineLavoro()
+{
+    if (--m_lavori > 0 || m_tastiInAttesa.empty() || m_consegnaInCorso || m_consegnaPianificata)
+        return;
+    // Delivered from the event loop, not from inside the handler that did the
+    // work; keys that come in before then queue up behind.
+    m_consegnaPianificata = true;
+    QMetaObject::invokeMethod(this, &FrmInventario::ConsegnaTasti, Qt::QueuedConnection);
+}
+
+void FrmInventario::ScartaTastiInAttesa()
+{
+    // keys still in the window system's queue join the others first
+    if (m_lavori > 0)
+        QCoreApplication::processEvents();
+    m_tastiInAttesa.clear();
+}
+
+bool FrmInventario::TrattieniTasto(QObject* oggetto, QEvent* evento)
+{
+    if (evento == m_tastoConsegnato || (m_lavori == 0 && m_tastiInAttesa.empty()))
+        return false;
+    auto* w = static_cast<QWidget*>(oggetto);
+    if (w->window() != this)
+        return false;   // a message box up meanwhile takes its own keys
+    // Only at its first receiver: a key the field ignores travels on to the
+    // parents, and the work it started may be over by then.
+    QWidget* fuoco = QApplication::focusWidget();
+    if (fuoco ? w != fuoco : w != this)
+        return false;
+    const auto* k = static_cast<QKeyEvent*>(evento);
+    m_tastiInAttesa.push_back({k->type(), k->key(), k->modifiers(), k->nativeScanCode(),
+                               k->nativeVirtualKey(), k->nativeModifiers(), k->text(),
+                               k->isAutoRepeat(), k->count()});
+    if (m_lavori == 0 && !m_consegnaInCorso && !m_consegnaPianificata) {
+        m_consegnaPianificata = true;
+        QMetaObject::invokeMethod(this, &FrmInventario::ConsegnaTasti, Qt::QueuedConnection);
+    }
+    return true;
+}
+
+void FrmInventario::ConsegnaTasti()
+{
+    m_consegnaPianificata = false;
+    if (m_consegnaInCorso)
+        return;
+    m_consegnaInCorso = true;
+    // One at a time: a key that starts a save or a search (an Enter) is done
+    // with it before the next goes; work that goes on after its handler
+    // returns stops the delivery until it ends.
+    while (m_lavori == 0 && !m_tastiInAttesa.empty()) {
+        const TastoInAttesa t = m_tastiInAttesa.front();
+        m_tastiInAttesa.pop_front();
+        QWidget* destinazione = focusWidget();
+        if (!destinazione)
+            destinazione = this;
+        QKeyEvent e(t.tipo, t.tasto, t.modificatori, t.scanCode, t.virtualKey, t.modificatoriNativi,
+                    t.testo, t.ripetuto, static_cast<quint16>(t.conteggio));
+        const QEvent* prima = m_tastoConsegnato;
+        m_tastoConsegnato = &e;
+        QCoreApplication::sendEvent(destinazione, &e);
+        m_tastoConsegnato = prima;
+    }
+    m_consegnaInCorso = false;
+}
+
 bool FrmInventario::FiltroApplicazione(QObject* oggetto, QEvent* evento)
 {
+    if ((evento->type() == QEvent::KeyPress || evento->type() == QEvent::KeyRelease)
+        && oggetto->isWidgetType() && TrattieniTasto(oggetto, evento))
+        return true;
     if (evento->type() != QEvent::KeyRelease || !oggetto->isWidgetType())
         return false;
     auto* tasto = static_cast<QKeyEvent*>(evento);
@@ -463,6 +535,10 @@ bool FrmInventario::eventFilter(QObject* oggetto, QEvent* evento)
         auto* tasto = static_cast<QKeyEvent*>(evento);
         if (tasto->key() == Qt::Key_Return || tasto->key() == Qt::Key_Enter)
             m_invioPremutoSu = oggetto;
+        if (oggetto == TxtCopieReali && TastoDecimaleTastierino(*tasto)) {
+            TxtCopieReali->insert(QStringLiteral(","));
+            return true;
+        }
         if ((oggetto == txtCodice || oggetto == txtNome)
             && (tasto->key() == Qt::Key_Up || tasto->key() == Qt::Key_Down))
             FrecceRicerca(static_cast<QLineEdit*>(oggetto), tasto->key());
@@ -496,6 +572,10 @@ bool FrmInventario::eventFilter(QObject* oggetto, QEvent* evento)
             Sfondo(c, QColor(255, 255, 128));
         } else if (oggetto == TxtCopieReali) {
             EvidenziaCampo(TxtCopieReali);
+            // the click's own press and release would put the caret where the
+            // mouse is: the whole content is selected again once it is over
+            m_selezionaAlRilascio =
+                static_cast<QFocusEvent*>(evento)->reason() == Qt::MouseFocusReason;
         }
         break;
     case QEvent::FocusOut:
@@ -503,8 +583,15 @@ bool FrmInventario::eventFilter(QObject* oggetto, QEvent* evento)
             Sfondo(static_cast<QWidget*>(oggetto), Qt::white);
         break;
     case QEvent::MouseButtonRelease:
-        if (oggetto == lblTest1)
+        if (oggetto == lblTest1) {
             AvviaCollegamento();
+        } else if (oggetto == TxtCopieReali && m_selezionaAlRilascio) {
+            m_selezionaAlRilascio = false;
+            QMetaObject::invokeMethod(TxtCopieReali, [this] {
+                if (TxtCopieReali->hasFocus())
+                    EvidenziaCampo(TxtCopieReali);
+            }, Qt::QueuedConnection);
+        }
         break;
     default:
         break;

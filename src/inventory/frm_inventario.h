@@ -1,8 +1,10 @@
 #pragma once
+#include <QKeyEvent>
 #include <QMainWindow>
 #include <QRect>
 
 #include <memory>
+#include <deque>
 
 class QAction;
 class QCheckBox;
@@ -26,6 +28,7 @@ struct EsitoConteggio;
 struct UltimoConteggio;
 class RicercaDescrizione;
 struct EsitoRicerca;
+enum class GuastoTransitorio;
 
 /// The main window, "Controllo Magazzino". One class, split by behaviour:
 ///   frm_inventario.cpp  layout, menus, Form_Load, function keys, event routing
@@ -77,7 +80,10 @@ public:
 
     // --- saving ---------------------------------------------------------------
     void cmdSalva_Click();
-    void SalvaRiga();
+    /// False when the count could not be stored for a reason the operator
+    /// can wait out (busy or lost database): the window keeps the product and
+    /// the quantity. True otherwise, stored or not (an irreversible error).
+    bool SalvaRiga();
 
     // --- selection and deletion -----------------------------------------------
     void lvwProdotti_ItemClick(int riga);
@@ -175,6 +181,30 @@ public:
     /// Selects a row of ListProdotti; the detail load has run when it returns.
     void SelezionaRiga(int riga);
 
+    // --- type-ahead ----------------------------------------------------------
+    /// Held for the length of a save, a search or a reload. The keys that
+    /// arrive meanwhile wait, in their order, and once the last Lavoro is over
+    /// they reach the field that has the focus then: the one they would have
+    /// reached had the work been instant (after a save, txtCodice).
+    class Lavoro {
+    public:
+        explicit Lavoro(FrmInventario& f) : m_f(f) { m_f.InizioLavoro(); }
+        ~Lavoro() { m_f.FineLavoro(); }
+        Lavoro(const Lavoro&) = delete;
+        Lavoro& operator=(const Lavoro&) = delete;
+
+    private:
+        FrmInventario& m_f;
+    };
+    void InizioLavoro();
+    void FineLavoro();
+    bool LavoroInCorso() const { return m_lavori > 0; }
+    /// Keys waiting for the work to end (or for their turn).
+    int TastiInAttesa() const { return int(m_tastiInAttesa.size()); }
+    /// Drops the keys waiting: a save or search that failed on a busy or lost
+    /// database keeps the window as it was, and its message comes first.
+    void ScartaTastiInAttesa();
+
 protected:
     bool eventFilter(QObject* oggetto, QEvent* evento) override;
 
@@ -207,6 +237,13 @@ private:
     void DopoAvvio();   // the list is loaded: blind columns, progress line
     void DopoConteggio(const Conteggio& c, const EsitoConteggio& e);
     void ScriviAvanzamento();
+    /// A busy or lost database: the keys that waited go, the message says what
+    /// was not done.
+    void AvvisoGuasto(GuastoTransitorio g, const QString& azione);
+    /// An unknown code: the detail and the product ids emptied, "Prodotto non
+    /// trovato" in the description bar, the code selected for the next scan.
+    void ProdottoNonTrovato();
+    void SegnaNonTrovato(bool nonTrovato);
 
     Modulo& m_modulo;
     ModelloRisultati* m_risultati = nullptr;
@@ -219,8 +256,8 @@ private:
     bool m_esportazioneInCorso = false; // the listing is being written
     bool m_avviato = false;            // list columns built and counted rows loaded
     bool m_testInCorso = false;
-    int m_rigaCaricata = -1;
-    QObject* m_invioPremutoSu = nullptr;  // field that got the last Enter press           // row of ListProdotti the detail was loaded from
+    int m_rigaCaricata = -1;           // row of ListProdotti the detail was loaded from
+    QObject* m_invioPremutoSu = nullptr;  // field that got the last Enter press
     QObject* m_anteprimaTasti = nullptr;
     // "Strumenti" menu
     Suoni* m_suoni = nullptr;
@@ -234,4 +271,24 @@ private:
     } m_avanzamento;
     std::unique_ptr<RicercaDescrizione> m_ricerca;
     bool m_ricercaInCorso = false;     // a description search has not filled the list yet
+    bool m_selezionaAlRilascio = false;   // TxtCopieReali entered by a click
+    double m_giacenzaScelta = 0;          // GiacenzaReale of the picked row, as the list showed it
+
+    // type-ahead
+    struct TastoInAttesa {
+        QEvent::Type tipo;
+        int tasto;
+        Qt::KeyboardModifiers modificatori;
+        quint32 scanCode, virtualKey, modificatoriNativi;
+        QString testo;
+        bool ripetuto;
+        int conteggio;
+    };
+    bool TrattieniTasto(QObject* oggetto, QEvent* evento);
+    void ConsegnaTasti();
+    int m_lavori = 0;
+    std::deque<TastoInAttesa> m_tastiInAttesa;
+    bool m_consegnaInCorso = false;
+    bool m_consegnaPianificata = false;
+    const QEvent* m_tastoConsegnato = nullptr;
 };

@@ -6,6 +6,7 @@
 #include "inventory/aggiornamento_lista.h"
 #include "inventory/lista_inventario.h"
 #include "inventory/lista_modello.h"
+#include "inventory/salva_riga.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -228,6 +229,7 @@ void FrmInventario::ImpostaColonneLista()
 
 void FrmInventario::CaricaDati()
 {
+    Lavoro lavoro(*this);
     m_inventario->Svuota();
     ClearForm(QString());
     if (!m_modulo.ConnessioneAperta(this))
@@ -240,7 +242,11 @@ void FrmInventario::CaricaDati()
     } catch (const Errore& e) {
         // the lines read before the failure stay; the totals keep their text
         m_inventario->Carica(std::move(righe));
-        m_modulo.Segnala(e, 7, QStringLiteral("(frmInventarioReale - CaricaDati )"));
+        const GuastoTransitorio g = TipoGuasto(e);
+        if (g == GuastoTransitorio::Nessuno)
+            m_modulo.Segnala(e, 7, QStringLiteral("(frmInventarioReale - CaricaDati )"));
+        else
+            AvvisoGuasto(g, QStringLiteral("l'elenco dei conteggi non è stato aggiornato"));
         return;
     }
     m_inventario->Carica(std::move(righe));
@@ -260,7 +266,8 @@ void FrmInventario::MostraTotali(double statistico, double reale)
 
 bool FrmInventario::Occupata() const
 {
-    return m_salvataggioInCorso || m_esportazioneInCorso || !isEnabled() || QApplication::activeModalWidget();
+    return m_salvataggioInCorso || m_esportazioneInCorso || m_lavori > 0 || !isEnabled()
+        || QApplication::activeModalWidget();
 }
 
 void FrmInventario::RichiediAggiornamento()

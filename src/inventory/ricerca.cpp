@@ -7,6 +7,7 @@
 #include "inventory/ricerca_descrizione.h"
 #include "inventory/risultati_modello.h"
 #include "inventory/suoni.h"
+#include "inventory/salva_riga.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -124,8 +125,10 @@ void FrmInventario::txtCodice_KeyUp(int tasto)
 
 void FrmInventario::RicercaCodice()
 {
+    Lavoro lavoro(*this);
     short linea = 4;
     try {
+        SegnaNonTrovato(false);
         m_conteggioRicerca = 0;
         SvuotaRisultati();
         ListProdotti->hide();
@@ -135,6 +138,7 @@ void FrmInventario::RicercaCodice()
             return;
         }
         linea = 6;
+        const auto attesa = PuntatoreOccupato();
         const QString t = txtCodice->text().trimmed();
         Connessione& conn = m_modulo.ConnPrincipale;
         const Dialetto& d = conn.dialetto();
@@ -180,21 +184,53 @@ void FrmInventario::RicercaCodice()
 
         linea = 9;
         m_suoni->Suona(m_risultati->rowCount() == 0 ? Suoni::Suono::NonTrovato : Suoni::Suono::Trovato);
-        if (m_risultati->rowCount() == 1) {
+        if (m_risultati->rowCount() == 0) {
+            ProdottoNonTrovato();
+        } else if (m_risultati->rowCount() == 1) {
             SelezionaRiga(0);
-            TxtCopieReali->setFocus();
+            // a product the detail could not load takes no quantity
+            if (!TxtIdProdotto->text().isEmpty()) {
+                TxtCopieReali->setFocus();
+            } else {
+                txtCodice->setFocus();
+                txtCodice->selectAll();
+            }
             QCoreApplication::processEvents();
         }
         linea = 10;
         DimensionaLista(m_conteggioRicerca, false);
     } catch (const Errore& e) {
-        m_modulo.Segnala(e, linea);
+        const GuastoTransitorio g = TipoGuasto(e);
+        if (g == GuastoTransitorio::Nessuno) {
+            m_modulo.Segnala(e, linea);
+        } else {
+            // the code stays, selected, for Enter to search again
+            SvuotaRisultati();
+            AvvisoGuasto(g, QStringLiteral("la ricerca non è stata fatta.\n"
+                                           "Premere Invio per riprovare"));
+            txtCodice->setFocus();
+            txtCodice->selectAll();
+        }
     }
     ChiusuraRicerca();
 }
 
+void FrmInventario::ProdottoNonTrovato()
+{
+    // Nothing is loaded any more, so no quantity can go to the product before.
+    SvuotaCampiDettaglio(QString());
+    m_modulo.IdTarvinoScelto = 0;
+    m_modulo.IdEliminatoScelto = 0;
+    SegnaNonTrovato(true);
+    txtCodice->setFocus();
+    txtCodice->selectAll();
+    if (!m_suoni->attivi)
+        QApplication::beep();   // else the search has sounded its own tone
+}
+
 void FrmInventario::txtNome_Change()
 {
+    Lavoro lavoro(*this);
     short linea = 1;
     try {
         m_conteggioRicerca = 0;

@@ -48,6 +48,39 @@ qint64 Id(double v) { return qint64(std::llround(v)); }
 
 } // namespace
 
+GuastoTransitorio TipoGuasto(const Errore& e)
+{
+    const double n = e.Numero();
+    const QString d = e.Descrizione();
+    // SQLite: SQLITE_BUSY, SQLITE_LOCKED and their extended codes
+    if (n >= 1 && n < 65536 && n == std::floor(n)) {
+        const int primario = int(n) & 0xFF;
+        if (primario == 5 || primario == 6)
+            return GuastoTransitorio::Occupato;
+    }
+    // SQL Server: lock request time-out, deadlock victim; FreeTDS: time-out
+    if (n == 1222 || n == 1205 || n == 20003 || d.contains(QLatin1String("HYT00"))
+        || d.contains(QLatin1String("timeout"), Qt::CaseInsensitive)
+        || d.contains(QLatin1String("time-out"), Qt::CaseInsensitive)
+        || d.contains(QLatin1String("timed out"), Qt::CaseInsensitive))
+        return GuastoTransitorio::Occupato;
+    // the connection cannot be used, the link dropped, the server is gone
+    if (n == NumeroErrore::Connessione || n == 10053 || n == 10054 || n == 233 || n == 20004
+        || n == 20006 || n == 20047 || d.contains(QLatin1String("08S01"))
+        || d.contains(QLatin1String("Communication link failure"), Qt::CaseInsensitive)
+        || d.contains(QLatin1String("connection is closed"), Qt::CaseInsensitive)
+        || d.contains(QLatin1String("connessione è chiusa"), Qt::CaseInsensitive))
+        return GuastoTransitorio::Perso;
+    return GuastoTransitorio::Nessuno;
+}
+
+QString MessaggioGuasto(GuastoTransitorio g, const QString& azione)
+{
+    return g == GuastoTransitorio::Perso
+        ? QStringLiteral("Il collegamento con il database si è interrotto: %1.").arg(azione)
+        : QStringLiteral("Il database è occupato da un'altra postazione: %1.").arg(azione);
+}
+
 double LeggiPrezzo(const QString& testo)
 {
     QString t = testo;
@@ -148,10 +181,12 @@ EsitoConteggio RegistraConteggio(Connessione& conn, const Conteggio& c)
 void FrmInventario::cmdSalva_Click()
 {
     // A scanner sends its Enter quickly: a second confirmation while this
-    // one is still at work (its message box, the reload) is ignored.
+    // one is still at work (its message box, the reload) is ignored; keys
+    // wait for the window (Lavoro).
     if (m_salvataggioInCorso)
         return;
     const QScopedValueRollback inCorso(m_salvataggioInCorso, true);
+    Lavoro lavoro(*this);
 
     const QString t = TxtCopieReali->text();
     const std::optional<double> q = t.isEmpty() ? std::nullopt : LeggiNumero(t);
@@ -169,7 +204,12 @@ void FrmInventario::cmdSalva_Click()
         txtCodice->setFocus();
         return;
     }
-    SalvaRiga();
+    if (!SalvaRiga()) {
+        // not stored: the product and the quantity stay for Enter to retry
+        TxtCopieReali->setFocus();
+        EvidenziaCampo(TxtCopieReali);
+        return;
+    }
     ClearForm(QString());
     SvuotaRisultati();
     TxtCopieReali->setText(QStringLiteral("1"));
@@ -184,14 +224,26 @@ void FrmInventario::TxtCopieReali_KeyUp(int tasto)
         cmdSalva_Click();
 }
 
-void FrmInventario::SalvaRiga()
+void FrmInventario::AvvisoGuasto(GuastoTransitorio g, const QString& azione)
+{
+    // the keys typed while it waited are not for the window as it is now
+    ScartaTastiInAttesa();
+    QApplication::beep();
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Attenzione!!"), MessaggioGuasto(g, azione),
+                    QMessageBox::Ok, this);
+    box.exec();
+}
+
+bool FrmInventario::SalvaRiga()
 {
     short linea = 1;
     try {
+        // A product is loaded when the detail holds its id; its description
+        // may well be empty.
+        if (TxtIdProdotto->text().isEmpty())
+            return true;
         Conteggio c;
         c.descrizione = txtDescrizione1->text();
-        if (c.descrizione.isEmpty())
-            return;
         linea = 2;
         c.barcode = TxtBarcode->text();
         c.prezzoPubblico = LeggiPrezzo(txtPrVe1->text());
@@ -215,28 +267,45 @@ void FrmInventario::SalvaRiga()
         c.idEliminato = Id(m_modulo.IdEliminatoScelto);
         // cmdSalva_Click has read it strictly already
         c.quantita = LeggiNumero(TxtCopieReali->text()).value_or(0);
-        TxtIdInvReale->clear();
 
         linea = 3;
         if (!m_modulo.ConnessioneAperta(this))
-            return;
+            return false;
 
         linea = 4;
-        const EsitoConteggio e = RegistraConteggio(m_modulo.ConnPrincipale, c);
+        EsitoConteggio e;
+        try {
+            const auto attesa = PuntatoreOccupato();
+            e = RegistraConteggio(m_modulo.ConnPrincipale, c);
+        } catch (const Errore& errore) {
+            const GuastoTransitorio g = TipoGuasto(errore);
+            if (g == GuastoTransitorio::Nessuno)
+                throw;
+            // nothing was written: the transaction rolled back
+            AvvisoGuasto(g, QStringLiteral("il conteggio non è stato salvato.\n"
+                                           "Il prodotto e la quantità restano: premere Invio per riprovare"));
+            return false;
+        }
+        TxtIdInvReale->clear();
         DopoConteggio(c, e);
 
         // The count is stored: its log line goes first, whatever the reload does.
         linea = 9;
         QString descrizioneLog = c.descrizione;
         descrizioneLog.replace(QLatin1Char('\''), QStringLiteral("''"));
-        m_modulo.LogSalvaRiga(QStringLiteral("Salva"), e.nuovaRiga ? QVariant() : QVariant(e.chiave),
-                              descrizioneLog, c.barcode, c.codInterno, e.totale,
-                              e.nuovaRiga ? QVariant() : QVariant(c.quantita));
+        QString erroreLog;
+        const bool logScritto = m_modulo.LogSalvaRiga(
+            QStringLiteral("Salva"), e.nuovaRiga ? QVariant() : QVariant(e.chiave), descrizioneLog,
+            c.barcode, c.codInterno, e.totale, e.nuovaRiga ? QVariant() : QVariant(c.quantita),
+            &erroreLog);
 
         linea = e.nuovaRiga ? 6 : 7;
         int riga;
         if (m_ricaricaCompleta || e.riga.size() != 1) {
-            CaricaDati();
+            {
+                const auto attesa = PuntatoreOccupato();
+                CaricaDati();
+            }
             AzzeraRicerca();
             // by its key: the server need not list a new row last
             riga = m_inventario->RigaDiChiave(e.chiave);
@@ -264,7 +333,16 @@ void FrmInventario::SalvaRiga()
         QCoreApplication::processEvents();
         if (e.nuovaRiga)
             ClearForm(QString());
+        if (!logScritto) {
+            QMessageBox box(QMessageBox::Warning, QStringLiteral("Attenzione!!"),
+                            QStringLiteral("Il conteggio è stato salvato, ma la riga del registro "
+                                           "LOGSalvaRiga.Dat non è stata scritta:\n%1")
+                                .arg(erroreLog),
+                            QMessageBox::Ok, this);
+            box.exec();
+        }
     } catch (const Errore& e) {
         m_modulo.Segnala(e, linea, Etichetta);
     }
+    return true;
 }

@@ -1,12 +1,15 @@
 #pragma once
 // Storing one count in InventarioReale, without the window.
+#include <QApplication>
 #include <QDate>
+#include <QScopeGuard>
 #include <QString>
 #include <QVariant>
 
 #include "inventory/lista_modello.h"
 
 class Connessione;
+class Errore;
 
 /// What one save writes: the product as the detail shows it and the quantity.
 struct Conteggio {
@@ -40,3 +43,24 @@ EsitoConteggio RegistraConteggio(Connessione& conn, const Conteggio& c);
 /// sign at the end, blanks and "." go, "," is the decimal separator.
 /// Throws Errore for an empty text or one that is not a number.
 double LeggiPrezzo(const QString& testo);
+
+/// A database error the operator can wait out: another station holds the
+/// lock (lock or command time-out), or the link to the server dropped.
+/// Anything else (a broken table, a Null total) is no such error.
+enum class GuastoTransitorio { Nessuno, Occupato, Perso };
+GuastoTransitorio TipoGuasto(const Errore& e);
+/// What the operator reads for it: `azione` says what was not done
+/// ("il conteggio non è stato salvato").
+QString MessaggioGuasto(GuastoTransitorio g, const QString& azione);
+
+/// Deletes the counted row `chiave` only when its GiacenzaReale is still
+/// `giacenzaVista`, the total the operator saw; false (nothing deleted) when
+/// the row changed or is gone.
+bool EliminaRigaVista(Connessione& conn, qint64 chiave, double giacenzaVista);
+
+/// The busy pointer while the database is at work, restored when the guard goes.
+[[nodiscard]] inline auto PuntatoreOccupato()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    return qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+}

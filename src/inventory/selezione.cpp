@@ -3,7 +3,9 @@
 #include "core/connessione.h"
 #include "core/modulo.h"
 #include "core/numeri.h"
+#include "core/recordset.h"
 #include "inventory/lista_modello.h"
+#include "inventory/salva_riga.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -37,6 +39,36 @@ qint64 ChiaveRiga(const QString& testo)
 
 } // namespace
 
+bool EliminaRigaVista(Connessione& conn, qint64 chiave, double giacenzaVista)
+{
+    const Dialetto& d = conn.dialetto();
+    Transazione tr(conn);
+    const RecordSet rs(conn,
+                       QStringLiteral("SELECT GiacenzaReale FROM InventarioReale") + d.BloccoLettura()
+                           + QStringLiteral(" WHERE IDInventarioReale = ?"),
+                       {chiave});
+    if (rs.Eof())
+        return false;
+    const QVariant g = rs.Valore(0);
+    bool ok = false;
+    const double giacenza = g.isNull() ? 0 : g.toDouble(&ok);
+    if (!ok || giacenza != giacenzaVista)
+        return false;
+    // the total in the condition too: a server that ignores the lock hints
+    // still deletes nothing that changed meanwhile
+    conn.Execute(QStringLiteral("DELETE FROM InventarioReale WHERE IDInventarioReale = ? "
+                                "AND GiacenzaReale = ?"),
+                 {chiave, giacenza});
+    const RecordSet resta(conn,
+                          QStringLiteral("SELECT IDInventarioReale FROM InventarioReale "
+                                         "WHERE IDInventarioReale = ?"),
+                          {chiave});
+    if (!resta.Eof())
+        return false;
+    tr.Commit();
+    return true;
+}
+
 void FrmInventario::lvwProdotti_ItemClick(int riga)
 {
     if (riga < 0 || riga >= m_inventario->rowCount())
@@ -67,6 +99,7 @@ void FrmInventario::lvwProdotti_ItemClick(int riga)
         }
 
         TxtIdInvReale->setText(cella(ModelloInventario::ID));
+        m_giacenzaScelta = m_inventario->righe().giacenzaReale[riga];
         txtPrezAcquisto->setText(cella(ModelloInventario::PrezzoAcq));
     } catch (const Errore& e) {
         m_modulo.Segnala(e);
@@ -77,6 +110,7 @@ void FrmInventario::lvwProdotti_ItemClick(int riga)
 void FrmInventario::CmdElimina_Click()
 {
     const auto occupata = FinestraOccupata(this);
+    Lavoro lavoro(*this);
     short linea = 2;
     try {
         if (!m_modulo.ConnessioneAperta(this))
@@ -100,12 +134,39 @@ void FrmInventario::CmdElimina_Click()
             return;
 
         linea = 5;
-        m_modulo.ConnPrincipale.Execute(QStringLiteral("DELETE FROM InventarioReale WHERE IDInventarioReale = ?"),
-                                        {ChiaveRiga(TxtIdInvReale->text())});
+        const qint64 chiave = ChiaveRiga(TxtIdInvReale->text());
+        bool eliminata = false;
+        {
+            const auto attesa = PuntatoreOccupato();
+            eliminata = EliminaRigaVista(m_modulo.ConnPrincipale, chiave, m_giacenzaScelta);
+        }
+        if (!eliminata) {
+            // another station counted it again (or deleted it) since the list
+            // was read: what the operator confirmed is not what is there
+            QMessageBox box(QMessageBox::Warning, QStringLiteral("Attenzione!!"),
+                            QStringLiteral("La riga è stata cambiata da un'altra postazione dopo che "
+                                           "l'elenco è stato letto: non è stata eliminata.\n"
+                                           "L'elenco viene aggiornato."),
+                            QMessageBox::Ok, this);
+            box.exec();
+            CaricaDati();
+            AzzeraRicerca();
+            return;
+        }
 
         linea = 6;
-        m_modulo.LogSalvaRiga(QStringLiteral("Elimina"), TxtIdInvReale->text(), txtDescrizione1->text(),
-                              TxtBarcode->text(), TxtDetCodiceLoro->text(), txtQtaReale->text(), 0);
+        QString erroreLog;
+        if (!m_modulo.LogSalvaRiga(QStringLiteral("Elimina"), TxtIdInvReale->text(),
+                                   txtDescrizione1->text(), TxtBarcode->text(),
+                                   TxtDetCodiceLoro->text(), TestoNumero(m_giacenzaScelta), 0,
+                                   &erroreLog)) {
+            QMessageBox box(QMessageBox::Warning, QStringLiteral("Attenzione!!"),
+                            QStringLiteral("La riga è stata eliminata, ma la riga del registro "
+                                           "LOGSalvaRiga.Dat non è stata scritta:\n%1")
+                                .arg(erroreLog),
+                            QMessageBox::Ok, this);
+            box.exec();
+        }
 
         linea = 7;
         ImpostaIndicatore(m_modulo.ApriConnessione());
@@ -117,7 +178,11 @@ void FrmInventario::CmdElimina_Click()
             AggiornaAvanzamento();
         }
     } catch (const Errore& e) {
-        m_modulo.Segnala(e, linea);
+        const GuastoTransitorio g = TipoGuasto(e);
+        if (g == GuastoTransitorio::Nessuno || linea != 5)
+            m_modulo.Segnala(e, linea);
+        else
+            AvvisoGuasto(g, QStringLiteral("la riga non è stata eliminata"));
     }
 }
 

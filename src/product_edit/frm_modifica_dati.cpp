@@ -269,6 +269,13 @@ bool FrmModificaDati::eventFilter(QObject* oggetto, QEvent* evento)
                 m_invioPremutoIn = campo;
             return true;   // Enter acts on release, and never on a button
         }
+        if (prezzo && TastoDecimaleTastierino(*k)) {
+            // the keypad's key is the decimal comma, whatever the layout gives
+            const QString t = campo->text();
+            if (!t.contains(QLatin1Char('.')) && !t.contains(QLatin1Char(',')))
+                campo->insert(QStringLiteral(","));
+            return true;
+        }
         if (prezzo && Prezzo_KeyPress(campo, k))
             return true;
         break;

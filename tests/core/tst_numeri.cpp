@@ -206,6 +206,13 @@ void TstNumeri::leggiNumero_data()
     QTest::newRow("migliaia e decimali") << "1.000,5" << true << 1000.5;
     QTest::newRow("milioni") << "1.234.567" << true << 1234567.0;
     QTest::newRow("punto decimale no") << "1.5" << false << 0.0;
+    // a dot groups thousands only after a first group that does not start with 0
+    QTest::newRow("zero punto no") << "0.750" << false << 0.0;
+    QTest::newRow("meno zero punto no") << "-0.750" << false << 0.0;
+    QTest::newRow("zero iniziale no") << "012.345" << false << 0.0;
+    QTest::newRow("due decimali col punto no") << "2.50" << false << 0.0;
+    QTest::newRow("decine di migliaia") << "12.345" << true << 12345.0;
+    QTest::newRow("zero virgola") << "0,750" << true << 0.75;
     QTest::newRow("virgola") << "2,5" << true << 2.5;
     QTest::newRow("negativo") << "-3" << true << -3.0;
     QTest::newRow("spazi ai lati") << " 7 " << true << 7.0;

@@ -71,6 +71,13 @@ private Q_SLOTS:
     void giacenzaNullNonRiceveConteggi();
     void logScrittoAncheSeIlRicaricamentoFallisce();
     void connessioneChiusa();
+    void clicNellaQuantita_data();
+    void clicNellaQuantita();
+    void virgolaDelTastierino_data();
+    void virgolaDelTastierino();
+    void descrizioneVuota();
+    void codiceSconosciuto_data();
+    void codiceSconosciuto();
 };
 
 void TestSalvaRiga::primoConteggioPoiSomma()
@@ -134,6 +141,9 @@ void TestSalvaRiga::quantita_data()
     QTest::newRow("0 leaves the total") << QVariant(4) << "0" << "4" << false;
     QTest::newRow("-3 lowers") << QVariant(10) << "-3" << "7" << false;
     QTest::newRow("1.5 is no number") << QVariant() << "1.5" << "" << false;
+    QTest::newRow("0.750 is no number") << QVariant(2) << "0.750" << "" << false;
+    QTest::newRow("2.50 is no number") << QVariant() << "2.50" << "" << false;
+    QTest::newRow("12.345 refused as too large") << QVariant() << "12.345" << "" << true;
     QTest::newRow("barcode in the quantity") << QVariant(2) << "8001234567890" << "" << true;
     QTest::newRow("letters") << QVariant() << "12a" << "" << false;
     QTest::newRow("empty") << QVariant() << "" << "" << false;
@@ -335,8 +345,143 @@ void TestSalvaRiga::connessioneChiusa()
     QCOMPARE(r.visti[0].testo, QStringLiteral("DataBase SQL non Connesso Correttamente!!"));
     QVERIFY(b.Tabella().isEmpty());
     QVERIFY(b.RigheLog().isEmpty());
-    VerificaPronta(b, QString());
+    // nothing stored, nothing lost: the product and the quantity wait for Enter
+    QCOMPARE(b.f().TxtIdProdotto->text(), QStringLiteral("1"));
+    QCOMPARE(b.f().TxtCopieReali->text(), QStringLiteral("3"));
+    QTRY_COMPARE(b.f().focusWidget(), b.f().TxtCopieReali);
     QVERIFY(b.f().isEnabled());
+}
+
+void TestSalvaRiga::clicNellaQuantita_data()
+{
+    QTest::addColumn<QString>("strada");   // how the product got into the detail
+    QTest::newRow("after a scan") << "codice";
+    QTest::newRow("after a description search") << "descrizione";
+    QTest::newRow("after picking a counted row") << "lista";
+}
+
+void TestSalvaRiga::clicNellaQuantita()
+{
+    QFETCH(QString, strada);
+    BancoConteggio b(Prodotti(), {}, {Contato(1, 4, QStringLiteral("Acqua naturale"))});
+    if (strada == QLatin1String("codice")) {
+        b.Scansiona(QStringLiteral("8000000000011"));
+        b.f().txtCodice->setFocus();   // the operator went back to the code field
+    } else if (strada == QLatin1String("descrizione")) {
+        b.f().txtNome->setFocus();
+        QTest::keyClicks(b.f().txtNome, QStringLiteral("Acqua"));
+        QTest::keyClick(b.f().txtNome, Qt::Key_Down);
+    } else {
+        b.ScegliRiga(0);
+    }
+    QCOMPARE(b.f().TxtIdProdotto->text(), QStringLiteral("1"));
+    QCOMPARE(b.f().TxtCopieReali->text(), QStringLiteral("1"));
+
+    // a click in the middle of the field: the whole "1" is selected, so 3 replaces it
+    QWidget* campo = b.f().TxtCopieReali;
+    QTest::mouseClick(campo->window()->windowHandle(), Qt::LeftButton, {},
+                      campo->mapTo(campo->window(), campo->rect().center() + QPoint(20, 0)));
+    QTRY_COMPARE(b.f().TxtCopieReali->selectedText(), QStringLiteral("1"));
+    QCOMPARE(b.f().focusWidget(), campo);
+    QTest::keyClick(campo, Qt::Key_3);
+    QCOMPARE(b.f().TxtCopieReali->text(), QStringLiteral("3"));
+    QTest::keyClick(campo, Qt::Key_Return);
+    QCOMPARE(b.Tabella().at(0).at(2), QStringLiteral("7"));   // 4 counted before, and 3
+}
+
+void TestSalvaRiga::virgolaDelTastierino_data()
+{
+    QTest::addColumn<int>("tasto");
+    QTest::addColumn<QString>("testo");
+    // what the layouts give for the keypad's decimal key
+    QTest::newRow("KP_Decimal") << int(Qt::Key_Period) << ".";
+    QTest::newRow("KP_Separator") << int(Qt::Key_Comma) << ",";
+}
+
+void TestSalvaRiga::virgolaDelTastierino()
+{
+    QFETCH(int, tasto);
+    QFETCH(QString, testo);
+    BancoConteggio b(Prodotti());
+    b.Scansiona(QStringLiteral("8000000000011"));
+    QWidget* campo = b.f().TxtCopieReali;
+    QTest::keyClick(campo, Qt::Key_2, Qt::KeypadModifier);
+    QTest::sendKeyEvent(QTest::Click, campo, Qt::Key(tasto), testo, Qt::KeypadModifier);
+    QTest::keyClick(campo, Qt::Key_5, Qt::KeypadModifier);
+    QCOMPARE(b.f().TxtCopieReali->text(), QStringLiteral("2,5"));
+    QTest::keyClick(campo, Qt::Key_Enter, Qt::KeypadModifier);
+    QCOMPARE(b.Tabella().at(0).at(2), QStringLiteral("2.5"));
+    // the main keyboard's dot is still a dot
+    b.Scansiona(QStringLiteral("8000000000011"));
+    QTest::keyClicks(campo, QStringLiteral("1.5"));
+    QCOMPARE(b.f().TxtCopieReali->text(), QStringLiteral("1.5"));
+}
+
+void TestSalvaRiga::descrizioneVuota()
+{
+    // a product is loaded by its id: an empty description is counted and stored empty
+    ProdottoProva nulla = Articolo(1, QStringLiteral("A1"), QString(), QStringLiteral("8000000000011"));
+    nulla.descrizione = QVariant();   // Null in the table
+    BancoConteggio b(QList<ProdottoProva>{
+        nulla, Articolo(2, QStringLiteral("B2"), QStringLiteral(""), QStringLiteral("8000000000028"))});
+    b.Conta(QStringLiteral("8000000000011"), QStringLiteral("3"));
+    b.Conta(QStringLiteral("8000000000028"), QStringLiteral("2"));
+    b.Conta(QStringLiteral("8000000000011"), QStringLiteral("1"));
+    QCOMPARE(b.Tabella(), (QList<QStringList>{{"1", "", "4", "1", "0"}, {"2", "", "2", "2", "0"}}));
+    QCOMPARE(b.RigheLog().size(), 4);
+    QCOMPARE(b.RigheLog().at(3), RigaLog("Salva", "1", "", "1", "0", "8000000000011", "A1", "4", "1"));
+    VerificaPronta(b, QString());
+    QCOMPARE(b.lista().rowCount(), 2);
+    QVERIFY(b.errori.isEmpty());
+}
+
+void TestSalvaRiga::codiceSconosciuto_data()
+{
+    QTest::addColumn<QString>("prima");   // how the product before was loaded
+    QTest::newRow("a product scanned") << "8000000000011";
+    QTest::newRow("an eliminated product scanned") << "8005555555555";
+    QTest::newRow("a counted row picked") << "";
+}
+
+void TestSalvaRiga::codiceSconosciuto()
+{
+    QFETCH(QString, prima);
+    BancoConteggio b(Prodotti(), Eliminati(), {Contato(2, 4, QStringLiteral("L'albero"))});
+    if (prima.isEmpty())
+        b.ScegliRiga(0);
+    else
+        b.Scansiona(prima);
+    QVERIFY(!b.f().TxtIdProdotto->text().isEmpty());
+    const auto tabella = b.Tabella();
+
+    RispondiModali r;
+    b.Scansiona(QStringLiteral("8009999999999"));
+    // nothing loaded any more: the detail and the product ids are empty
+    for (QLineEdit* c : {b.f().TxtIdProdotto, b.f().txtProdeliminto, b.f().txtDescrizione1,
+                         b.f().TxtBarcode, b.f().TxtDetCodiceLoro, b.f().txtPrVe1,
+                         b.f().txtPrezAcquisto, b.f().txtQta, b.f().txtQtaReale, b.f().TxtIdInvReale})
+        QVERIFY2(c->text().isEmpty(), qPrintable(c->objectName()));
+    QCOMPARE(b.modulo.IdTarvinoScelto, 0.0);
+    QCOMPARE(b.modulo.IdEliminatoScelto, 0.0);
+    // said in the description bar, in red, without a box; the code selected for the next scan
+    QCOMPARE(b.f().txtDescrizione1->placeholderText(), QStringLiteral("Prodotto non trovato"));
+    QCOMPARE(b.f().txtDescrizione1->palette().color(QPalette::Base), QColor(255, 0, 0));
+    QCOMPARE(b.f().txtCodice->selectedText(), QStringLiteral("8009999999999"));
+    QCOMPARE(b.f().focusWidget(), b.f().txtCodice);
+    QTest::qWait(50);
+    QVERIFY(r.visti.isEmpty());
+
+    // a quantity typed now goes to no product
+    b.Quantita(QStringLiteral("3"));
+    b.f().cmdSalva->click();
+    QCOMPARE(b.Tabella(), tabella);
+    QVERIFY(b.RigheLog().isEmpty());
+
+    // the next product found clears the mark
+    b.Scansiona(QStringLiteral("8000000000028"));
+    QCOMPARE(b.f().txtDescrizione1->text(), QStringLiteral("L'albero"));
+    QCOMPARE(b.f().txtDescrizione1->placeholderText(), QString());
+    QVERIFY(b.errori.isEmpty());
 }
 
 QTEST_MAIN(TestSalvaRiga)

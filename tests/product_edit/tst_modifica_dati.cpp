@@ -254,6 +254,35 @@ private Q_SLOTS:
         QCOMPARE(Sfondo(d->txtPrVe1), QColor(Qt::white));
     }
 
+    void tastierinoPrezzo_data()
+    {
+        QTest::addColumn<bool>("acquisto");
+        QTest::addColumn<int>("tasto");
+        QTest::addColumn<QString>("testo");
+        QTest::newRow("sale price, KP_Decimal") << false << int(Qt::Key_Period) << ".";
+        QTest::newRow("sale price, KP_Separator") << false << int(Qt::Key_Comma) << ",";
+        QTest::newRow("purchase price, KP_Decimal") << true << int(Qt::Key_Period) << ".";
+    }
+
+    // The keypad's decimal key types the decimal comma, once, whatever the layout gives.
+    void tastierinoPrezzo()
+    {
+        QFETCH(bool, acquisto);
+        QFETCH(int, tasto);
+        QFETCH(QString, testo);
+        FrmModificaDati* d = Apri(Penna(), true);
+        QLineEdit* campo = acquisto ? d->txtPrAcq1 : d->txtPrVe1;
+        campo->setFocus(Qt::OtherFocusReason);
+        campo->selectAll();
+        Digita(campo, QStringLiteral("12"));
+        QTest::sendKeyEvent(QTest::Click, campo, Qt::Key(tasto), testo, Qt::KeypadModifier);
+        QTest::sendKeyEvent(QTest::Click, campo, Qt::Key(tasto), testo, Qt::KeypadModifier);
+        Digita(campo, QStringLiteral("5"));
+        QCOMPARE(campo->text(), QStringLiteral("12,5"));
+        d->txtBarcodeForn->setFocus(Qt::MouseFocusReason);
+        QCOMPARE(campo->text(), QStringLiteral("12,50"));
+    }
+
     // The save writes the four columns of the product's own table and leaves
     // the other table alone, even where the same id is in both.
     void salva_data()
