@@ -52,6 +52,10 @@ GuastoTransitorio TipoGuasto(const Errore& e)
 {
     const double n = e.Numero();
     const QString d = e.Descrizione();
+    if (n == NumeroErrore::TempoScaduto)
+        return GuastoTransitorio::Occupato;
+    if (n == NumeroErrore::ConnessionePersa)
+        return GuastoTransitorio::Perso;
     // SQLite: SQLITE_BUSY, SQLITE_LOCKED and their extended codes
     if (n >= 1 && n < 65536 && n == std::floor(n)) {
         const int primario = int(n) & 0xFF;

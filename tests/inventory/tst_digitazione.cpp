@@ -53,7 +53,7 @@ QString CampoLog(const QString& riga, int numero)
 
 class TestDigitazione : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void tastiDuranteIlLavoro_data();
     void tastiDuranteIlLavoro();
     void milleConteggiAllaVelocitaDelLettore();

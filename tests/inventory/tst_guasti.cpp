@@ -79,7 +79,7 @@ const QString Occupato = QStringLiteral("Il database è occupato da un'altra pos
 
 class TestGuasti : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void databaseOccupato_data();
     void databaseOccupato();
     void tastiInAttesaDiUnSalvataggioFallito();
