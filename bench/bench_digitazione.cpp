@@ -5,6 +5,7 @@
 // same scan typed into an idle window and the raw lookups with the sqlite3 C API.
 //
 //   bench_digitazione FILE.db      (e.g. build/bench.db of scripts/bench)
+#include "core/connessione.h"
 #include "core/dialetto.h"
 #include "core/modulo.h"
 #include "core/piattaforma.h"
