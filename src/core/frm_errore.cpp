@@ -18,7 +18,8 @@ namespace {
 const QColor Giallo(255, 255, 0);
 const QColor Arancio(255, 128, 0);
 
-QLabel* Etichetta(QWidget* padre, const char* nome, const QString& testo, bool grassetto)
+QLabel* Etichetta(QWidget* padre, const char* nome, const QString& testo, bool grassetto,
+                  bool didascalia = false)
 {
     auto* l = new QLabel(testo, padre);
     l->setObjectName(QLatin1String(nome));
@@ -30,8 +31,9 @@ QLabel* Etichetta(QWidget* padre, const char* nome, const QString& testo, bool g
         f.setBold(true);
         l->setFont(f);
     }
-    // long values must not widen the fixed-size dialog
-    l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // Long values must not widen the fixed-size dialog; a caption keeps the
+    // width of its text, or the values' column squeezes it to nothing.
+    l->setSizePolicy(didascalia ? QSizePolicy::Minimum : QSizePolicy::Ignored, QSizePolicy::Preferred);
     return l;
 }
 
@@ -76,19 +78,19 @@ FrmErrore::FrmErrore(Modulo& modulo, QWidget* parent) : QDialog(parent), m_modul
 
     Label2 = Etichetta(this, "Label2", QStringLiteral("L'applicazione ha generato un errore irreversibile"), true);
     Label2->setAlignment(Qt::AlignCenter);
-    Label3 = Etichetta(this, "Label3", QStringLiteral("Numero Errore:"), false);
+    Label3 = Etichetta(this, "Label3", QStringLiteral("Numero Errore:"), false, true);
     lblNumero = Etichetta(this, "lblNumero", {}, true);
-    Label4 = Etichetta(this, "Label4", QStringLiteral("Linea Errore:"), false);
+    Label4 = Etichetta(this, "Label4", QStringLiteral("Linea Errore:"), false, true);
     lblLinea = Etichetta(this, "lblLinea", {}, true);
-    Label6 = Etichetta(this, "Label6", QStringLiteral("Descrizione Errore:"), false);
+    Label6 = Etichetta(this, "Label6", QStringLiteral("Descrizione Errore:"), false, true);
     txtDescrizione = new QPlainTextEdit(this);
     txtDescrizione->setObjectName(QStringLiteral("txtDescrizione"));
     txtDescrizione->setReadOnly(true);
-    Label7 = Etichetta(this, "Label7", QStringLiteral("Programma Versione:"), false);
+    Label7 = Etichetta(this, "Label7", QStringLiteral("Programma Versione:"), false, true);
     lblVersione = Etichetta(this, "lblVersione", {}, true);
-    Label5 = Etichetta(this, "Label5", QStringLiteral("Form Attivo:"), false);
+    Label5 = Etichetta(this, "Label5", QStringLiteral("Form Attivo:"), false, true);
     lblForm = Etichetta(this, "lblForm", {}, true);
-    Label8 = Etichetta(this, "Label8", QStringLiteral("Oggetto Attivo:"), false);
+    Label8 = Etichetta(this, "Label8", QStringLiteral("Oggetto Attivo:"), false, true);
     lblOggetto = Etichetta(this, "lblOggetto", {}, true);
     CmdEsci = new QPushButton(QStringLiteral("&ESCI"), this);
     CmdEsci->setObjectName(QStringLiteral("CmdEsci"));

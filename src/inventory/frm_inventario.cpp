@@ -191,13 +191,13 @@ void FrmInventario::CostruisciFinestra()
     };
 
     // --- connection indicator -----------------------------------------------
-    lblTest1 = etichetta(area, "lblTest1", QStringLiteral("OK"), 0, 0, 975, 255);
+    lblTest1 = etichetta(area, "lblTest1", QString(), 0, 0, 975, 255);
     lblTest1->setAutoFillBackground(true);
     lblTest1->setAlignment(Qt::AlignCenter);
     lblTest1->setFont(grassetto);
     lblTest1->setToolTip(QStringLiteral("Click per Avviare il TEST"));
     lblTest1->setCursor(Qt::PointingHandCursor);
-    ImpostaIndicatore(true);
+    IndicatoreInAttesa();
     Label10 = etichetta(area, "Label10", QStringLiteral("TEST Collegamento Server SQL"), 1080, 0,
                         3855, 255);
     Label10->setFont(grassetto);
@@ -388,6 +388,17 @@ void FrmInventario::CostruisciFinestra()
 
     CostruisciStrumenti();
     setFixedSize(sizeHint());
+}
+
+void FrmInventario::IndicatoreInAttesa()
+{
+    // Until the first test has answered the state is not known: neither
+    // "OK" nor "NO".
+    QPalette p = lblTest1->palette();
+    p.setColor(QPalette::Window, QColor(192, 192, 192));
+    p.setColor(QPalette::WindowText, Qt::black);
+    lblTest1->setPalette(p);
+    lblTest1->setText(QStringLiteral("..."));
 }
 
 void FrmInventario::ImpostaIndicatore(bool ok)

@@ -54,6 +54,7 @@ public:
     // --- start and keys -----------------------------------------------------
     void Form_Load();
     void ImpostaIndicatore(bool ok);   // lblTest1 green "OK" / red "NO"
+    void IndicatoreInAttesa();         // grey "...": no test has answered yet
 
     // --- search panel -------------------------------------------------------
     void AzzeraRicerca();

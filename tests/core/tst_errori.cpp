@@ -121,11 +121,19 @@ void TstErrori::controlliConINomi()
         {"Label5", "Form Attivo:"},
         {"Label8", "Oggetto Attivo:"},
     };
+    // On the screen, with long values beside them, every caption shows whole.
+    for (QLabel* v : {f.lblNumero, f.lblLinea, f.lblVersione, f.lblForm, f.lblOggetto})
+        v->setText(QString(300, QLatin1Char('W')));
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
     for (const auto& [nome, testo] : didascalie) {
         auto* l = f.findChild<QLabel*>(QLatin1String(nome));
         QVERIFY2(l, nome);
         QCOMPARE(l->text(), QString::fromUtf8(testo));
+        QVERIFY2(l->isVisible() && l->contentsRect().width() >= l->fontMetrics().horizontalAdvance(l->text()),
+                 nome);
     }
+    f.hide();
     for (const char* nome : {"lblNumero", "lblLinea", "lblVersione", "lblForm", "lblOggetto"})
         QVERIFY2(f.findChild<QLabel*>(QLatin1String(nome)), nome);
     auto* d = f.findChild<QPlainTextEdit*>(QStringLiteral("txtDescrizione"));

@@ -8,6 +8,8 @@
 #include "inventory/filtro_lista.h"
 #include "inventory/lista_modello.h"
 #include <QPushButton>
+#include <QTcpServer>
+#include <QTimer>
 #include <QTreeView>
 
 class TestFinestra : public QObject {
@@ -18,6 +20,7 @@ private Q_SLOTS:
     void menuEColori();
     void avvioSenzaConnessione();
     void avvioConnesso();
+    void indicatoreDuranteLaProva();
     void tastiFunzione();
     void coloriDelFuoco();
     void invioCheChiudeUnMessaggio();
@@ -31,7 +34,7 @@ void TestFinestra::disposizione_data()
     auto riga = [](const char* nome, const char* testo, int l, int t, int w, int h) {
         QTest::newRow(nome) << QString::fromLatin1(nome) << QString::fromUtf8(testo) << QRect(l, t, w, h);
     };
-    riga("lblTest1", "OK", 0, 0, 975, 255);
+    riga("lblTest1", "...", 0, 0, 975, 255);   // neither OK nor NO before the first test
     riga("Label10", "TEST Collegamento Server SQL", 1080, 0, 3855, 255);
     riga("Frame3", "RICERCA PRODOTTO", 0, 360, 12375, 1695);
     riga("Label11", "Cod.Prodotto / Barcode [F1]", 480, 360, 2775, 255);
@@ -149,6 +152,33 @@ void TestFinestra::avvioConnesso()
     QVERIFY(p.f().ListProdotti->isVisible());
     QVERIFY(modali.visti.isEmpty());
     QVERIFY(p.errori.isEmpty());
+}
+
+// While the first test waits for a server that does not answer, the indicator
+// claims nothing; then it says "NO".
+void TestFinestra::indicatoreDuranteLaProva()
+{
+    QTcpServer muto;   // accepts, never speaks
+    QVERIFY(muto.listen(QHostAddress::LocalHost));
+    FinestraProva p({Prodotto(1, QStringLiteral("A"), QStringLiteral("Uno"))}, {}, {}, false);
+    QVERIFY(p.modulo.ScriviParametro(QStringLiteral("StrConnPrincipale"),
+                                     QStringLiteral("Provider=SQLOLEDB;Data Source=127.0.0.1,%1;UID=u;PWD=p;"
+                                                    "DATABASE=d").arg(muto.serverPort())));
+    QStringList visti;
+    QTimer guarda;
+    guarda.setInterval(200);
+    QObject::connect(&guarda, &QTimer::timeout, [&] {
+        visti << p.f().lblTest1->text() + QLatin1Char('/')
+                + p.f().lblTest1->palette().color(QPalette::Window).name();
+    });
+    guarda.start();
+    RispondiModali modali;
+    p.f().Form_Load();
+    guarda.stop();
+    QVERIFY(!visti.isEmpty());
+    for (const QString& v : visti)
+        QCOMPARE(v, QStringLiteral(".../#c0c0c0"));
+    QCOMPARE(p.f().lblTest1->text(), QStringLiteral("NO"));
 }
 
 void TestFinestra::tastiFunzione()
