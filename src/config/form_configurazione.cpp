@@ -4,6 +4,7 @@
 #include "core/errore.h"
 #include "core/modulo.h"
 #include "core/stringa_connessione.h"
+#include "core/tabelle.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -104,8 +105,26 @@ FormConfigurazione::FormConfigurazione(Modulo& modulo, QWidget* proprietario)
     : QDialog(proprietario), m_modulo(modulo)
 {
     provaConnessione = [this](const QString& stringa, QString* errore) {
-        return ProvaConnessione(stringa, m_modulo.piattaforma().CartellaProgramma(),
-                                TimeoutProvaSecondi, AttesaProvaMs, errore);
+        const QString cartella = m_modulo.piattaforma().CartellaProgramma();
+        if (!ProvaConnessione(stringa, cartella, TimeoutProvaSecondi, AttesaProvaMs, errore))
+            return false;
+        // A database that answers but is not the program's (a new empty file, the
+        // wrong catalogue) is said now, not with an error at the next start.
+        Connessione prova;
+        prova.ConnectionTimeout = TimeoutProvaSecondi;
+        prova.CommandTimeout = TimeoutProvaSecondi;
+        prova.Open(stringa, cartella);
+        const QStringList mancanti = TabelleMancanti(prova);
+        if (mancanti.isEmpty())
+            return true;
+        if (errore)
+            *errore = mancanti.size() == 3
+                ? QStringLiteral("Il database non contiene le tabelle del programma (Prodotti, ProdottiC, "
+                                 "InventarioReale): controllare il nome del database o del file.")
+                : QStringLiteral("Nel database mancano le tabelle %1: controllare che sia il database "
+                                 "del programma (InventarioReale si crea con docs/sql/sqlserver.sql).")
+                      .arg(mancanti.join(QStringLiteral(", ")));
+        return false;
     };
     CostruisciFinestra();
     m_maschera = QChar(char16_t(style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, txtPassword)));

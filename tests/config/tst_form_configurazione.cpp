@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStyle>
 #include <QTcpServer>
 #include <QTextCursor>
@@ -119,6 +120,8 @@ private Q_SLOTS:
     void modificaAMano();
     void salvaComposta();
     void salvaAManoSuSqlite();
+    void databaseSenzaTabelle_data();
+    void databaseSenzaTabelle();
     void provaFallita_data();
     void provaFallita();
     void ricercaServer_data();
@@ -386,6 +389,51 @@ void TstFormConfigurazione::salvaAManoSuSqlite()
     auto ancora = b.Apri();
     QCOMPARE(ancora->txtUtente->text(), QString());
     QCOMPARE(ancora->StringaReale(), aMano);
+}
+
+void TstFormConfigurazione::databaseSenzaTabelle_data()
+{
+    QTest::addColumn<QString>("stringa");
+    QTest::addColumn<QString>("testo");
+    QTest::newRow("file vuoto") << "Provider=SQLite;Data Source=vuoto.db" << "non contiene le tabelle del programma";
+    QTest::newRow("senza InventarioReale") << "Provider=SQLite;Data Source=mezzo.db" << "mancano le tabelle InventarioReale";
+    const QString tds = qEnvironmentVariable("CONTAMERCE_TDS");
+    if (!tds.isEmpty()) {
+        // the server's own catalogue: it answers, but holds none of the tables
+        QString master = tds;
+        master.replace(QRegularExpression(QStringLiteral("Database=[^;]*"), QRegularExpression::CaseInsensitiveOption),
+                       QStringLiteral("Database=master"));
+        QTest::newRow("SQL Server, master") << master << "non contiene le tabelle del programma";
+    }
+}
+
+// A database that answers but holds none (or not all) of the program's tables
+// fails the test, says why, and nothing is stored.
+void TstFormConfigurazione::databaseSenzaTabelle()
+{
+    QFETCH(QString, stringa);
+    QFETCH(QString, testo);
+    Banco b;
+    QFile vuoto(b.piattaforma.Percorso("vuoto.db"));
+    QVERIFY(vuoto.open(QIODevice::WriteOnly));
+    vuoto.close();
+    CreaDatabaseProva(b.piattaforma.Percorso("mezzo.db"), {});
+    EseguiSqlite(b.piattaforma.Percorso("mezzo.db"), "DROP TABLE InventarioReale");
+    b.ScriviComposta();
+    const QByteArray primaFile = b.piattaforma.Leggi("term.ini");
+    auto d = b.Apri();
+    d->txtStringa->selectAll();
+    QTest::keyClicks(d->txtStringa, stringa);
+
+    RispondiModali modali;
+    QTest::mouseClick(d->cmdDBSalva, Qt::LeftButton);
+    QCOMPARE(modali.visti.size(), 1);
+    QCOMPARE(modali.visti[0].titolo, QStringLiteral("Impossibile Connettere il Database Principale!! "));
+    QVERIFY2(modali.visti[0].testo.contains(testo), qPrintable(modali.visti[0].testo));
+    QVERIFY(!d->ImageSi->isVisible() && d->imageNo->isVisible());
+    QCOMPARE(b.piattaforma.Leggi("term.ini"), primaFile);
+    QVERIFY(b.errori.isEmpty());
+    QCOMPARE(QFileInfo(b.piattaforma.Percorso("vuoto.db")).size(), 0);   // the test does not write in it
 }
 
 void TstFormConfigurazione::provaFallita_data()
