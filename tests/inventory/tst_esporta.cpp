@@ -122,8 +122,11 @@ QList<ContatoProva> Contati(int n)
 class TestEsporta : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void tabellaVuota_data();
     void tabellaVuota();
+    void righeByteperByte_data();
     void righeByteperByte();
+    void dueEsportazioniNelloStessoSecondo_data();
     void dueEsportazioniNelloStessoSecondo();
     void connessioneChiusa();
     void fileNonScrivibile();
@@ -132,6 +135,7 @@ private Q_SLOTS:
     void fileTroppoGrande();
 };
 
+void TestEsporta::tabellaVuota_data() { MotoriProva(); }
 void TestEsporta::tabellaVuota()
 {
     BancoConteggio b(Prodotti());
@@ -144,6 +148,7 @@ void TestEsporta::tabellaVuota()
     QVERIFY(b.errori.isEmpty());
 }
 
+void TestEsporta::righeByteperByte_data() { MotoriProva(); }
 void TestEsporta::righeByteperByte()
 {
     const QString lunga = QStringLiteral("Caffè ") + QString(194, QLatin1Char('x'));   // 200 characters
@@ -170,17 +175,20 @@ void TestEsporta::righeByteperByte()
     QCOMPARE(b.f().TxtTotReale->text(), QStringLiteral("15234,7"));
 
     // changes another station made since the last reload: listed, not in the total
-    EseguiSqlite(b.db, QStringLiteral("UPDATE InventarioReale SET Barcode = NULL WHERE IDInventarioReale = 1"));
-    EseguiSqlite(b.db, QStringLiteral("INSERT INTO InventarioReale (DescProdotto, GiacenzaReale, DataModifica, "
+    b.Esegui(QStringLiteral("UPDATE InventarioReale SET Barcode = NULL WHERE IDInventarioReale = 1"));
+    b.Esegui(QStringLiteral("INSERT INTO InventarioReale (DescProdotto, GiacenzaReale, DataModifica, "
                                       "IDProdottoTarvino, IDProdottoEliminato) VALUES ('Nuovo', 1, '2024-12-18', 7, 0)"));
     RispondiModali r;
     Esporta(b, r);
 
+    // Modifica and Modificato not given: 0 by the columns' default on SQL Server
+    const QString segno = b.dati->SqlServer() ? QStringLiteral("0") : QString();
     const QString nuovo = Campo("3", 18) + Campo("Nuovo", 180) + Campo("", 40) + Campo("", 40) + Campo("", 40)
-        + Campo("", 40) + Campo("", 40) + Campo("", 40) + Campo("", 40) + Campo("", 40) + Campo("", 40)
+        + Campo("", 40) + Campo("", 40) + Campo("", 40) + Campo("", 40) + Campo(segno, 40) + Campo(segno, 40)
         + Campo("1", 20) + Campo("", 40) + Campo("18/12/2024", 40) + Campo("7", 20) + Campo("0", 20) + Campo("", 40);
     const QList<QString> dati{
-        LineaDati("1", lunga.left(180), "", "12,5", "1000", "15", "10", "17/12/2024 09:05:03", "1", "0", "A1"),
+        LineaDati("1", lunga.left(180), "", "12,5", "1000", "15", "10",
+                  QString::fromLatin1(b.dati->motore() != Motore::Sqlite ? "17/12/2024" : "17/12/2024 09:05:03"), "1", "0", "A1"),
         LineaDati("2", "L'albero | due", "8005555555555", "3", "2,5", "93,88", "0", "17/12/2024", "0", "100", "E1"),
         nuovo};
     for (const QString& d : dati)
@@ -191,6 +199,7 @@ void TestEsporta::righeByteperByte()
     QVERIFY(b.errori.isEmpty());
 }
 
+void TestEsporta::dueEsportazioniNelloStessoSecondo_data() { MotoriProva(); }
 void TestEsporta::dueEsportazioniNelloStessoSecondo()
 {
     BancoConteggio b(Prodotti());

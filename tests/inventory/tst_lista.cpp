@@ -32,15 +32,20 @@ ContatoProva Riga(const QVariant& prezzoAcquisto, const QVariant& giacenzaStatis
 class TestLista : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void modello_data();
     void modello();
+    void colonne_data();
     void colonne();
     void totali_data();
     void totali();
+    void testiDiUnaRiga_data();
     void testiDiUnaRiga();
+    void rigaIllegibileInterrompe_data();
     void rigaIllegibileInterrompe();
     void connessioneChiusa();
 };
 
+void TestLista::modello_data() { MotoriProva(); }
 void TestLista::modello()
 {
     ModelloInventario m;
@@ -82,6 +87,7 @@ void TestLista::modello()
     QCOMPARE(m.Evidenziata(), -1);
 }
 
+void TestLista::colonne_data() { MotoriProva(); }
 void TestLista::colonne()
 {
     BancoConteggio b(Prodotti());
@@ -103,11 +109,16 @@ void TestLista::totali_data()
 {
     QTest::addColumn<QList<ContatoProva>>("righe");
     QTest::addColumn<QString>("totali");
-    QTest::newRow("empty") << QList<ContatoProva>{} << "0|0|0,00";
-    QTest::newRow("missing stock") << QList<ContatoProva>{Riga(2.5, 10, 8)} << "25|20|5,00";
-    QTest::newRow("more on the shelves") << QList<ContatoProva>{Riga(2.5, 10, 12)} << "25|30|-5,00";
-    QTest::newRow("grouped difference")
-        << QList<ContatoProva>{Riga(1000, 20, 18.5, 1), Riga(3.7, 1, 0, 2)} << "20003,7|18500|1.503,70";
+    for (Motore m : MotoriDisponibili()) {
+        const auto Caso = [m](const char* nome) -> QTestData& {
+            return QTest::newRow(qPrintable(QString::fromLatin1(nome) + QLatin1Char(' ') + NomeMotore(m)));
+        };
+        Caso("empty") << QList<ContatoProva>{} << "0|0|0,00";
+        Caso("missing stock") << QList<ContatoProva>{Riga(2.5, 10, 8)} << "25|20|5,00";
+        Caso("more on the shelves") << QList<ContatoProva>{Riga(2.5, 10, 12)} << "25|30|-5,00";
+        Caso("grouped difference")
+            << QList<ContatoProva>{Riga(1000, 20, 18.5, 1), Riga(3.7, 1, 0, 2)} << "20003,7|18500|1.503,70";
+    }
 }
 
 void TestLista::totali()
@@ -120,6 +131,7 @@ void TestLista::totali()
     QVERIFY(b.errori.isEmpty());
 }
 
+void TestLista::testiDiUnaRiga_data() { MotoriProva(); }
 void TestLista::testiDiUnaRiga()
 {
     ContatoProva c = Riga(1.25, 7, 2.5, 42);
@@ -132,15 +144,19 @@ void TestLista::testiDiUnaRiga()
     for (int i = 0; i < 16; ++i)
         celle << b.lista().index(0, i).data().toString();
     QCOMPARE(celle, (QStringList{"L''albero", "1", QStringLiteral("N°"), "2,5", "7", "12,5", "C", "800", "1000",
-                                 "Generico", "17/12/2024 09:05:03", "0", "", "1,25", "42", "0"}));
+                                 "Generico",
+                                 // a DATE column through ODBC: the date alone
+                                 QString::fromLatin1(b.dati->motore() != Motore::Sqlite ? "17/12/2024" : "17/12/2024 09:05:03"), "0", "", "1,25",
+                                 "42", "0"}));
     QCOMPARE(b.lista().index(0, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
 }
 
+void TestLista::rigaIllegibileInterrompe_data() { MotoriProva(); }
 void TestLista::rigaIllegibileInterrompe()
 {
     BancoConteggio b(Prodotti(), {}, {Riga(2, 1, 1, 1)});
     QCOMPARE(b.Totali(), QStringLiteral("2|2|0,00"));
-    EseguiSqlite(b.db, QStringLiteral("INSERT INTO InventarioReale (DescProdotto, Barcode, PrezzoPubblico, "
+    b.Esegui(QStringLiteral("INSERT INTO InventarioReale (DescProdotto, Barcode, PrezzoPubblico, "
                                       "PrezzoAcquisto, IDCategoria, Categoria, UM, Modificato, GiacenzaReale, "
                                       "GiacenzaStatistica, DataModifica, IDProdottoTarvino, IDProdottoEliminato, "
                                       "CodInterno) VALUES ('Senza giacenza', '', 1, 1, 1000, 'G', 'N', 0, 1, NULL, "

@@ -2,6 +2,7 @@
 // the addition, the reset of the window and the lines of LOGSalvaRiga.Dat.
 #include "banco_conteggio.h"
 #include "core/connessione.h"
+#include "inventory/salva_riga.h"
 #include "prova_finestra.h"
 
 #include <QFont>
@@ -58,16 +59,22 @@ void VerificaPronta(BancoConteggio& b, const QString& codice)
 class TestSalvaRiga : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void primoConteggioPoiSomma_data();
     void primoConteggioPoiSomma();
     void quantita_data();
     void quantita();
     void codiceRifiutatoAttendeDopoInvio();
     void invioSenzaProdotto();
+    void prodottoEliminatoContatoDueVolte_data();
     void prodottoEliminatoContatoDueVolte();
+    void apostrofoEPrezzoConEuro_data();
     void apostrofoEPrezzoConEuro();
+    void salvaDopoLaScelta_data();
     void salvaDopoLaScelta();
+    void evidenziaPerChiave_data();
     void evidenziaPerChiave();
     void evidenziaVisibile();
+    void giacenzaNullNonRiceveConteggi_data();
     void giacenzaNullNonRiceveConteggi();
     void logScrittoAncheSeIlRicaricamentoFallisce();
     void connessioneChiusa();
@@ -78,8 +85,10 @@ private Q_SLOTS:
     void descrizioneVuota();
     void codiceSconosciuto_data();
     void codiceSconosciuto();
+    void testiPiuLarghiDelleColonne();
 };
 
+void TestSalvaRiga::primoConteggioPoiSomma_data() { MotoriProva(); }
 void TestSalvaRiga::primoConteggioPoiSomma()
 {
     BancoConteggio b(Prodotti(), Eliminati());
@@ -219,6 +228,7 @@ void TestSalvaRiga::invioSenzaProdotto()
     QVERIFY(b.errori.isEmpty());
 }
 
+void TestSalvaRiga::prodottoEliminatoContatoDueVolte_data() { MotoriProva(); }
 void TestSalvaRiga::prodottoEliminatoContatoDueVolte()
 {
     BancoConteggio b(Prodotti(), Eliminati());
@@ -231,6 +241,7 @@ void TestSalvaRiga::prodottoEliminatoContatoDueVolte()
     QVERIFY(b.errori.isEmpty());
 }
 
+void TestSalvaRiga::apostrofoEPrezzoConEuro_data() { MotoriProva(); }
 void TestSalvaRiga::apostrofoEPrezzoConEuro()
 {
     BancoConteggio b(Prodotti());
@@ -247,6 +258,7 @@ void TestSalvaRiga::apostrofoEPrezzoConEuro()
     QVERIFY(b.errori.isEmpty());
 }
 
+void TestSalvaRiga::salvaDopoLaScelta_data() { MotoriProva(); }
 void TestSalvaRiga::salvaDopoLaScelta()
 {
     BancoConteggio b(Prodotti(), {}, {Contato(1, 4, QStringLiteral("Acqua naturale"))});
@@ -261,13 +273,15 @@ void TestSalvaRiga::salvaDopoLaScelta()
     QVERIFY(b.errori.isEmpty());
 }
 
+void TestSalvaRiga::evidenziaPerChiave_data() { MotoriProva(); }
 void TestSalvaRiga::evidenziaPerChiave()
 {
     BancoConteggio b(Prodotti(), {},
                      {Contato(2, 1, QStringLiteral("L'albero")), Contato(3, 1, QStringLiteral("Prezzo alto"))});
-    // the server lists the rows in another order than their keys: the list
-    // keeps them in key order all the same
-    b.modulo.ConnPrincipale.Execute(QStringLiteral("PRAGMA reverse_unordered_selects = ON"));
+    // the server lists the rows in another order than their keys (SQL Server
+    // moves a row it updated to the end): the list keeps them in key order
+    if (!b.dati->SqlServer())
+        b.modulo.ConnPrincipale.Execute(QStringLiteral("PRAGMA reverse_unordered_selects = ON"));
     b.Conta(QStringLiteral("8000000000011"), QStringLiteral("1"));
     QCOMPARE(b.lista().Testo(2, ModelloInventario::ID), QStringLiteral("3"));
     QCOMPARE(b.lista().Evidenziata(), 2);
@@ -304,6 +318,7 @@ void TestSalvaRiga::evidenziaVisibile()
     QCOMPARE(pixel(ModelloInventario::QtaReale, blu), 0);
 }
 
+void TestSalvaRiga::giacenzaNullNonRiceveConteggi_data() { MotoriProva(); }
 void TestSalvaRiga::giacenzaNullNonRiceveConteggi()
 {
     BancoConteggio b(Prodotti(), {}, {Contato(1, QVariant(), QStringLiteral("Acqua naturale"))});
@@ -482,6 +497,37 @@ void TestSalvaRiga::codiceSconosciuto()
     QCOMPARE(b.f().txtDescrizione1->text(), QStringLiteral("L'albero"));
     QCOMPARE(b.f().txtDescrizione1->placeholderText(), QString());
     QVERIFY(b.errori.isEmpty());
+}
+
+void TestSalvaRiga::testiPiuLarghiDelleColonne()
+{
+    // A shop's Prodotti may hold wider texts than the columns of the count:
+    // the save copies what fits, the widths being the server's own.
+    if (StringaTds().isEmpty())
+        QSKIP("CONTAMERCE_TDS is not set");
+    const QString lunga = QStringLiteral("Caffè ") + QString(294, QLatin1Char('x'));   // 300 characters
+    QList<ProdottoProva> prodotti = Prodotti();
+    prodotti[0].descrizione = lunga;
+    prodotti[0].codice = QStringLiteral("A1234567890");
+    DatabaseProva db(Motore::Tds, QString());
+    db.Esegui(QStringLiteral("ALTER TABLE Prodotti ALTER COLUMN Descrizione nvarchar(400)"));
+    db.Esegui(QStringLiteral("ALTER TABLE InventarioReale ALTER COLUMN CodInterno nvarchar(8)"));
+    db.Riempi(prodotti);
+    PiattaformaProva p;
+    Modulo m(p);
+    m.ConnPrincipale.Open(db.Stringa(), p.CartellaProgramma());
+    Conteggio c;
+    c.descrizione = lunga;
+    c.codInterno = QStringLiteral("A1234567890");
+    c.barcode = QStringLiteral("8000000000011");
+    c.data = QDate(2024, 12, 17);
+    c.idTarvino = 1;
+    c.quantita = 2;
+    const EsitoConteggio e = RegistraConteggio(m.ConnPrincipale, c);
+    QVERIFY(e.nuovaRiga);
+    RegistraConteggio(m.ConnPrincipale, c);   // an addition copies nothing
+    QCOMPARE(db.Interroga(QStringLiteral("SELECT DescProdotto, CodInterno, GiacenzaReale FROM InventarioReale")),
+             (QList<QStringList>{{lunga.left(255), QStringLiteral("A1234567"), QStringLiteral("4")}}));
 }
 
 QTEST_MAIN(TestSalvaRiga)
