@@ -457,20 +457,32 @@ void Transazione::Blocca(const QString& risorsa)
     // Milliseconds, a little under the command time-out, so that the answer
     // is sp_getapplock's own -1 rather than a cancelled statement.
     const int attesa = m_conn.CommandTimeout > 0 ? qMax(1, m_conn.CommandTimeout) * 1000 - 500 : 30000;
-    const QVariant esito = m_conn.ExecuteScalare(
-        QStringLiteral("SET NOCOUNT ON; DECLARE @esito int; "
-                       "EXEC @esito = sp_getapplock @Resource = ?, @LockMode = 'Exclusive', "
-                       "@LockOwner = 'Transaction', @LockTimeout = ?; SELECT @esito"),
-        {risorsa, attesa});
+    // The name carries the database's: a server that keeps one table of names
+    // for all its databases (Babelfish) does not make two shops wait for each
+    // other. That server also loses names under contention and then answers
+    // -999 for them for good: every station that meets the same lost name takes
+    // the same next one, so they still exclude each other. On SQL Server -999
+    // is an error of the call, and the next names fail as well.
+    int n = 0;
     bool ok = false;
-    const int n = esito.toInt(&ok);
-    if (ok && n >= 0)
-        return;
-    if (ok && n == -1)
+    for (const char* variante : {"", "#2", "#3", "#4"}) {
+        const QVariant esito = m_conn.ExecuteScalare(
+            QStringLiteral("SET NOCOUNT ON; DECLARE @esito int, @risorsa nvarchar(255); "
+                           "SET @risorsa = LEFT(DB_NAME() + N'.' + ?, 255); "
+                           "EXEC @esito = sp_getapplock @Resource = @risorsa, @LockMode = 'Exclusive', "
+                           "@LockOwner = 'Transaction', @LockTimeout = ?; SELECT @esito"),
+            {risorsa + QLatin1String(variante), attesa});
+        n = esito.toInt(&ok);
+        if (ok && n >= 0)
+            return;
+        if (!ok || n != -999)
+            break;
+    }
+    if (ok && (n == -1 || n == -3))
         throw Errore(NumeroErrore::TempoScaduto,
                      QStringLiteral("Il database è occupato da un'altra postazione: riprovare tra qualche "
-                                    "istante. [sp_getapplock: %1 ms]")
-                         .arg(attesa));
+                                    "istante. [sp_getapplock: %1]")
+                         .arg(n));
     throw Errore(NumeroErrore::Generico,
                  QStringLiteral("Il blocco del prodotto sul database non è riuscito (sp_getapplock: %1).")
                      .arg(ok ? QString::number(n) : QStringLiteral("nessuna risposta")));
