@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QThread>
 #include <QtTest>
 
 #include <sql.h>
@@ -62,6 +63,20 @@ struct Odbc {
                      .arg(nativo)
                      .arg(QString::fromUtf8(reinterpret_cast<char*>(testo)));
         return r.trimmed();
+    }
+
+    /// Esegui, again after a moment when the server met another session's
+    /// catalogue change (parallel CREATE DATABASE on Babelfish: "tuple
+    /// concurrently updated") or a deadlock.
+    bool EseguiDdl(const QString& sql)
+    {
+        for (int volta = 1;; ++volta) {
+            if (Esegui(sql))
+                return true;
+            if (volta == 8 || !(errore.contains(QLatin1String("concurrently")) || errore.contains(QLatin1String("deadlock"))))
+                return false;
+            QThread::msleep(static_cast<unsigned long>(100 * volta));
+        }
     }
 
     /// Runs `sql`; with `righe` the rows of its first result are read.
@@ -253,7 +268,7 @@ void EliminaSulServer(const QString& nome)
     Odbc o(StringaSuDatabase(QStringLiteral("master")));
     if (!o.connessa)
         return;
-    if (!o.Esegui(QStringLiteral("DROP DATABASE [%1]").arg(nome)))
+    if (!o.EseguiDdl(QStringLiteral("DROP DATABASE [%1]").arg(nome)))
         qWarning("DROP DATABASE %s: %s", qPrintable(nome), qPrintable(o.errore));
 }
 
@@ -431,7 +446,7 @@ DatabaseProva::DatabaseProva(Motore motore, const QString& cartella, const QStri
         Odbc o(StringaSuDatabase(QString()));
         if (!o.connessa)
             FallisciOdbc(QStringLiteral("connect"), StringaTds(), o.errore);
-        if (!o.Esegui(QStringLiteral("CREATE DATABASE [%1]").arg(m_nome)))
+        if (!o.EseguiDdl(QStringLiteral("CREATE DATABASE [%1]").arg(m_nome)))
             FallisciOdbc(QStringLiteral("create"), m_nome, o.errore);
     }
     {
@@ -442,7 +457,7 @@ DatabaseProva::DatabaseProva(Motore motore, const QString& cartella, const QStri
     if (!o.connessa)
         FallisciOdbc(QStringLiteral("connect"), m_nome, o.errore);
     for (const QString& lotto : LottiScript())
-        if (!o.Esegui(lotto))
+        if (!o.EseguiDdl(lotto))
             FallisciOdbc(QStringLiteral("docs/sql/sqlserver.sql"), lotto, o.errore);
     // The script's sample products are for a person trying the program.
     for (const char* t : {"DELETE FROM Prodotti", "DELETE FROM ProdottiC"})
