@@ -523,6 +523,11 @@ void FrmInventario::ConsegnaTasti()
 
 bool FrmInventario::FiltroApplicazione(QObject* oggetto, QEvent* evento)
 {
+    // The idle refresh waits while the operator types or clicks here: on
+    // SQLite its reading would hold back the commit of the save that follows.
+    if ((evento->type() == QEvent::KeyPress || evento->type() == QEvent::MouseButtonPress)
+        && m_inattivita->isActive() && oggetto->isWidgetType() && static_cast<QWidget*>(oggetto)->window() == this)
+        m_inattivita->start();
     if ((evento->type() == QEvent::KeyPress || evento->type() == QEvent::KeyRelease)
         && oggetto->isWidgetType() && TrattieniTasto(oggetto, evento))
         return true;
