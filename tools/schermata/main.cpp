@@ -13,6 +13,7 @@
 //   voce TESTO             chooses the menu entry TESTO
 //   bottone TESTO          clicks the button TESTO of the dialog or message box that is up
 //   attendi MS             lets the program work for MS milliseconds
+//   aspetta TITOLO         waits until a box or dialog with that title is up
 //   foto FILE.png          saves the main window with whatever is open over it
 // A step waits while the program is busy (busy pointer, window disabled). A
 // message box or dialog still up at the end, or an error, fails the run. A
@@ -99,6 +100,20 @@ private:
         }
         if (m_indice >= m_passi.size()) {
             Fine();
+            return;
+        }
+        // "aspetta TITOLO": until a box or dialog with that title is up
+        if (m_passi[m_indice].startsWith(QLatin1String("aspetta "))) {
+            QWidget* m = QApplication::activeModalWidget();
+            if (!m || m->windowTitle() != m_passi[m_indice].mid(8)) {
+                if (++m_attese > 600)   // 30 s
+                    Fallisci(QStringLiteral("nessuna finestra %1").arg(m_passi[m_indice].mid(8)));
+                QTimer::singleShot(50, [this] { Prossimo(); });
+                return;
+            }
+            m_attese = 0;
+            ++m_indice;
+            QTimer::singleShot(0, [this] { Prossimo(); });
             return;
         }
         const QString passo = m_passi[m_indice++];
@@ -279,6 +294,7 @@ private:
     int m_indice = 0;
     bool m_finito = false;
     bool m_caricata = false;
+    int m_attese = 0;
 };
 
 } // namespace
