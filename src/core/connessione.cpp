@@ -6,6 +6,7 @@
 #include "core/stringa_connessione.h"
 
 #include <QAtomicInt>
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlResult>
@@ -13,6 +14,7 @@
 #include <sql.h>
 #include <sqlext.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <thread>
@@ -24,6 +26,27 @@ QAtomicInt g_contatore;
 // What the statements of the layer need to know of a connection's inside.
 struct ConnessioneInterna {
     static bool InTransazione(const Connessione& c) { return c.m_transazioni > 0; }
+
+    /// SQLite keeps reading a removed file and refuses to write it ("attempt to
+    /// write a readonly database"): a file that is gone or another than the one
+    /// opened breaks the connection, which the next action reopens.
+    static void ControllaFile(Connessione& c)
+    {
+        if (c.m_fileSqlite.isEmpty() || c.m_persa || InTransazione(c))
+            return;
+        struct stat st {};
+        const bool presente = ::stat(c.m_fileSqlite.constData(), &st) == 0;
+        if (presente && quint64(st.st_dev) == c.m_dispositivo && quint64(st.st_ino) == c.m_inode)
+            return;
+        c.m_persa = true;
+        if (c.SuCambioStato)
+            c.SuCambioStato(false);
+        throw Errore(NumeroErrore::ConnessionePersa,
+                     presente ? QStringLiteral("Il file del database è stato sostituito mentre il programma era "
+                                               "aperto: la prossima operazione apre il file nuovo.")
+                              : QStringLiteral("Il file del database è stato rimosso mentre il programma era "
+                                               "aperto: la prossima operazione lo riapre, se è tornato al suo posto."));
+    }
 
     /// True when the ODBC driver knows its link to the server is gone.
     static bool LineaMorta(Connessione& c)
@@ -154,14 +177,20 @@ void Esegui(Connessione& conn, QSqlQuery& q)
         ConnessioneInterna::Fallito(conn, q);
 }
 
+void PrimaDiLeggere(Connessione& conn)
+{
+    if (conn.Persa() && !ConnessioneInterna::InTransazione(conn))
+        conn.Riapri();
+    ConnessioneInterna::ControllaFile(conn);
+}
+
 void Apri(Connessione& conn, QSqlQuery& q, const QString& sql, const QVariantList& parametri,
           const std::function<void(QSqlQuery*)>& primaDiEseguire)
 {
     // A link that broke since the last statement is reopened first; one that
     // breaks now is reopened and the statement sent once more. Never inside a
     // transaction: the server has rolled it back, and the caller must know.
-    if (conn.Persa() && !ConnessioneInterna::InTransazione(conn))
-        conn.Riapri();
+    PrimaDiLeggere(conn);
     for (int tentativo = 0;; ++tentativo) {
         q = QSqlQuery(conn.db());
         try {
@@ -235,6 +264,14 @@ void Connessione::Open(const QString& stringa, const QString& cartella)
     m_dialetto = Dialetto(client.tipo);
     if (client.driver == QLatin1String("QSQLITE")) {
         m_sqliteCAPI = true;
+        struct stat st {};
+        m_fileSqlite = QFile::encodeName(client.nomeDatabase);
+        if (::stat(m_fileSqlite.constData(), &st) == 0) {
+            m_dispositivo = quint64(st.st_dev);
+            m_inode = quint64(st.st_ino);
+        } else {
+            m_fileSqlite.clear();
+        }
         // SQLite's own wait sleeps longer and longer between its looks at the
         // lock (up to 100 ms), and is not fair: a station saving back to back
         // keeps taking the lock in between. Looking every millisecond gives the
@@ -291,6 +328,7 @@ void Connessione::Riapri()
 void Connessione::Close()
 {
     m_persa = false;
+    m_fileSqlite.clear();
     m_transazioni = 0;
     m_larghezze.clear();
     if (m_db.isValid())

@@ -72,6 +72,10 @@ private:
     QString m_cartella;
     bool m_persa = false;
     int m_transazioni = 0;
+    // The SQLite file opened and its identity (device, inode): a file removed
+    // or put in its place while the program runs is noticed.
+    QByteArray m_fileSqlite;
+    quint64 m_dispositivo = 0, m_inode = 0;
     QHash<QString, int> m_larghezze;
     friend class Transazione;
     friend struct ConnessioneInterna;

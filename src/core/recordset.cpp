@@ -209,6 +209,7 @@ void LeggiRighe(Connessione& conn, const QString& sql, const QVariantList& param
         if (interruzione && interruzione->Interrotta())
             throw Errore(NumeroErrore::Interrotta, QStringLiteral("Operazione annullata."));
     };
+    SqlInterno::PrimaDiLeggere(conn);
     SqlInterno::RichiediAperta(conn);
     if (sqlite3* db = conn.HandleSqlite()) {
         // Straight through the C API: typed reads, no QVariant per cell.

@@ -23,6 +23,11 @@ void Prepara(Connessione& conn, QSqlQuery& q, const QString& sql, const QVariant
 /// Runs a prepared query; throws Errore.
 void Esegui(Connessione& conn, QSqlQuery& q);
 
+/// Before a statement or a bulk read: a broken link is reopened (outside a
+/// transaction), and an SQLite file removed or replaced since it was opened
+/// breaks the link (throws Errore ConnessionePersa).
+void PrimaDiLeggere(Connessione& conn);
+
 /// Prepare + Esegui on a new query in `q`; a broken link is reopened and the
 /// statement sent once more, outside a transaction. `primaDiEseguire` sees each
 /// prepared query just before it runs, and null when that query failed and is
