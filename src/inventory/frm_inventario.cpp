@@ -588,10 +588,6 @@ bool FrmInventario::eventFilter(QObject* oggetto, QEvent* evento)
             Sfondo(c, QColor(255, 255, 128));
         } else if (oggetto == TxtCopieReali) {
             EvidenziaCampo(TxtCopieReali);
-            // the click's own press and release would put the caret where the
-            // mouse is: the whole content is selected again once it is over
-            m_selezionaAlRilascio =
-                static_cast<QFocusEvent*>(evento)->reason() == Qt::MouseFocusReason;
         }
         break;
     case QEvent::FocusOut:
@@ -601,8 +597,10 @@ bool FrmInventario::eventFilter(QObject* oggetto, QEvent* evento)
     case QEvent::MouseButtonRelease:
         if (oggetto == lblTest1) {
             AvviaCollegamento();
-        } else if (oggetto == TxtCopieReali && m_selezionaAlRilascio) {
-            m_selezionaAlRilascio = false;
+        } else if (oggetto == TxtCopieReali) {
+            // A click, into the field or within it, would leave the caret where
+            // the mouse is and the quantity unselected: the next key or scan
+            // must replace it, as after entering it with the keyboard.
             QMetaObject::invokeMethod(TxtCopieReali, [this] {
                 if (TxtCopieReali->hasFocus())
                     EvidenziaCampo(TxtCopieReali);

@@ -272,7 +272,6 @@ private:
     } m_avanzamento;
     std::unique_ptr<RicercaDescrizione> m_ricerca;
     bool m_ricercaInCorso = false;     // a description search has not filled the list yet
-    bool m_selezionaAlRilascio = false;   // TxtCopieReali entered by a click
     double m_giacenzaScelta = 0;          // GiacenzaReale of the picked row, as the list showed it
 
     // type-ahead

@@ -371,6 +371,7 @@ void TestSalvaRiga::clicNellaQuantita_data()
 {
     QTest::addColumn<QString>("strada");   // how the product got into the detail
     QTest::newRow("after a scan") << "codice";
+    QTest::newRow("coming back from the code field") << "rientro";
     QTest::newRow("after a description search") << "descrizione";
     QTest::newRow("after picking a counted row") << "lista";
 }
@@ -380,6 +381,8 @@ void TestSalvaRiga::clicNellaQuantita()
     QFETCH(QString, strada);
     BancoConteggio b(Prodotti(), {}, {Contato(1, 4, QStringLiteral("Acqua naturale"))});
     if (strada == QLatin1String("codice")) {
+        b.Scansiona(QStringLiteral("8000000000011"));   // the focus is in the field already
+    } else if (strada == QLatin1String("rientro")) {
         b.Scansiona(QStringLiteral("8000000000011"));
         b.f().txtCodice->setFocus();   // the operator went back to the code field
     } else if (strada == QLatin1String("descrizione")) {
