@@ -17,7 +17,8 @@
 //   foto FILE.png          saves the main window with whatever is open over it
 // A step waits while the program is busy (busy pointer, window disabled). A
 // message box or dialog still up at the end, or an error, fails the run. A
-// document the program opens (the listing) is printed, not opened.
+// document the program opens (the listing) is printed, not opened; the clock
+// stands still at 18/12/2024 10:30.
 #include "core/modulo.h"
 #include "core/piattaforma.h"
 #include "inventory/frm_inventario.h"
@@ -47,6 +48,9 @@ namespace {
 class PiattaformaSchermata : public PiattaformaSistema {
 public:
     using PiattaformaSistema::PiattaformaSistema;
+    // one day after the demo database's last count, so that the pictures and
+    // the example files come out the same at every run
+    QDateTime Adesso() const override { return QDateTime(QDate(2024, 12, 18), QTime(10, 30)); }
     void ApriDocumento(const QString& percorso) override
     {
         std::printf("contamerce-schermata: aperto %s\n", qPrintable(percorso));
