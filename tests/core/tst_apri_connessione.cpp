@@ -149,6 +149,29 @@ private Q_SLOTS:
         QCOMPARE(m.ConnPrincipale.State(), StatoConnessione::Aperta);
     }
 
+    void apriConnessioneServerMuto()
+    {
+        // The start's test of a server that accepts and never answers gives up
+        // within its 5 seconds, the user interface running meanwhile, and the
+        // main connection is not opened.
+        PiattaformaProva p;
+        Modulo m(p);
+        QTcpServer muto;
+        QVERIFY(muto.listen(QHostAddress::LocalHost));
+        QVERIFY(m.ScriviParametro(QStringLiteral("StrConnPrincipale"), SqlServerSu(muto.serverPort())));
+        int battiti = 0;
+        QTimer battito;
+        connect(&battito, &QTimer::timeout, this, [&] { ++battiti; });
+        battito.start(50);
+        QElapsedTimer t;
+        t.start();
+        QVERIFY(!m.ApriConnessione());
+        const qint64 durata = t.elapsed();
+        QVERIFY2(durata < 6000, qPrintable(QString::number(durata)));
+        QVERIFY2(battiti >= durata / 50 / 2, qPrintable(QString::number(battiti)));
+        QCOMPARE(m.ConnPrincipale.State(), StatoConnessione::Chiusa);
+    }
+
     void controlloConnessione()
     {
         PiattaformaProva p;

@@ -161,6 +161,42 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(Errore, RecordSet(c, QStringLiteral("SELECT * FROM Prodotti")));
     }
 
+    // A driver's message that quotes the password shows "****" in its place.
+    void passwordNascostaNegliErrori_data() { Backend(); }
+    void passwordNascostaNegliErrori()
+    {
+        m_db = std::make_unique<DatabaseProva>(MotoreCorrente(), m_p.CartellaProgramma());
+        QString stringa, password, sql;
+        if (m_db->motore() == Motore::Sqlite) {
+            QSKIP("an SQLite file string carries no password");
+        } else if (m_db->SqlServer()) {
+            stringa = m_db->Stringa();
+            for (const auto& [k, v] : CoppieOleDb(stringa))
+                if (k.compare(QLatin1String("PWD"), Qt::CaseInsensitive) == 0)
+                    password = v;
+            if (password.size() < 3)
+                QSKIP("the server's string has no password to look for");
+            sql = QStringLiteral("UPDATE Prodotti SET Giacenza = CAST('%1' AS int)").arg(password);
+        } else {
+            // the SQLite ODBC driver ignores PWD; its message names the missing table
+            password = QStringLiteral("Tabella4711");
+            stringa = m_db->StringaOdbc();
+            if (!stringa.endsWith(QLatin1Char(';')))
+                stringa += QLatin1Char(';');
+            stringa += QStringLiteral("PWD=") + password;
+            sql = QStringLiteral("UPDATE %1 SET x = 1").arg(password);
+        }
+        Connessione c;
+        c.Open(stringa, m_p.CartellaProgramma());
+        try {
+            c.Execute(sql);
+            QFAIL("no error");
+        } catch (const Errore& e) {
+            QVERIFY2(!e.Descrizione().contains(password, Qt::CaseInsensitive), qPrintable(e.Descrizione()));
+            QVERIFY2(e.Descrizione().contains(QStringLiteral("****")), qPrintable(e.Descrizione()));
+        }
+    }
+
     void leggiRighe_data() { Backend(); }
     void leggiRighe()
     {

@@ -86,6 +86,7 @@ private Q_SLOTS:
     void codiceSconosciuto_data();
     void codiceSconosciuto();
     void testiPiuLarghiDelleColonne();
+    void secondaConfermaDuranteIlSalvataggio();
 };
 
 void TestSalvaRiga::primoConteggioPoiSomma_data() { MotoriProva(); }
@@ -531,6 +532,25 @@ void TestSalvaRiga::testiPiuLarghiDelleColonne()
     RegistraConteggio(m.ConnPrincipale, c);   // an addition copies nothing
     QCOMPARE(db.Interroga(QStringLiteral("SELECT DescProdotto, CodInterno, GiacenzaReale FROM InventarioReale")),
              (QList<QStringList>{{lunga.left(255), QStringLiteral("A1234567"), QStringLiteral("4")}}));
+}
+
+void TestSalvaRiga::secondaConfermaDuranteIlSalvataggio()
+{
+    // A scanner's second Enter that arrives while the save is still at work
+    // (here: while it reloads the list, the detail still filled) is ignored.
+    BancoConteggio b(Prodotti());
+    QVERIFY(b.modulo.ScriviParametro(QStringLiteral("RicaricaCompleta"), QStringLiteral("1")));
+    b.Avvia();
+    int conferme = 0;
+    QObject::connect(&b.lista(), &QAbstractItemModel::modelReset, &b.f(), [&] {
+        if (conferme++ == 0)
+            b.f().cmdSalva_Click();
+    });
+    b.Conta(QStringLiteral("8000000000011"), QStringLiteral("3"));
+    QVERIFY(conferme > 0);
+    QCOMPARE(b.Tabella(), (QList<QStringList>{{"1", "Acqua naturale", "3", "1", "0"}}));
+    QCOMPARE(b.RigheLog().size(), 2);
+    QVERIFY(b.errori.isEmpty());
 }
 
 QTEST_MAIN(TestSalvaRiga)

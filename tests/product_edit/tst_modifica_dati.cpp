@@ -429,12 +429,19 @@ private Q_SLOTS:
     }
 
     // A failing statement goes to the error reporter with the procedure's
-    // label; the transaction leaves the row as it was.
+    // label; the transaction leaves the row as it was. FAIL in an AFTER trigger
+    // keeps what the statement already wrote: only the rollback takes it back.
+    void erroreDatabase_data()
+    {
+        QTest::addColumn<QString>("trigger");
+        QTest::newRow("prima, ABORT") << QStringLiteral("BEFORE UPDATE ON Prodotti BEGIN SELECT RAISE(ABORT, 'bloccato'); END");
+        QTest::newRow("dopo, FAIL") << QStringLiteral("AFTER UPDATE ON Prodotti BEGIN SELECT RAISE(FAIL, 'bloccato'); END");
+    }
     void erroreDatabase()
     {
+        QFETCH(QString, trigger);
         FrmModificaDati* d = Apri(Penna(), true);
-        EseguiSqlite(m_db, "CREATE TRIGGER blocca BEFORE UPDATE ON Prodotti BEGIN"
-                           " SELECT RAISE(ABORT, 'bloccato'); END");
+        EseguiSqlite(m_db, QStringLiteral("CREATE TRIGGER blocca ") + trigger);
         d->txtDescrizione1->setText("Nuova");
         RispondiModali modali;
         d->cmdSalva_Click();
