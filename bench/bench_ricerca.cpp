@@ -1,33 +1,79 @@
-// bench_ricerca: the product search on a large database, against the same
-// rows read with the sqlite3 C API in the same run.
+// bench_ricerca: the start of the window, the product search and the list of
+// every product, measured in the real window with its painting, against the
+// same database work done straight through the database's C API in the same
+// run (sqlite3 with the program's LIKE; the ODBC API on the TDS server).
+// Each figure is a median and a 95th percentile of many samples.
 //
-//   bench_ricerca FILE.db      (e.g. contamerce-database crea FILE.db --prodotti 1000000)
-//
-// Prints, for each case, the window's time, the raw reading's time and their
-// ratio, and the memory the full listing of every product holds.
+//   bench_ricerca FILE.db [samples, default 40]
+//        (FILE.db from contamerce-database crea FILE.db --prodotti 1000000 ...)
+//   The same scenarios on the TDS server when CONTAMERCE_TDS names one, on a
+//   smaller database made there (the server loads rows slowly).
 #include "core/connessione.h"
-#include "core/dialetto.h"
 #include "core/modulo.h"
 #include "core/piattaforma.h"
+#include "core/recordset.h"
+#include "core/sqlite_like.h"
 #include "inventory/frm_inventario.h"
 #include "inventory/risultati_modello.h"
+#include "support/database_prova.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTreeView>
 
+#include <sql.h>
+#include <sqlext.h>
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
-volatile size_t g_pozzo = 0;   // keeps the raw reading from being optimised away
+class PiattaformaBanco : public Piattaforma {
+public:
+    explicit PiattaformaBanco(QString cartella) : m_cartella(std::move(cartella)) {}
+    QString CartellaProgramma() const override { return m_cartella; }
+    QDateTime Adesso() const override { return QDateTime::currentDateTime(); }
+    void ApriDocumento(const QString&) override {}
+    void TerminaProcesso() override {}
+    QStringList IndirizziRicercaPredefiniti() const override { return {QStringLiteral("127.0.0.1")}; }
+    QString CartellaChiaveUtente() const override { return m_cartella; }
+
+private:
+    QString m_cartella;
+};
+
+volatile size_t g_pozzo = 0;   // keeps the raw reads from being optimised away
+
+double Ms(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e6; }
+
+struct Statistica {
+    double mediana = 0, p95 = 0;
+};
+
+Statistica Calcola(std::vector<double> t)
+{
+    if (t.empty())
+        return {};
+    std::sort(t.begin(), t.end());
+    const size_t i95 = std::min(t.size() - 1, size_t(std::ceil(0.95 * double(t.size()))) - 1);
+    return {t[t.size() / 2], t[i95]};
+}
 
 long RssKb()
 {
@@ -39,146 +85,447 @@ long RssKb()
     return 0;
 }
 
-/// Reads every row of a query with the C API, touching each text.
-double Grezzo(sqlite3* db, const QString& sql, const QVariantList& parametri = {}, long* righe = nullptr)
+/// The same statements the window runs, read row by row through the
+/// database's own C API: the floor of each figure.
+class Grezzo {
+public:
+    virtual ~Grezzo() = default;
+    /// Reads every row, touching each value; returns the rows and adds the
+    /// bytes of the values (an id as 8) to `byte`.
+    virtual long Leggi(const QString& sql, const QVariantList& parametri, size_t* byte = nullptr) = 0;
+};
+
+class GrezzoSqlite : public Grezzo {
+public:
+    explicit GrezzoSqlite(const QString& file)
+    {
+        sqlite3_open_v2(file.toUtf8().constData(), &m_db, SQLITE_OPEN_READONLY, nullptr);
+        RegistraLikeSqlite(m_db);   // the program's LIKE: the same comparisons
+    }
+    ~GrezzoSqlite() override { sqlite3_close(m_db); }
+    long Leggi(const QString& sql, const QVariantList& parametri, size_t* byte) override
+    {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(m_db, sql.toUtf8().constData(), -1, &st, nullptr);
+        for (int i = 0; i < parametri.size(); ++i) {
+            const QByteArray v = parametri[i].toString().toUtf8();
+            sqlite3_bind_text(st, i + 1, v.constData(), int(v.size()), SQLITE_TRANSIENT);
+        }
+        long n = 0;
+        size_t lunghezza = 0;
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            for (int c = 0; c < sqlite3_column_count(st); ++c) {
+                if (sqlite3_column_type(st, c) == SQLITE_INTEGER) {
+                    lunghezza += 8;
+                    g_pozzo = g_pozzo + size_t(sqlite3_column_int64(st, c));
+                } else {
+                    sqlite3_column_text(st, c);
+                    lunghezza += size_t(sqlite3_column_bytes(st, c));
+                }
+            }
+            ++n;
+        }
+        sqlite3_finalize(st);
+        g_pozzo = g_pozzo + lunghezza;
+        if (byte)
+            *byte += lunghezza;
+        return n;
+    }
+
+private:
+    sqlite3* m_db = nullptr;
+};
+
+class GrezzoOdbc : public Grezzo {
+public:
+    explicit GrezzoOdbc(const QString& stringa)
+    {
+        SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &m_env);
+        SQLSetEnvAttr(m_env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+        SQLAllocHandle(SQL_HANDLE_DBC, m_env, &m_dbc);
+        QByteArray s = stringa.toUtf8();
+        SQLDriverConnect(m_dbc, nullptr, reinterpret_cast<SQLCHAR*>(s.data()), SQL_NTS, nullptr, 0,
+                         nullptr, SQL_DRIVER_NOPROMPT);
+    }
+    ~GrezzoOdbc() override
+    {
+        SQLDisconnect(m_dbc);
+        SQLFreeHandle(SQL_HANDLE_DBC, m_dbc);
+        SQLFreeHandle(SQL_HANDLE_ENV, m_env);
+    }
+    long Leggi(const QString& sql, const QVariantList& parametri, size_t* byte) override
+    {
+        SQLHSTMT st = nullptr;
+        SQLAllocHandle(SQL_HANDLE_STMT, m_dbc, &st);
+        std::vector<QByteArray> valori;
+        std::vector<SQLLEN> lunghezze(size_t(parametri.size()));
+        for (const QVariant& p : parametri)
+            valori.push_back(p.toString().toUtf8());
+        for (size_t i = 0; i < valori.size(); ++i) {
+            lunghezze[i] = SQLLEN(valori[i].size());
+            SQLBindParameter(st, SQLUSMALLINT(i + 1), SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR,
+                             SQLULEN(std::max<qsizetype>(1, valori[i].size())), 0, valori[i].data(),
+                             SQLLEN(valori[i].size()), &lunghezze[i]);
+        }
+        QByteArray testo = sql.toUtf8();
+        long n = 0;
+        size_t lunghezza = 0;
+        if (SQL_SUCCEEDED(SQLExecDirect(st, reinterpret_cast<SQLCHAR*>(testo.data()), SQL_NTS))) {
+            SQLSMALLINT colonne = 0;
+            SQLNumResultCols(st, &colonne);
+            char buffer[4096];
+            while (SQL_SUCCEEDED(SQLFetch(st))) {
+                for (SQLUSMALLINT c = 1; c <= SQLUSMALLINT(colonne); ++c) {
+                    SQLLEN l = 0;
+                    SQLGetData(st, c, SQL_C_CHAR, buffer, sizeof buffer, &l);
+                    if (l > 0)
+                        lunghezza += size_t(l);
+                }
+                ++n;
+            }
+        }
+        SQLFreeHandle(SQL_HANDLE_STMT, st);
+        g_pozzo = g_pozzo + lunghezza;
+        if (byte)
+            *byte += lunghezza;
+        return n;
+    }
+
+private:
+    SQLHENV m_env = nullptr;
+    SQLHDBC m_dbc = nullptr;
+};
+
+/// Lets the window's thread run until `fatto`, then paints the window.
+void Attendi(FrmInventario& f, const std::function<bool()>& fatto)
 {
-    QElapsedTimer t;
-    t.start();
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr);
-    for (int i = 0; i < parametri.size(); ++i) {
-        const QByteArray v = parametri[i].toString().toUtf8();
-        sqlite3_bind_text(st, i + 1, v.constData(), int(v.size()), SQLITE_TRANSIENT);
-    }
-    long n = 0;
-    size_t lunghezza = 0;
-    while (sqlite3_step(st) == SQLITE_ROW) {
-        for (int c = 0; c < sqlite3_column_count(st); ++c)
-            lunghezza += size_t(sqlite3_column_bytes(st, c));
-        ++n;
-    }
-    sqlite3_finalize(st);
-    if (righe)
-        *righe = n;
-    g_pozzo = g_pozzo + lunghezza;
-    return double(t.nsecsElapsed()) / 1e6;
+    while (!fatto())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 2);
+    QCoreApplication::processEvents();
+    f.repaint();
 }
 
-/// The same query the window runs: the dialect's index-friendly condition.
-double GrezzoLike(sqlite3* db, const QString& testa, const QString& colonna, const QString& modello,
-                  const QString& coda = {})
-{
-    QVariantList parametri;
-    const QString condizione = Dialetto(Dialetto::Tipo::Sqlite).CondizioneLike(colonna, modello, parametri);
-    return Grezzo(db, testa + QStringLiteral(" WHERE ") + condizione + coda, parametri);
-}
-
-void Invio(QLineEdit* campo)
+void Tasto(QWidget* campo, int tasto, const QString& testo = {})
 {
     for (QEvent::Type tipo : {QEvent::KeyPress, QEvent::KeyRelease}) {
-        QKeyEvent tasto(tipo, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
-        QApplication::sendEvent(campo, &tasto);
+        QKeyEvent e(tipo, tasto, Qt::NoModifier, testo);
+        QApplication::sendEvent(campo, &e);
     }
 }
 
-void Riga(const char* caso, double finestra, double grezzo)
+void Riga(const char* caso, const Statistica& finestra, const Statistica& grezzo, const char* nota = "")
 {
-    std::printf("%-34s finestra %9.2f ms   sqlite3 %9.2f ms   rapporto %6.2f\n", caso, finestra,
-                grezzo, grezzo > 0 ? finestra / grezzo : 0.0);
+    std::printf("  %-40s finestra %8.2f / %8.2f ms   grezzo %8.2f / %8.2f ms   rapporto %5.2f  %s\n",
+                caso, finestra.mediana, finestra.p95, grezzo.mediana, grezzo.p95,
+                grezzo.mediana > 0 ? finestra.mediana / grezzo.mediana : 0.0, nota);
+}
+
+struct Campione {
+    std::vector<double> finestra, grezzo;
+};
+
+/// Every scenario on one database, opened through term.ini as a station does.
+void Scenari(const QString& stringa, const QString& cartella, Grezzo& grezzo, int campioni,
+             const Dialetto& dialetto)
+{
+    PiattaformaBanco piattaforma(cartella);
+    const QString colonne = QStringLiteral("SELECT IDProdotto, CodInterno, Descrizione FROM ");
+    auto like = [&](const QString& tabella, const QString& colonna, const QString& modello,
+                    int limite = 0) {
+        QVariantList p;
+        const QString cond = dialetto.CondizioneLike(colonna, modello, p);
+        const QString sql = (limite ? dialetto.SelectLimitato(limite) + QStringLiteral(" IDProdotto, CodInterno, Descrizione FROM ")
+                                    : colonne)
+            + tabella + QStringLiteral(" WHERE ") + cond + (limite ? dialetto.CodaLimite(limite) : QString());
+        return grezzo.Leggi(sql, p);
+    };
+
+    // --- start: window shown, list loaded, search ready -------------------------
+    {
+        Modulo scrittore(piattaforma);
+        scrittore.ScriviParametro(QStringLiteral("StrConnPrincipale"), stringa);
+    }
+    {
+        Campione c;
+        const int giri = std::max(5, campioni / 4);
+        for (int i = 0; i < giri + 1; ++i) {
+            QElapsedTimer t;
+            t.start();
+            {
+                Modulo m(piattaforma);
+                FrmInventario f(m);
+                f.show();
+                f.Form_Load();
+                QCoreApplication::processEvents();
+                f.repaint();
+                if (i)
+                    c.finestra.push_back(Ms(t));
+            }
+            t.start();
+            grezzo.Leggi(QStringLiteral("SELECT * FROM InventarioReale"), {});
+            if (i)
+                c.grezzo.push_back(Ms(t));
+        }
+        Riga("avvio (finestra pronta)", Calcola(c.finestra), Calcola(c.grezzo),
+             "(grezzo: lettura delle righe contate)");
+    }
+
+    Modulo modulo(piattaforma);
+    modulo.SuErrore = [](const RapportoErrore& r) {
+        std::fprintf(stderr, "errore: %s\n", qPrintable(r.descrizione));
+    };
+    FrmInventario f(modulo);
+    f.show();
+    f.Form_Load();
+    QCoreApplication::processEvents();
+
+    // products to scan and words to type, taken from the data
+    struct Prodotto {
+        QString barcode, descrizione;
+    };
+    std::vector<Prodotto> prodotti;
+    {
+        QStringList b, d;
+        LeggiRighe(modulo.ConnPrincipale,
+                   dialetto.SelectLimitato(campioni * 40)
+                       + QStringLiteral(" Barcode, Descrizione FROM Prodotti WHERE Barcode IS NOT NULL")
+                       + dialetto.CodaLimite(campioni * 40),
+                   {}, [&](const RigaLetta& r) {
+                       b << r.Testo(0);
+                       d << r.Testo(1).trimmed();
+                   });
+        for (qsizetype i = 0; i < b.size(); i += 40)
+            prodotti.push_back({b[i], d[i]});
+    }
+
+    // --- scan: Enter on a barcode to the product shown, cursor in the quantity
+    {
+        Campione c;
+        for (const Prodotto& p : prodotti) {
+            f.txtCodice->setFocus();
+            f.txtCodice->setText(p.barcode);
+            QCoreApplication::processEvents();
+            QElapsedTimer t;
+            t.start();
+            Tasto(f.txtCodice, Qt::Key_Return, QStringLiteral("\r"));
+            Attendi(f, [&] { return QApplication::focusWidget() == f.TxtCopieReali; });
+            c.finestra.push_back(Ms(t));
+            const QString id = f.TxtIdProdotto->text();
+            t.start();
+            like(QStringLiteral("Prodotti"), QStringLiteral("CodInterno"), p.barcode + QLatin1Char('%'));
+            like(QStringLiteral("Prodotti"), QStringLiteral("Barcode"), p.barcode);
+            grezzo.Leggi(QStringLiteral("SELECT * FROM Prodotti WHERE IDProdotto = ?"), {id});
+            grezzo.Leggi(QStringLiteral("SELECT * FROM InventarioReale WHERE IDProdottoTarvino = ?"), {id});
+            c.grezzo.push_back(Ms(t));
+        }
+        const Statistica s = Calcola(c.finestra);
+        Riga("barcode: Invio -> quantità", s, Calcola(c.grezzo),
+             s.p95 <= 16 ? "(obiettivo p95 <= 16 ms: sì)" : "(obiettivo p95 <= 16 ms: NO)");
+    }
+
+    // --- description keystrokes: the key itself, and the rows painted ----------
+    auto descrizione = [&](const char* caso, bool contiene, const std::vector<QString>& testi) {
+        Campione tasto, righe;
+        f.CheckTipoRicerca->setChecked(contiene);
+        f.txtNome->setFocus();
+        for (const QString& testo : testi) {
+            f.txtNome->setText(testo.chopped(1));
+            f.AttendiRicerca();
+            QCoreApplication::processEvents();
+            QElapsedTimer t;
+            t.start();
+            Tasto(f.txtNome, 0, testo.right(1));   // the last letter typed
+            f.txtNome->repaint();
+            tasto.finestra.push_back(Ms(t));
+            Attendi(f, [&] { return !f.RicercaInCorso(); });
+            f.ListProdotti->repaint();
+            righe.finestra.push_back(Ms(t));
+            const QString m = contiene ? QLatin1Char('%') + testo.trimmed() + QLatin1Char('%')
+                                       : testo.trimmed() + QLatin1Char('%');
+            t.start();
+            const long n = like(QStringLiteral("Prodotti"), QStringLiteral("Descrizione"), m, 50);
+            like(QStringLiteral("ProdottiC"), QStringLiteral("Descrizione"), m, int(std::max(1L, 50 - n)));
+            righe.grezzo.push_back(Ms(t));
+        }
+        const Statistica k = Calcola(tasto.finestra);
+        std::printf("  %-40s tasto    %8.2f / %8.2f ms   %s\n", caso, k.mediana, k.p95,
+                    k.p95 <= 16 ? "(il tasto non aspetta: sì)" : "(il tasto non aspetta: NO)");
+        Riga("    righe mostrate", Calcola(righe.finestra), Calcola(righe.grezzo));
+        f.txtNome->clear();
+        f.CheckTipoRicerca->setChecked(false);
+    };
+    {
+        std::vector<QString> inizio, accento, parola, rara;
+        for (size_t i = 0; i < prodotti.size(); ++i) {
+            const QString& d = prodotti[i].descrizione;
+            inizio.push_back(d.left(3 + int(i % 4)));
+            // a word from the middle: "contains" with a common word
+            const QStringList parole = d.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            parola.push_back(parole.value(int(parole.size() / 2), QStringLiteral("oro")).left(6));
+            // a piece that names almost one product: "contains" with few matches
+            rara.push_back(d.right(9));
+            accento.push_back(QStringLiteral("È già pronto: lasagne").left(3 + int(i % 12)));
+        }
+        descrizione("descrizione inizia con (3-6 lettere)", false, inizio);
+        descrizione("descrizione inizia con \"È...\"", false, accento);
+        descrizione("descrizione contiene una parola", true, parola);
+        descrizione("descrizione contiene (meno di 50 righe)", true, rara);
+    }
+
+    // --- a keystroke that overtakes a slow search --------------------------------
+    {
+        Campione c;
+        f.CheckTipoRicerca->setChecked(true);
+        for (size_t i = 0; i < prodotti.size() && i < 10; ++i) {
+            const QString d = prodotti[i].descrizione.right(9);
+            f.txtNome->setText(d.chopped(1));   // slow, runs
+            QElapsedTimer t;
+            t.start();
+            Tasto(f.txtNome, 0, d.right(1));
+            Attendi(f, [&] { return !f.RicercaInCorso(); });
+            c.finestra.push_back(Ms(t));
+            t.start();
+            like(QStringLiteral("Prodotti"), QStringLiteral("Descrizione"), QLatin1Char('%') + d + QLatin1Char('%'), 50);
+            c.grezzo.push_back(Ms(t));
+        }
+        Riga("tasto su una ricerca in corso", Calcola(c.finestra), Calcola(c.grezzo),
+             "(la ricerca superata si ferma)");
+        f.txtNome->clear();
+        f.CheckTipoRicerca->setChecked(false);
+    }
+
+    // --- Enter on an empty code field: every product ---------------------------
+    {
+        Campione primo, tutto;
+        long kb = 0, righe = 0;
+        size_t byte = 0;
+        const int giri = std::max(3, campioni / 8);
+        for (int i = 0; i < giri; ++i) {
+            f.AzzeraRicerca();
+            f.txtCodice->setFocus();
+            QCoreApplication::processEvents();
+            const long prima = RssKb();
+            QElapsedTimer t;
+            t.start();
+            Tasto(f.txtCodice, Qt::Key_Return, QStringLiteral("\r"));
+            QCoreApplication::processEvents();
+            f.ListProdotti->repaint();
+            primo.finestra.push_back(Ms(t));
+            Attendi(f, [&] { return !f.RicercaInCorso(); });
+            tutto.finestra.push_back(Ms(t));
+            kb = RssKb() - prima;
+            righe = f.risultati()->rowCount();
+            t.start();
+            byte = 0;
+            grezzo.Leggi(colonne + QStringLiteral("Prodotti WHERE CodInterno LIKE '%'"), {}, &byte);
+            tutto.grezzo.push_back(Ms(t));
+            t.start();
+            grezzo.Leggi(dialetto.SelectLimitato(30) + QStringLiteral(" IDProdotto, CodInterno, Descrizione FROM Prodotti")
+                             + dialetto.CodaLimite(30), {});
+            primo.grezzo.push_back(Ms(t));
+        }
+        const Statistica p = Calcola(primo.finestra);
+        Riga("codice vuoto: prima schermata", p, Calcola(primo.grezzo),
+             p.mediana < 50 ? "(obiettivo < 50 ms: sì)" : "(obiettivo < 50 ms: NO)");
+        const Statistica s = Calcola(tutto.finestra), g = Calcola(tutto.grezzo);
+        Riga("codice vuoto: tutti i prodotti", s, g,
+             s.mediana <= 1.5 * g.mediana ? "(obiettivo <= 1,5x: sì)" : "(obiettivo <= 1,5x: NO)");
+        const double mb = double(byte) / 1048576.0;
+        std::printf("  %ld righe; memoria della lista %+.1f MB, righe grezze %.1f MB, rapporto %.2f %s\n",
+                    righe, double(kb) / 1024.0, mb, mb > 0 ? double(kb) / 1024.0 / mb : 0.0,
+                    double(kb) / 1024.0 <= 1.5 * mb ? "(obiettivo <= 1,5x: sì)" : "(obiettivo <= 1,5x: NO)");
+        QElapsedTimer t;
+        t.start();
+        f.ListProdotti->scrollToBottom();
+        f.ListProdotti->repaint();
+        std::printf("  in fondo alla lista: %.2f ms\n", Ms(t));
+        f.AzzeraRicerca();
+    }
+}
+
+QString SenzaPassword(QString s)
+{
+    return s.remove(QRegularExpression(QStringLiteral("PWD=[^;]*;?"), QRegularExpression::CaseInsensitiveOption));
 }
 
 } // namespace
 
 int main(int argc, char* argv[])
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "Uso: bench_ricerca FILE.db\n");
+    if (argc < 2) {
+        std::fprintf(stderr, "Uso: bench_ricerca FILE.db [campioni]\n");
         return 1;
     }
+    const int campioni = argc > 2 ? std::max(10, std::atoi(argv[2])) : 40;
     const QFileInfo file(QString::fromLocal8Bit(argv[1]));
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(argv[1], &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
-        return 1;
-
-    PiattaformaSistema piattaforma(file.absolutePath());
-    Modulo modulo(piattaforma);
-    modulo.SuErrore = [](const RapportoErrore& r) {
-        std::fprintf(stderr, "errore: %s\n", qPrintable(r.descrizione));
-    };
-    modulo.ConnPrincipale.Open(QStringLiteral("Provider=SQLite;Data Source=") + file.fileName(),
-                               file.absolutePath());
-    FrmInventario finestra(modulo);
-    finestra.show();
-    finestra.AzzeraRicerca();
-    QApplication::processEvents();
-
-    // a barcode from the middle of the table
-    std::string barcode;
+    std::printf("mediana / 95o percentile di %d campioni; pittura compresa\n", campioni);
     {
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(db,
-                           "SELECT Barcode FROM Prodotti WHERE Barcode <> '' AND IDProdotto >= "
-                           "(SELECT MAX(IDProdotto) / 2 FROM Prodotti) ORDER BY IDProdotto LIMIT 1",
-                           -1, &st, nullptr);
-        if (sqlite3_step(st) == SQLITE_ROW)
-            barcode = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-        sqlite3_finalize(st);
+        std::printf("SQLite (%s)\n", qPrintable(file.fileName()));
+        QTemporaryDir cartella;
+        GrezzoSqlite grezzo(file.absoluteFilePath());
+        Scenari(QStringLiteral("Provider=SQLite;Data Source=") + file.absoluteFilePath(), cartella.path(),
+                grezzo, campioni, Dialetto(Dialetto::Tipo::Sqlite));
     }
-
-    QElapsedTimer t;
-    for (int giro = 0; giro < 2; ++giro) {   // the first round warms the caches
-        // Enter on a scanned barcode: product shown, cursor in the quantity field
-        finestra.txtCodice->setText(QString::fromStdString(barcode));
-        t.start();
-        Invio(finestra.txtCodice);
-        const double scansione = double(t.nsecsElapsed()) / 1e6;
-        const QString b = QString::fromStdString(barcode);
-        const QString colonne = QStringLiteral("SELECT IDProdotto, CodInterno, Descrizione FROM Prodotti");
-        const double scansioneGrezza =
-            GrezzoLike(db, colonne, QStringLiteral("CodInterno"), b + QLatin1Char('%'))
-            + GrezzoLike(db, colonne, QStringLiteral("Barcode"), b)
-            + Grezzo(db, QStringLiteral("SELECT * FROM Prodotti WHERE IDProdotto = ?"), {finestra.TxtIdProdotto->text()})
-            + Grezzo(db, QStringLiteral("SELECT * FROM InventarioReale WHERE IDProdottoTarvino = ?"), {finestra.TxtIdProdotto->text()});
-        if (giro)
-            Riga("barcode scansionato", scansione, scansioneGrezza);
-
-        // one keystroke of the description search
-        t.start();
-        finestra.txtNome->setText(QStringLiteral("Pa"));
-        const double descrizione = double(t.nsecsElapsed()) / 1e6;
-        const double descrizioneGrezza =
-            GrezzoLike(db, colonne, QStringLiteral("Descrizione"), QStringLiteral("Pa%"), QStringLiteral(" LIMIT 50"))
-            + GrezzoLike(db, QStringLiteral("SELECT IDProdotto, CodInterno, Descrizione FROM ProdottiC"),
-                         QStringLiteral("Descrizione"), QStringLiteral("Pa%"), QStringLiteral(" LIMIT 1"));
-        if (giro)
-            Riga("tasto nella descrizione", descrizione, descrizioneGrezza);
-        finestra.txtNome->clear();
-
-        // Enter on the empty code field: every product listed, the list painted
-        const long prima = RssKb();
-        finestra.txtCodice->clear();
-        t.start();
-        Invio(finestra.txtCodice);
-        finestra.ListProdotti->repaint();
-        const double tutti = double(t.nsecsElapsed()) / 1e6;
-        long righe = 0;
-        const double tuttiGrezzo = Grezzo(
-            db, colonne + QStringLiteral(" WHERE CodInterno LIKE '%'"), {}, &righe);
-        if (giro) {
-            Riga("codice vuoto: tutti i prodotti", tutti, tuttiGrezzo);
-            std::printf("  %d righe nella lista (%ld lette da sqlite3), memoria %+ld kB\n",
-                        finestra.risultati()->rowCount(), righe, RssKb() - prima);
+    if (!StringaTds().isEmpty()) {
+        const int prodotti = 100000;
+        QTemporaryDir cartella;
+        DatabaseProva db(Motore::Tds, cartella.path());
+        {
+            // the same generator's rows, copied from the SQLite file
+            sqlite3* s = nullptr;
+            sqlite3_open_v2(argv[1], &s, SQLITE_OPEN_READONLY, nullptr);
+            auto copia = [&](const char* sql, QList<ProdottoProva>& dove) {
+                sqlite3_stmt* st = nullptr;
+                sqlite3_prepare_v2(s, sql, -1, &st, nullptr);
+                while (sqlite3_step(st) == SQLITE_ROW) {
+                    auto t = [&](int c) {
+                        return sqlite3_column_type(st, c) == SQLITE_NULL
+                            ? QVariant()
+                            : QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c))));
+                    };
+                    auto n = [&](int c) {
+                        return sqlite3_column_type(st, c) == SQLITE_NULL ? QVariant()
+                                                                        : QVariant(sqlite3_column_double(st, c));
+                    };
+                    dove << ProdottoProva{sqlite3_column_int64(st, 0), t(1), t(2), t(3), n(4), n(5), n(6)};
+                }
+                sqlite3_finalize(st);
+            };
+            QList<ProdottoProva> p, e;
+            const QByteArray lp = QStringLiteral("SELECT IDProdotto, CodInterno, Descrizione, Barcode, PrezzoPubblico,"
+                                                 " PrezzoAcquisto, Giacenza FROM Prodotti ORDER BY IDProdotto LIMIT %1")
+                                      .arg(prodotti).toUtf8();
+            copia(lp.constData(), p);
+            copia("SELECT IDProdotto, CodInterno, Descrizione, Barcode, PrezzoPubblico, PrezzoAcquisto, Giacenza"
+                  " FROM ProdottiC ORDER BY IDProdotto LIMIT 5000", e);
+            sqlite3_close(s);
+            QList<ContatoProva> k;
+            for (qsizetype i = 0; i < p.size(); i += 10) {
+                ContatoProva c;
+                c.descrizione = p[i].descrizione;
+                c.barcode = p[i].barcode;
+                c.prezzoPubblico = 1.5;
+                c.prezzoAcquisto = 1;
+                c.giacenzaReale = 2;
+                c.giacenzaStatistica = 3;
+                c.idTarvino = p[i].id;
+                c.codice = p[i].codice;
+                k << c;
+            }
+            QElapsedTimer t;
+            t.start();
+            db.Riempi(p, e, k);
+            std::printf("TDS server (%s): %lld prodotti, %lld eliminati, %lld contati, caricati in %.0f s\n",
+                        qPrintable(SenzaPassword(db.StringaOdbc())), qint64(p.size()), qint64(e.size()),
+                        qint64(k.size()), Ms(t) / 1000.0);
         }
-        // scrolling to the end of the list
-        t.start();
-        finestra.ListProdotti->scrollToBottom();
-        finestra.ListProdotti->repaint();
-        if (giro)
-            std::printf("  in fondo alla lista: %.2f ms\n", double(t.nsecsElapsed()) / 1e6);
-        finestra.AzzeraRicerca();
+        GrezzoOdbc grezzo(db.StringaOdbc());
+        Scenari(db.Stringa(), cartella.path(), grezzo, campioni, Dialetto(Dialetto::Tipo::SqlServer));
+    } else {
+        std::printf("TDS server: CONTAMERCE_TDS non impostata, saltato\n");
     }
-    sqlite3_close(db);
     return 0;
 }
