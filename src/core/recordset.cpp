@@ -97,6 +97,11 @@ public:
             return {};
         return DaTesto(Testo(c));
     }
+    QByteArray Utf8(int c) const override
+    {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(m_st, c));
+        return p ? QByteArray::fromRawData(p, sqlite3_column_bytes(m_st, c)) : QByteArray();
+    }
     QVariant Valore(int c) const override
     {
         switch (sqlite3_column_type(m_st, c)) {

@@ -272,6 +272,7 @@ private:
     } m_avanzamento;
     std::unique_ptr<RicercaDescrizione> m_ricerca;
     bool m_ricercaInCorso = false;     // a description search has not filled the list yet
+    bool m_elencoInCorso = false;      // ...or the rest of a long code search list is coming
     double m_giacenzaScelta = 0;          // GiacenzaReale of the picked row, as the list showed it
 
     // type-ahead

@@ -21,6 +21,8 @@ namespace {
 using Tabella = ModelloRisultati::Tabella;
 
 constexpr int RigheDescrizione = 50;
+// Rows of a code search read at once; a longer list comes in the background.
+constexpr int PrimaSchermata = 1000;
 
 bool Invio(int tasto) { return tasto == Qt::Key_Return || tasto == Qt::Key_Enter; }
 
@@ -45,6 +47,7 @@ void FrmInventario::SvuotaRisultati()
     if (m_ricercaInCorso) {   // whatever empties the list overtakes it
         m_ricerca->Annulla();
         m_ricercaInCorso = false;
+        m_elencoInCorso = false;
     }
     m_risultati->Svuota();
     m_rigaCaricata = -1;
@@ -152,12 +155,37 @@ void FrmInventario::RicercaCodice()
             return LeggiPassaggio(conn, sql, parametri, *m_risultati, origine);
         };
 
-        // Pass 1: internal codes that begin with the text.
+        // Pass 1: internal codes that begin with the text. A long list (every
+        // product, for an empty field) shows its first rows at once and gets
+        // the rest from the worker's connection while the window stays usable.
         linea = 7;
-        int righe = passaggio("Prodotti", "CodInterno", t + QLatin1Char('%'), Tabella::Prodotti);
+        int righe = 0;
+        bool continua = false;
+        QVariantList parametri1;
+        const QString sql1 = QStringLiteral("IDProdotto, CodInterno, Descrizione FROM Prodotti WHERE ")
+            + d.CondizioneLike(QStringLiteral("CodInterno"), t + QLatin1Char('%'), parametri1);
+        std::vector<qint64> primi;
+        LeggiRighe(conn, d.SelectLimitato(PrimaSchermata + 1) + QLatin1Char(' ') + sql1
+                             + d.CodaLimite(PrimaSchermata + 1),
+                   parametri1, [&](const RigaLetta& r) {
+                       if (righe == PrimaSchermata) {
+                           continua = true;
+                           return;
+                       }
+                       m_risultati->AccodaUtf8(r.Utf8(1), r.Utf8(2), r.Intero(0), Tabella::Prodotti);
+                       primi.push_back(r.Intero(0));
+                       ++righe;
+                   });
+        m_risultati->Pubblica();
         m_conteggioRicerca += righe;
         if (righe > 0)
             m_modulo.ProdottoDaProdotti = true;
+        if (continua) {
+            m_ricerca->Elenco(conn.StringaAperta(), conn.CartellaAperta(), conn.CommandTimeout,
+                              QStringLiteral("SELECT ") + sql1, parametri1, std::move(primi));
+            m_ricercaInCorso = true;
+            m_elencoInCorso = true;
+        }
 
         linea = 8;
         if (m_risultati->rowCount() == 0) {
@@ -276,14 +304,35 @@ void FrmInventario::RicercaDescrizioneFinita()
 
 void FrmInventario::AttendiRicerca()
 {
-    if (!m_ricercaInCorso)
-        return;
-    if (std::optional<RicercaDescrizione::Esito> esito = m_ricerca->Prendi(true))
-        MostraRicerca(*esito);
+    while (m_ricercaInCorso) {
+        if (std::optional<RicercaDescrizione::Esito> esito = m_ricerca->Prendi(true))
+            MostraRicerca(*esito);
+        else
+            break;
+    }
 }
 
 void FrmInventario::MostraRicerca(const EsitoRicerca& esito)
 {
+    if (esito.elenco) {
+        // the rest of a long code search list: its rows join the list as they come
+        if (esito.daCapo) {   // the database gave other first rows this time
+            m_risultati->Svuota();
+            m_rigaCaricata = -1;
+            m_conteggioRicerca = 0;
+        }
+        m_risultati->AccodaBlocco(esito.blocco);
+        m_risultati->Pubblica();
+        m_conteggioRicerca += int(esito.blocco.Righe());
+        if (!esito.fine && !esito.errore)
+            return;
+        m_ricercaInCorso = false;
+        m_elencoInCorso = false;
+        m_risultati->Compatta();
+        if (esito.errore)
+            m_modulo.Segnala(Errore(esito.numero, esito.descrizione), esito.linea);
+        return;
+    }
     m_ricercaInCorso = false;
     // 50 from Prodotti, then what is left of 50 (at least one) from ProdottiC:
     // the worker's database stopped at the limit.
@@ -301,7 +350,8 @@ void FrmInventario::txtNome_KeyUp(int tasto)
 {
     if (!Invio(tasto))
         return;
-    AttendiRicerca();
+    if (!m_elencoInCorso)
+        AttendiRicerca();
     if (RigaSelezionata() >= 0)
         QCoreApplication::processEvents();
 }
@@ -336,7 +386,8 @@ void FrmInventario::DimensionaLista(int righe, bool ricercaDescrizione)
 
 void FrmInventario::FrecceRicerca(QLineEdit* campo, int tasto)
 {
-    AttendiRicerca();   // an arrow typed ahead moves through the rows of the text before it
+    if (!m_elencoInCorso)
+        AttendiRicerca();   // an arrow typed ahead moves through the rows of the text before it
     const int righe = m_risultati->rowCount();
     const int scelta = RigaSelezionata();
     if (tasto == Qt::Key_Down && scelta < righe - 1)

@@ -4,22 +4,80 @@
 #include "core/interruzione.h"
 #include "core/recordset.h"
 
+#include <QElapsedTimer>
+
 class RicercaDescrizione::Lavoro {
 public:
+    void Apri(const Richiesta& r)
+    {
+        if (m_conn.State() != StatoConnessione::Aperta || r.stringa != m_stringa
+            || r.cartella != m_cartella) {
+            m_stringa.clear();
+            m_conn.CommandTimeout = r.timeoutComando;
+            m_conn.Open(r.stringa, r.cartella);
+            m_stringa = r.stringa;
+            m_cartella = r.cartella;
+        }
+        m_conn.CommandTimeout = r.timeoutComando;
+    }
+
+    /// The rest of a long list, in pieces of about a screenful of time each.
+    Esito Elenco(const Richiesta& r, Interruzione& interruzione,
+                 const std::function<bool(Esito&&)>& parziale)
+    {
+        Esito esito;
+        esito.elenco = true;
+        esito.linea = 7;
+        try {
+            Apri(r);
+            size_t letti = 0;
+            bool uguali = true;
+            ModelloRisultati::Blocco primi;   // kept until they prove to be the ones shown
+            QElapsedTimer orologio;
+            orologio.start();
+            LeggiRighe(m_conn, r.sql, r.parametri, [&](const RigaLetta& riga) {
+                const qint64 id = riga.Intero(0);
+                if (letti < r.primi.size()) {
+                    uguali = uguali && id == r.primi[letti];
+                    primi.Accoda(riga.Utf8(1), riga.Utf8(2), id, ModelloRisultati::Tabella::Prodotti);
+                    if (++letti == r.primi.size() && !uguali) {
+                        esito.daCapo = true;
+                        esito.blocco.Aggiungi(primi);
+                    }
+                    return;
+                }
+                ++letti;
+                esito.blocco.Accoda(riga.Utf8(1), riga.Utf8(2), id, ModelloRisultati::Tabella::Prodotti);
+                if (orologio.elapsed() >= 40) {
+                    Esito pezzo;
+                    pezzo.elenco = true;
+                    pezzo.fine = false;
+                    pezzo.daCapo = esito.daCapo;
+                    std::swap(pezzo.blocco, esito.blocco);
+                    esito.daCapo = false;
+                    if (!parziale(std::move(pezzo)))
+                        interruzione.Interrompi();
+                    orologio.restart();
+                }
+            }, nullptr, &interruzione);
+            if (letti < r.primi.size()) {   // fewer rows than were shown: the list anew
+                esito.daCapo = true;
+                esito.blocco = primi;
+            }
+        } catch (const Errore& e) {
+            esito.errore = true;
+            esito.numero = e.Numero();
+            esito.descrizione = e.Descrizione();
+        }
+        return esito;
+    }
+
     Esito Esegui(const Richiesta& r, Interruzione& interruzione)
     {
         Esito esito;
         esito.linea = 3;
         try {
-            if (m_conn.State() != StatoConnessione::Aperta || r.stringa != m_stringa
-                || r.cartella != m_cartella) {
-                m_stringa.clear();
-                m_conn.CommandTimeout = r.timeoutComando;
-                m_conn.Open(r.stringa, r.cartella);
-                m_stringa = r.stringa;
-                m_cartella = r.cartella;
-            }
-            m_conn.CommandTimeout = r.timeoutComando;
+            Apri(r);
             if (r.soloApertura)
                 return esito;
             const Dialetto& d = m_conn.dialetto();
@@ -110,6 +168,29 @@ void RicercaDescrizione::Avvia(const QString& stringa, const QString& cartella, 
     m_lavoro.notify_one();
 }
 
+void RicercaDescrizione::Elenco(const QString& stringa, const QString& cartella, int timeoutComando,
+                                const QString& sql, const QVariantList& parametri,
+                                std::vector<qint64> primi)
+{
+    {
+        const std::lock_guard blocco(m_mutex);
+        Richiesta r;
+        r.generazione = ++m_ultima;
+        r.stringa = stringa;
+        r.cartella = cartella;
+        r.timeoutComando = timeoutComando;
+        r.elenco = true;
+        r.sql = sql;
+        r.parametri = parametri;
+        r.primi = std::move(primi);
+        m_inAttesa = std::move(r);
+        m_esito.reset();
+        if (m_corrente)
+            m_corrente->Interrompi();
+    }
+    m_lavoro.notify_one();
+}
+
 void RicercaDescrizione::Annulla()
 {
     const std::lock_guard blocco(m_mutex);
@@ -131,6 +212,32 @@ std::optional<RicercaDescrizione::Esito> RicercaDescrizione::Prendi(bool attendi
     return e;
 }
 
+bool RicercaDescrizione::Consegna(quint64 generazione, Esito&& esito,
+                                  std::unique_lock<std::mutex>& blocco)
+{
+    if (generazione != m_ultima)
+        return false;   // overtaken: nobody waits for it
+    const bool avvisa = !m_esito.has_value();
+    if (avvisa) {
+        m_esito = std::move(esito);
+    } else {
+        // the window has not taken the last piece yet: this one joins it
+        m_esito->blocco.Aggiungi(esito.blocco);
+        m_esito->fine = esito.fine;
+        m_esito->errore = esito.errore;
+        m_esito->numero = esito.numero;
+        m_esito->descrizione = esito.descrizione;
+        m_esito->linea = esito.linea;
+    }
+    m_fatto.notify_all();
+    if (avvisa) {
+        blocco.unlock();
+        m_avviso();
+        blocco.lock();
+    }
+    return true;
+}
+
 void RicercaDescrizione::Ciclo()
 {
     Lavoro lavoro;   // its connection lives and dies on this thread
@@ -144,15 +251,17 @@ void RicercaDescrizione::Ciclo()
         auto interruzione = std::make_shared<Interruzione>();
         m_corrente = interruzione;
         blocco.unlock();
-        Esito esito = lavoro.Esegui(r, *interruzione);
+        Esito esito = r.elenco
+            ? lavoro.Elenco(r, *interruzione,
+                            [&](Esito&& pezzo) {
+                                std::unique_lock b(m_mutex);
+                                return Consegna(r.generazione, std::move(pezzo), b);
+                            })
+            : lavoro.Esegui(r, *interruzione);
         blocco.lock();
         m_corrente.reset();
-        if (r.soloApertura || r.generazione != m_ultima || interruzione->Interrotta())
-            continue;   // overtaken: nobody waits for it
-        m_esito = std::move(esito);
-        m_fatto.notify_all();
-        blocco.unlock();
-        m_avviso();
-        blocco.lock();
+        if (r.soloApertura || interruzione->Interrotta())
+            continue;
+        Consegna(r.generazione, std::move(esito), blocco);
     }
 }

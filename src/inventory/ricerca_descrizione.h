@@ -2,6 +2,7 @@
 #include "inventory/risultati_modello.h"
 
 #include <QString>
+#include <QVariantList>
 
 #include <condition_variable>
 #include <functional>
@@ -22,8 +23,15 @@ struct RigaRicerca {
 };
 
 /// What a description search gives: its rows, those read before an error too.
+/// For the rest of a long code search list (Elenco): the rows read since the
+/// last result, `fine` once it is complete, `daCapo` when the rows shown first
+/// were not those the whole read began with (the list is then made anew).
 struct EsitoRicerca {
     std::vector<RigaRicerca> righe;
+    bool elenco = false;
+    bool fine = true;
+    bool daCapo = false;
+    ModelloRisultati::Blocco blocco;
     bool errore = false;
     double numero = 0;
     QString descrizione;
@@ -51,6 +59,10 @@ public:
     /// from Prodotti, then what is left of it (at least one) from ProdottiC.
     void Avvia(const QString& stringa, const QString& cartella, int timeoutComando,
                const QString& modello, int limite);
+    /// Reads the rest of a code search pass whose first rows are shown: every
+    /// row of `sql` past the first `primi` (their ids), handed over in pieces.
+    void Elenco(const QString& stringa, const QString& cartella, int timeoutComando,
+                const QString& sql, const QVariantList& parametri, std::vector<qint64> primi);
     /// Forgets the search that runs or waits; it gives no result.
     void Annulla();
     /// The result of the last search started: at once when it is there, else
@@ -64,10 +76,16 @@ private:
         int timeoutComando = 0;
         int limite = 0;
         bool soloApertura = false;
+        bool elenco = false;
+        QString sql;
+        QVariantList parametri;
+        std::vector<qint64> primi;
     };
     class Lavoro;
 
     void Ciclo();
+    /// Hands a result (or a piece of one) to the window; false when it was overtaken.
+    bool Consegna(quint64 generazione, Esito&& esito, std::unique_lock<std::mutex>& blocco);
 
     std::function<void()> m_avviso;
     std::mutex m_mutex;

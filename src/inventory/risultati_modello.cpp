@@ -49,6 +49,74 @@ void ModelloRisultati::Accoda(const QString& codice, const QString& descrizione,
     m_testo.append(d);
 }
 
+namespace {
+
+// Appends `t` without the blanks at both ends as QString::trimmed() sees them:
+// ASCII ones here; a text that starts or ends with any other character goes
+// through QString. Returns the bytes appended.
+quint32 AccodaRipulito(QByteArray& testo, QByteArrayView t)
+{
+    auto spazio = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    qsizetype a = 0, b = t.size();
+    while (a < b && spazio(t[a]))
+        ++a;
+    while (b > a && spazio(t[b - 1]))
+        --b;
+    if (a < b && ((static_cast<unsigned char>(t[a]) & 0x80) || (static_cast<unsigned char>(t[b - 1]) & 0x80))) {
+        const QByteArray r = QString::fromUtf8(t.sliced(a, b - a)).trimmed().toUtf8();
+        testo.append(r);
+        return quint32(r.size());
+    }
+    testo.append(t.sliced(a, b - a));
+    return quint32(b - a);
+}
+
+} // namespace
+
+void ModelloRisultati::AccodaUtf8(QByteArrayView codice, QByteArrayView descrizione, qint64 id,
+                                  Tabella tabella, bool marcata)
+{
+    const qint64 inizio = m_testo.size();
+    const quint32 c = AccodaRipulito(m_testo, codice);
+    const quint32 d = AccodaRipulito(m_testo, descrizione);
+    m_righe.append(Riga{id, inizio, c, d, tabella, marcata});
+}
+
+void ModelloRisultati::Blocco::Accoda(QByteArrayView codice, QByteArrayView descrizione, qint64 id,
+                                      Tabella tabella, bool marcata)
+{
+    const qint64 inizio = m_testo.size();
+    const quint32 c = AccodaRipulito(m_testo, codice);
+    const quint32 d = AccodaRipulito(m_testo, descrizione);
+    m_righe.append(Riga{id, inizio, c, d, tabella, marcata});
+}
+
+void ModelloRisultati::Blocco::Aggiungi(const Blocco& altro)
+{
+    const qint64 base = m_testo.size();
+    m_testo.append(altro.m_testo);
+    for (Riga r : altro.m_righe) {
+        r.inizio += base;
+        m_righe.append(r);
+    }
+}
+
+void ModelloRisultati::AccodaBlocco(const Blocco& blocco)
+{
+    const qint64 base = m_testo.size();
+    m_testo.append(blocco.m_testo);
+    for (Riga r : blocco.m_righe) {
+        r.inizio += base;
+        m_righe.append(r);
+    }
+}
+
+void ModelloRisultati::Compatta()
+{
+    m_righe.squeeze();
+    m_testo.squeeze();
+}
+
 void ModelloRisultati::Pubblica()
 {
     const int tutte = int(m_righe.size());

@@ -47,6 +47,7 @@ private Q_SLOTS:
     void limiteDescrizione();
     void frecce();
     void ricercaNonBloccaEPerdeIlPasso();
+    void elencoLungoArrivaPerParti();
     void connessioneChiusa();
     void ignoraRilascioDopoModifica();
     void caselloSvuotaDettaglio();
@@ -314,6 +315,37 @@ void TestRicerca::ricercaNonBloccaEPerdeIlPasso()
     QCOMPARE(p.f().risultati()->rowCount(), 2);
     QVERIFY(p.f().ListProdotti->isVisible());
     QCOMPARE(p.AltezzaPannello(), 2195);
+    QVERIFY(p.errori.isEmpty());
+}
+
+// Enter on an empty code field lists every product: the first screenful at
+// once, the rest read on the worker's connection, all in the database's order.
+void TestRicerca::elencoLungoArrivaPerParti()
+{
+    QList<ProdottoProva> tanti;
+    for (int i = 1; i <= 2500; ++i)
+        tanti << Prodotto(i, QStringLiteral("K%1").arg(i, 5, 10, QLatin1Char('0')), QStringLiteral("Articolo %1").arg(i));
+    FinestraProva p(tanti);
+    p.Codice(QString());
+    QVERIFY(p.f().ListProdotti->isVisible());
+    QVERIFY(p.f().isEnabled());
+    QVERIFY(p.f().risultati()->rowCount() >= 30);
+    QCOMPARE(p.AltezzaPannello(), 7695);
+    p.f().AttendiRicerca();
+    QCOMPARE(p.f().risultati()->rowCount(), 2500);
+    const QStringList righe = p.Righe();
+    const QList<QStringList> attese = InterrogaSqlite(p.piattaforma.Percorso(QStringLiteral("prova.db")),
+                                                      QStringLiteral("SELECT CodInterno, Descrizione, IDProdotto FROM Prodotti"));
+    QCOMPARE(righe.size(), attese.size());
+    for (qsizetype i = 0; i < righe.size(); ++i)
+        QCOMPARE(righe[i], RigaSemplice(attese[i][0], attese[i][1], attese[i][2].toLongLong()));
+
+    // a search started while the rest is coming overtakes it
+    p.Codice(QString());
+    p.Codice(QStringLiteral("K0001"));
+    p.f().AttendiRicerca();
+    QTest::qWait(50);
+    QCOMPARE(p.f().risultati()->rowCount(), 10);   // K00010 .. K00019
     QVERIFY(p.errori.isEmpty());
 }
 
