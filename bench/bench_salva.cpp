@@ -14,7 +14,7 @@
 #include "inventory/aggiornamento_lista.h"
 #include "inventory/frm_inventario.h"
 #include "inventory/lista_modello.h"
-#include "inventory/salva_riga.h"
+#include "inventory/conteggio.h"
 #include "support/database_prova.h"
 
 #include <QApplication>

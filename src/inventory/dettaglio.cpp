@@ -5,7 +5,7 @@
 #include "core/numeri.h"
 #include "core/recordset.h"
 #include "inventory/risultati_modello.h"
-#include "inventory/salva_riga.h"
+#include "inventory/conteggio.h"
 
 #include <QLineEdit>
 #include <QListView>

@@ -7,7 +7,7 @@
 #include "inventory/ricerca_descrizione.h"
 #include "inventory/risultati_modello.h"
 #include "inventory/suoni.h"
-#include "inventory/salva_riga.h"
+#include "inventory/conteggio.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,14 +1,11 @@
-#include "inventory/salva_riga.h"
+#include "inventory/frm_inventario.h"
 
 #include "core/connessione.h"
 #include "core/modulo.h"
 #include "core/numeri.h"
-#include "core/recordset.h"
-#include "inventory/frm_inventario.h"
-#include "inventory/lista_inventario.h"
+#include "inventory/conteggio.h"
 #include "inventory/lista_modello.h"
 #include "inventory/suoni.h"
-
 
 #include <QApplication>
 #include <QItemSelectionModel>
@@ -32,155 +29,10 @@ Errore NonNumero(const QString& testo)
                   QStringLiteral("Tipo non corrispondente: \"%1\" non è un numero").arg(testo));
 }
 
-double GiacenzaLetta(const QVariant& v)
-{
-    if (!v.isValid() || v.isNull())
-        throw Errore(NumeroErrore::UsoNonValido, QStringLiteral("Utilizzo non valido di Null"));
-    bool ok = false;
-    const double d = v.toDouble(&ok);
-    if (!ok)
-        throw NonNumero(v.toString());
-    return d;
-}
-
 // Ids travel as whole numbers: the fields hold plain digits.
 qint64 Id(double v) { return qint64(std::llround(v)); }
 
 } // namespace
-
-GuastoTransitorio TipoGuasto(const Errore& e)
-{
-    const double n = e.Numero();
-    const QString d = e.Descrizione();
-    if (n == NumeroErrore::TempoScaduto)
-        return GuastoTransitorio::Occupato;
-    if (n == NumeroErrore::ConnessionePersa)
-        return GuastoTransitorio::Perso;
-    // SQLite: SQLITE_BUSY, SQLITE_LOCKED and their extended codes
-    if (n >= 1 && n < 65536 && n == std::floor(n)) {
-        const int primario = int(n) & 0xFF;
-        if (primario == 5 || primario == 6)
-            return GuastoTransitorio::Occupato;
-    }
-    // SQL Server: lock request time-out, deadlock victim; FreeTDS: time-out
-    if (n == 1222 || n == 1205 || n == 20003 || d.contains(QLatin1String("HYT00"))
-        || d.contains(QLatin1String("timeout"), Qt::CaseInsensitive)
-        || d.contains(QLatin1String("time-out"), Qt::CaseInsensitive)
-        || d.contains(QLatin1String("timed out"), Qt::CaseInsensitive))
-        return GuastoTransitorio::Occupato;
-    // the connection cannot be used, the link dropped, the server is gone
-    if (n == NumeroErrore::Connessione || n == 10053 || n == 10054 || n == 233 || n == 20004
-        || n == 20006 || n == 20047 || d.contains(QLatin1String("08S01"))
-        || d.contains(QLatin1String("Communication link failure"), Qt::CaseInsensitive)
-        || d.contains(QLatin1String("connection is closed"), Qt::CaseInsensitive)
-        || d.contains(QLatin1String("connessione è chiusa"), Qt::CaseInsensitive))
-        return GuastoTransitorio::Perso;
-    return GuastoTransitorio::Nessuno;
-}
-
-QString MessaggioGuasto(GuastoTransitorio g, const QString& azione)
-{
-    return g == GuastoTransitorio::Perso
-        ? QStringLiteral("Il collegamento con il database si è interrotto: %1.").arg(azione)
-        : QStringLiteral("Il database è occupato da un'altra postazione: %1.").arg(azione);
-}
-
-double LeggiPrezzo(const QString& testo)
-{
-    QString t = testo;
-    if (t.endsWith(QChar(0x20AC)))
-        t.chop(1);
-    t.remove(QLatin1Char(' '));
-    t.remove(QLatin1Char('.'));
-    const std::optional<double> v = LeggiNumero(t);
-    if (!v)
-        throw NonNumero(testo);
-    return *v;
-}
-
-EsitoConteggio RegistraConteggio(Connessione& conn, const Conteggio& c)
-{
-    const Dialetto& d = conn.dialetto();
-    EsitoConteggio esito;
-    // The write lock is taken before the lookup (BEGIN IMMEDIATE on SQLite,
-    // UPDLOCK + HOLDLOCK on SQL Server, which also bars an insert of the same
-    // product meanwhile): the lookup's answer holds until the commit.
-    Transazione tr(conn);
-    const bool perTarvino = c.idTarvino != 0;
-    // Not every server honours the locking read below (one that takes the
-    // hints and ignores them lets two stations insert the same product): a
-    // lock of the product's own, which every station asks for first, does.
-    tr.Blocca(QStringLiteral("Contamerce.InventarioReale.%1%2")
-                  .arg(perTarvino ? QLatin1Char('T') : QLatin1Char('E'))
-                  .arg(perTarvino ? c.idTarvino : c.idEliminato));
-    const RecordSet rs(conn,
-                       QStringLiteral("SELECT IDInventarioReale, GiacenzaReale FROM InventarioReale")
-                           + d.BloccoLettura()
-                           + (perTarvino ? QStringLiteral(" WHERE IDProdottoTarvino = ?")
-                                         : QStringLiteral(" WHERE IDProdottoEliminato = ?")),
-                       {perTarvino ? c.idTarvino : c.idEliminato});
-    if (rs.Bof() || rs.Eof()) {
-        // The product's texts are copied: a shop's Prodotti may hold wider ones
-        // than the columns of the count, which take what fits.
-        const auto Taglia = [&conn](const QString& testo, const char* colonna) {
-            const int n = conn.LarghezzaColonna(QStringLiteral("InventarioReale"), QLatin1String(colonna));
-            return n > 0 && testo.size() > n ? testo.left(n) : testo;
-        };
-        const QString chiave = QStringLiteral("IDInventarioReale");
-        const QVariant k = conn.ExecuteScalare(
-            QStringLiteral("INSERT INTO InventarioReale (DescProdotto, Barcode, PrezzoPubblico, "
-                           "PrezzoAcquisto, IVA, IDCategoria, Categoria, UM, Modifica, Modificato, "
-                           "GiacenzaReale, GiacenzaStatistica, DataModifica, IDProdottoTarvino, "
-                           "IDProdottoEliminato, CodInterno)")
-                + d.OutputChiave(chiave)
-                + QStringLiteral(" VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
-                + d.CodaChiave(chiave),
-            {Taglia(c.descrizione, "DescProdotto"), Taglia(c.barcode, "Barcode"), c.prezzoPubblico,
-             c.prezzoAcquisto, 0, 1000, QStringLiteral("Generico"), QStringLiteral("N°"), 0, 0, c.quantita,
-             c.giacenzaStatistica, c.data, c.idTarvino, c.idEliminato, Taglia(c.codInterno, "CodInterno")});
-        bool ok = false;
-        esito.chiave = k.toLongLong(&ok);
-        if (!ok)
-            throw Errore(NumeroErrore::Generico,
-                         QStringLiteral("Il database non ha restituito la chiave della riga inserita."));
-        esito.nuovaRiga = true;
-    } else {
-        esito.chiave = rs.Campo(QStringLiteral("IDInventarioReale")).toLongLong();
-        GiacenzaLetta(rs.Campo(QStringLiteral("GiacenzaReale")));   // a Null total takes no count
-        // Added by the database, not written back from what we read.
-        conn.Execute(QStringLiteral("UPDATE InventarioReale SET GiacenzaReale = GiacenzaReale + ? "
-                                    "WHERE IDInventarioReale = ?"),
-                     {c.quantita, esito.chiave});
-    }
-    // Read back whole, in the same transaction: the list shows it as stored.
-    bool letta = false;
-    QStringList nomi;
-    ListaInventario::Colonne colonne;
-    LeggiRighe(
-        conn, QStringLiteral("SELECT * FROM InventarioReale WHERE IDInventarioReale = ?"), {esito.chiave},
-        [&](const RigaLetta& r) {
-            if (letta)
-                return;
-            letta = true;
-            int g = -1;
-            for (int k = 0; k < nomi.size() && g < 0; ++k)
-                if (nomi[k].compare(QLatin1String("GiacenzaReale"), Qt::CaseInsensitive) == 0)
-                    g = k;
-            esito.totale = GiacenzaLetta(g >= 0 ? r.Valore(g) : QVariant());
-            try {
-                colonne = ListaInventario::TrovaColonne(nomi, ListaInventario::ColonneLette());
-                ListaInventario::AggiungiRiga(r, colonne, esito.riga);
-            } catch (const Errore&) {
-                // a row the list cannot show (a Null in it): the reload reports it
-                esito.riga.clear();
-            }
-        },
-        &nomi);
-    if (!letta)
-        throw Errore(NumeroErrore::Generico, QStringLiteral("La riga salvata non si trova più."));
-    tr.Commit();
-    return esito;
-}
 
 void FrmInventario::cmdSalva_Click()
 {

@@ -5,7 +5,7 @@
 #include "core/numeri.h"
 #include "core/recordset.h"
 #include "inventory/lista_modello.h"
-#include "inventory/salva_riga.h"
+#include "inventory/conteggio.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -39,35 +39,6 @@ qint64 ChiaveRiga(const QString& testo)
 
 } // namespace
 
-bool EliminaRigaVista(Connessione& conn, qint64 chiave, double giacenzaVista)
-{
-    const Dialetto& d = conn.dialetto();
-    Transazione tr(conn);
-    const RecordSet rs(conn,
-                       QStringLiteral("SELECT GiacenzaReale FROM InventarioReale") + d.BloccoLettura()
-                           + QStringLiteral(" WHERE IDInventarioReale = ?"),
-                       {chiave});
-    if (rs.Eof())
-        return false;
-    const QVariant g = rs.Valore(0);
-    bool ok = false;
-    const double giacenza = g.isNull() ? 0 : g.toDouble(&ok);
-    if (!ok || giacenza != giacenzaVista)
-        return false;
-    // the total in the condition too: a server that ignores the lock hints
-    // still deletes nothing that changed meanwhile
-    conn.Execute(QStringLiteral("DELETE FROM InventarioReale WHERE IDInventarioReale = ? "
-                                "AND GiacenzaReale = ?"),
-                 {chiave, giacenza});
-    const RecordSet resta(conn,
-                          QStringLiteral("SELECT IDInventarioReale FROM InventarioReale "
-                                         "WHERE IDInventarioReale = ?"),
-                          {chiave});
-    if (!resta.Eof())
-        return false;
-    tr.Commit();
-    return true;
-}
 
 void FrmInventario::lvwProdotti_ItemClick(int riga)
 {

@@ -13,7 +13,7 @@
 #include "inventory/lista_inventario.h"
 #include "inventory/lista_modello.h"
 #include "inventory/risultati_modello.h"
-#include "inventory/salva_riga.h"
+#include "inventory/conteggio.h"
 #include "inventory/suoni.h"
 
 #include <QAction>

@@ -3,7 +3,7 @@
 #include "banco_conteggio.h"
 #include "core/connessione.h"
 #include "inventory/aggiornamento_lista.h"
-#include "inventory/salva_riga.h"
+#include "inventory/conteggio.h"
 #include "support/database_prova.h"
 
 #include <QThread>

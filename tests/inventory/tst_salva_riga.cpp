@@ -2,7 +2,7 @@
 // the addition, the reset of the window and the lines of LOGSalvaRiga.Dat.
 #include "banco_conteggio.h"
 #include "core/connessione.h"
-#include "inventory/salva_riga.h"
+#include "inventory/conteggio.h"
 #include "prova_finestra.h"
 
 #include <QFont>
