@@ -107,6 +107,15 @@ public:
         std::lock_guard<std::mutex> g(m_m);
         return n < m_byte.size() ? m_byte[n]->load() : 0;
     }
+    /// Bytes of every connection so far.
+    long long Totale()
+    {
+        std::lock_guard<std::mutex> g(m_m);
+        long long t = 0;
+        for (const auto& b : m_byte)
+            t += b->load();
+        return t;
+    }
     size_t Connessioni()
     {
         std::lock_guard<std::mutex> g(m_m);
@@ -330,8 +339,6 @@ Risultato Misura(const QString& stringa, const QString& cartella, const QString&
         QElapsedTimer c0;
         c0.start();
         AttendiAggiornamento(f, c0);
-        const size_t principale = relay ? relay->Connessioni() - 2 : 0;   // the test, then the main one
-        const size_t suo = relay ? relay->Connessioni() - 1 : 0;
         std::unique_ptr<TransazioneGrezza> raw = file.isEmpty() ? nullptr : std::make_unique<TransazioneGrezza>(file);
         Connessione propria;
         propria.Open(stringa, cartella);
@@ -350,14 +357,18 @@ Risultato Misura(const QString& stringa, const QString& cartella, const QString&
                 RegistraConteggio(propria, DiProdotto(inserimento ? prossimo++ : id, 1));
                 registra.push_back(Ms(c));
             }
-            const long long b0 = relay ? relay->Byte(principale) : 0, a0 = relay ? relay->Byte(suo) : 0;
+            // Bytes of all the program's connections: up to the window ready
+            // (the save's statements, and the start of the refresh when it is
+            // quick), then up to the refresh's end. The floor's connection is idle meanwhile.
+            const long long b0 = relay ? relay->Totale() : 0;
             QElapsedTimer c;
             c.start();
             finestra.push_back(SalvaNellaFinestra(f, modulo, id));
+            const long long b1 = relay ? relay->Totale() : 0;
             aggiornamento.push_back(AttendiAggiornamento(f, c));
             if (relay) {
-                byteSalva += relay->Byte(principale) - b0;
-                byteAggiornamento += relay->Byte(suo) - a0;
+                byteSalva += b1 - b0;
+                byteAggiornamento += relay->Totale() - b1;
             }
             // the window shows exactly the table (the saves of `propria` and the floor included)
             if (i == campioni - 1 && f.inventario()->righe().id.size() != righe + (inserimento ? (raw ? 3 : 2) * campioni + 1 : 0)) {
@@ -405,7 +416,7 @@ void Stampa(const char* nome, const Risultato& r, bool conGrezza)
     std::printf("    RicaricaCompleta=1 (7 campioni)   mediana %7.2f ms  p95 %7.2f ms  (%.1f x transazione)\n",
                 r.completa.mediana, r.completa.p95, r.completa.mediana / pavimento);
     if (r.byteSalva >= 0)
-        std::printf("    byte a salvataggio: %.0f del salvataggio + %.0f dell'aggiornamento = %.0f\n", r.byteSalva,
+        std::printf("    byte a salvataggio: %.0f fino alla finestra pronta + %.0f poi, dell'aggiornamento = %.0f\n", r.byteSalva,
                     r.byteAggiornamento, r.byteSalva + r.byteAggiornamento);
 }
 
