@@ -46,6 +46,7 @@ GuastoTransitorio TipoGuasto(const Errore& e)
     }
     // SQL Server: lock request time-out, deadlock victim; FreeTDS: time-out
     if (n == 1222 || n == 1205 || n == 20003 || d.contains(QLatin1String("HYT00"))
+        || d.contains(QLatin1String("database is locked"), Qt::CaseInsensitive)
         || d.contains(QLatin1String("timeout"), Qt::CaseInsensitive)
         || d.contains(QLatin1String("time-out"), Qt::CaseInsensitive)
         || d.contains(QLatin1String("timed out"), Qt::CaseInsensitive))

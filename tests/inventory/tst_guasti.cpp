@@ -4,6 +4,9 @@
 // the program goes on.
 #include "banco_conteggio.h"
 #include "lettore_prova.h"
+#include "core/connessione.h"
+#include "inventory/conteggio.h"
+#include "support/database_prova.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -87,6 +90,10 @@ private Q_SLOTS:
     void eliminaSoloLaRigaVista();
     void logNonScrivibile_data();
     void logNonScrivibile();
+    void rigaVistaSuOgniDatabase_data();
+    void rigaVistaSuOgniDatabase();
+    void conteggioBloccatoSuOgniDatabase_data();
+    void conteggioBloccatoSuOgniDatabase();
 };
 
 void TestGuasti::databaseOccupato_data()
@@ -271,6 +278,98 @@ void TestGuasti::logNonScrivibile()
         b.Conta(QStringLiteral("8000000000011"), QStringLiteral("2"));
         QCOMPARE(b.Tabella().at(1).at(2), QStringLiteral("5"));
     }
+}
+
+void TestGuasti::rigaVistaSuOgniDatabase_data()
+{
+    QTest::addColumn<Motore>("motore");
+    QTest::addColumn<QString>("altraPostazione");
+    QTest::addColumn<bool>("eliminata");
+    for (Motore m : MotoriDisponibili()) {
+        const QString n = QLatin1Char(' ') + NomeMotore(m);
+        QTest::newRow(qPrintable("unchanged" + n)) << m << "" << true;
+        QTest::newRow(qPrintable("counted again" + n))
+            << m << "UPDATE InventarioReale SET GiacenzaReale = GiacenzaReale + 2" << false;
+        QTest::newRow(qPrintable("deleted" + n)) << m << "DELETE FROM InventarioReale" << false;
+    }
+}
+
+// The delete's statements: only the row with the key and the total the
+// operator saw goes.
+void TestGuasti::rigaVistaSuOgniDatabase()
+{
+    QFETCH(QString, altraPostazione);
+    QFETCH(bool, eliminata);
+    PiattaformaProva p;
+    DatabaseProva db(MotoreCorrente(), p.CartellaProgramma());
+    db.Riempi(Prodotti(), {}, {Contato(2, 4.5), Contato(1, 3)});
+    if (!altraPostazione.isEmpty())
+        db.Esegui(altraPostazione + QStringLiteral(" WHERE IDInventarioReale = 1"));
+    const auto prima = db.Interroga(QStringLiteral("SELECT IDInventarioReale, GiacenzaReale FROM InventarioReale "
+                                                   "ORDER BY IDInventarioReale"));
+    {
+        Connessione c;
+        c.Open(db.Stringa(), p.CartellaProgramma());
+        QCOMPARE(EliminaRigaVista(c, 1, 4.5), eliminata);
+    }
+    const auto dopo = db.Interroga(QStringLiteral("SELECT IDInventarioReale, GiacenzaReale FROM InventarioReale "
+                                                  "ORDER BY IDInventarioReale"));
+    if (eliminata)
+        QCOMPARE(dopo, (QList<QStringList>{{"2", "3"}}));
+    else
+        QCOMPARE(dopo, prima);
+}
+
+void TestGuasti::conteggioBloccatoSuOgniDatabase_data()
+{
+    // The SQLite ODBC driver waits its own busy time-out (the "Timeout" of its
+    // string), not the statement's: only the program's two real clients here.
+    QTest::addColumn<Motore>("motore");
+    for (Motore m : MotoriDisponibili())
+        if (m != Motore::OdbcSqlite)
+            QTest::newRow(qPrintable(NomeMotore(m))) << m;
+}
+
+// Another station in the middle of a save of the same product: the count
+// waits the command time-out and fails as a busy database, nothing written;
+// once the other is done it goes through.
+void TestGuasti::conteggioBloccatoSuOgniDatabase()
+{
+    PiattaformaProva p;
+    DatabaseProva db(MotoreCorrente(), p.CartellaProgramma());
+    db.Riempi(Prodotti(), {}, {Contato(2, 4)});
+    Conteggio c;
+    c.descrizione = QStringLiteral("Biscotti");
+    c.data = QDate(2024, 12, 17);
+    c.idTarvino = 2;
+    c.quantita = 3;
+    {
+        Connessione altra;
+        altra.Open(db.Stringa(), p.CartellaProgramma());
+        Connessione conn;
+        conn.CommandTimeout = 1;
+        conn.Open(db.Stringa(), p.CartellaProgramma());
+        {
+            Transazione tr(altra);
+            altra.Execute(QStringLiteral("UPDATE InventarioReale SET GiacenzaReale = GiacenzaReale + 1 "
+                                         "WHERE IDProdottoTarvino = 2"));
+            QElapsedTimer t;
+            t.start();
+            try {
+                RegistraConteggio(conn, c);
+                QFAIL("saved through another station's lock");
+            } catch (const Errore& e) {
+                QCOMPARE(TipoGuasto(e), GuastoTransitorio::Occupato);
+                QVERIFY2(MessaggioGuasto(TipoGuasto(e), QStringLiteral("x")).startsWith(Occupato),
+                         qPrintable(e.Descrizione()));
+            }
+            QVERIFY2(t.elapsed() < 8000, qPrintable(QString::number(t.elapsed())));
+        }   // rolled back
+        const EsitoConteggio e = RegistraConteggio(conn, c);
+        QCOMPARE(e.totale, 7.0);
+    }
+    QCOMPARE(db.Interroga(QStringLiteral("SELECT GiacenzaReale FROM InventarioReale ORDER BY IDInventarioReale")),
+             (QList<QStringList>{{"7"}}));
 }
 
 QTEST_MAIN(TestGuasti)
