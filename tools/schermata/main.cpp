@@ -14,6 +14,8 @@
 //   bottone TESTO          clicks the button TESTO of the dialog or message box that is up
 //   attendi MS             lets the program work for MS milliseconds
 //   aspetta TITOLO         waits until a box or dialog with that title is up
+//   errore                 from then on an error shows the error dialog instead of failing
+//                          the run; its button ends the run as it ends the program
 //   foto FILE.png          saves the main window with whatever is open over it
 // A step waits while the program is busy (busy pointer, window disabled). A
 // message box or dialog still up at the end, or an error, fails the run. A
@@ -41,6 +43,7 @@
 #include <QTreeView>
 
 #include <algorithm>
+#include <functional>
 #include <cstdio>
 
 namespace {
@@ -55,6 +58,11 @@ public:
     {
         std::printf("contamerce-schermata: aperto %s\n", qPrintable(percorso));
     }
+    // the error dialog's button: the program would end here, and so does the run
+    void TerminaProcesso() override
+    {
+        QTimer::singleShot(0, [] { QApplication::exit(0); });
+    }
 };
 
 QString SenzaAcceleratore(QString t)
@@ -66,11 +74,19 @@ class Regista {
 public:
     Regista(FrmInventario& finestra, QStringList passi) : m_finestra(finestra), m_passi(std::move(passi)) {}
 
+    /// "errore" as a step: from then on an error shows the program's own error dialog.
+    std::function<void()> MostraErrori;
+
     bool fallito = false;
 
     /// Steps start once the window has loaded, or inside a box that its load opened.
     void Avvia()
     {
+        // an error the load itself reports must find the dialog
+        if (!m_passi.isEmpty() && m_passi.first() == QLatin1String("errore")) {
+            MostraErrori();
+            m_indice = 1;
+        }
         QTimer::singleShot(0, [this] { Prossimo(); });
         m_finestra.Form_Load();
         m_caricata = true;
@@ -233,6 +249,8 @@ private:
                 }
             }
             Fallisci(QStringLiteral("nessun bottone"));
+        } else if (azione == QLatin1String("errore")) {
+            MostraErrori();
         } else if (azione == QLatin1String("attendi")) {
             QTest::qWait(resto.toInt());
         } else if (azione == QLatin1String("foto")) {
@@ -329,6 +347,7 @@ int main(int argc, char* argv[])
                      qPrintable(r.descrizione), qPrintable(r.oggettoAttivo));
         regista.fallito = true;
     };
+    regista.MostraErrori = [&] { modulo.SuErrore = nullptr; };
     finestra.show();
     finestra.activateWindow();
     QTimer::singleShot(0, [&] { regista.Avvia(); });
