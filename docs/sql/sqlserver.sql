@@ -7,6 +7,8 @@
 --   Section 2 creates Prodotti and ProdottiC for a TEST server only; in a shop they
 --          belong to the stock-keeping software and already exist (the script then
 --          leaves them alone).
+--   Section 3 adds the indexes the searches need where Prodotti and ProdottiC
+--          have none on those columns (a shop's database included).
 --
 -- Names are written in varying letter case by the program: the database must use
 -- a case-insensitive collation (the default Latin1_General_CI_AS is one). For a
@@ -66,10 +68,6 @@ BEGIN
         IVA             decimal(5,2)  NULL CONSTRAINT DF_Prodotti_IVA DEFAULT (22),
         UM              nvarchar(10)  NULL CONSTRAINT DF_Prodotti_UM DEFAULT (N'N°')
     );
-    -- The searches: code by prefix and exactly, barcode exactly, description by prefix.
-    CREATE INDEX IX_Prodotti_CodInterno ON dbo.Prodotti (CodInterno);
-    CREATE INDEX IX_Prodotti_Barcode ON dbo.Prodotti (Barcode);
-    CREATE INDEX IX_Prodotti_Descrizione ON dbo.Prodotti (Descrizione);
 END
 GO
 
@@ -86,10 +84,47 @@ BEGIN
         IVA             decimal(5,2)  NULL CONSTRAINT DF_ProdottiC_IVA DEFAULT (22),
         UM              nvarchar(10)  NULL CONSTRAINT DF_ProdottiC_UM DEFAULT (N'N°')
     );
-    CREATE INDEX IX_ProdottiC_CodInterno ON dbo.ProdottiC (CodInterno);
-    CREATE INDEX IX_ProdottiC_Barcode ON dbo.ProdottiC (Barcode);
-    CREATE INDEX IX_ProdottiC_Descrizione ON dbo.ProdottiC (Descrizione);
 END
+GO
+
+-- ---------------------------------------------------------------------------
+-- Section 3: the indexes of the searches, in a shop's database too
+-- ---------------------------------------------------------------------------
+-- The code search looks CodInterno up by prefix and exactly, the barcode
+-- exactly, the description by prefix: each column wants an index that starts
+-- with it. One is made only where the table has none starting with that column
+-- (whatever its name), so the stock-keeping software's own indexes are kept.
+-- Creating an index on a large table takes a while and locks it: run this
+-- section when nobody is working.
+IF NOT EXISTS (SELECT 1 FROM sys.index_columns ic
+               JOIN sys.columns c ON c.object_id = ic.object_id AND c.column_id = ic.column_id
+               WHERE ic.object_id = OBJECT_ID(N'dbo.Prodotti') AND ic.key_ordinal = 1 AND c.name = N'CodInterno')
+    CREATE INDEX IX_Prodotti_CodInterno ON dbo.Prodotti (CodInterno);
+GO
+IF NOT EXISTS (SELECT 1 FROM sys.index_columns ic
+               JOIN sys.columns c ON c.object_id = ic.object_id AND c.column_id = ic.column_id
+               WHERE ic.object_id = OBJECT_ID(N'dbo.Prodotti') AND ic.key_ordinal = 1 AND c.name = N'Barcode')
+    CREATE INDEX IX_Prodotti_Barcode ON dbo.Prodotti (Barcode);
+GO
+IF NOT EXISTS (SELECT 1 FROM sys.index_columns ic
+               JOIN sys.columns c ON c.object_id = ic.object_id AND c.column_id = ic.column_id
+               WHERE ic.object_id = OBJECT_ID(N'dbo.Prodotti') AND ic.key_ordinal = 1 AND c.name = N'Descrizione')
+    CREATE INDEX IX_Prodotti_Descrizione ON dbo.Prodotti (Descrizione);
+GO
+IF NOT EXISTS (SELECT 1 FROM sys.index_columns ic
+               JOIN sys.columns c ON c.object_id = ic.object_id AND c.column_id = ic.column_id
+               WHERE ic.object_id = OBJECT_ID(N'dbo.ProdottiC') AND ic.key_ordinal = 1 AND c.name = N'CodInterno')
+    CREATE INDEX IX_ProdottiC_CodInterno ON dbo.ProdottiC (CodInterno);
+GO
+IF NOT EXISTS (SELECT 1 FROM sys.index_columns ic
+               JOIN sys.columns c ON c.object_id = ic.object_id AND c.column_id = ic.column_id
+               WHERE ic.object_id = OBJECT_ID(N'dbo.ProdottiC') AND ic.key_ordinal = 1 AND c.name = N'Barcode')
+    CREATE INDEX IX_ProdottiC_Barcode ON dbo.ProdottiC (Barcode);
+GO
+IF NOT EXISTS (SELECT 1 FROM sys.index_columns ic
+               JOIN sys.columns c ON c.object_id = ic.object_id AND c.column_id = ic.column_id
+               WHERE ic.object_id = OBJECT_ID(N'dbo.ProdottiC') AND ic.key_ordinal = 1 AND c.name = N'Descrizione')
+    CREATE INDEX IX_ProdottiC_Descrizione ON dbo.ProdottiC (Descrizione);
 GO
 
 -- A few products to try the program with (test server only; skipped when the
