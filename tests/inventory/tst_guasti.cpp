@@ -201,10 +201,14 @@ void TestGuasti::eliminaSoloLaRigaVista_data()
 {
     QTest::addColumn<QString>("altraPostazione");   // SQL run after the pick
     QTest::addColumn<bool>("eliminata");
-    QTest::newRow("unchanged") << "" << true;
-    QTest::newRow("counted again meanwhile")
-        << "UPDATE InventarioReale SET GiacenzaReale = GiacenzaReale + 2" << false;
-    QTest::newRow("deleted meanwhile") << "DELETE FROM InventarioReale" << false;
+    // the window's database is the one the row's name ends with
+    for (Motore m : MotoriDisponibili()) {
+        const QString n = QLatin1Char(' ') + NomeMotore(m);
+        QTest::newRow(qPrintable("unchanged" + n)) << "" << true;
+        QTest::newRow(qPrintable("counted again meanwhile" + n))
+            << "UPDATE InventarioReale SET GiacenzaReale = GiacenzaReale + 2" << false;
+        QTest::newRow(qPrintable("deleted meanwhile" + n)) << "DELETE FROM InventarioReale" << false;
+    }
 }
 
 void TestGuasti::eliminaSoloLaRigaVista()
@@ -214,7 +218,7 @@ void TestGuasti::eliminaSoloLaRigaVista()
     BancoConteggio b(Prodotti(), {}, {Contato(2, 4.5)});
     b.ScegliRiga(0);
     if (!altraPostazione.isEmpty())
-        EseguiSqlite(b.db, altraPostazione);
+        b.Esegui(altraPostazione);
     const auto prima = b.Tabella();
     RispondiModali r({QMessageBox::Yes, QMessageBox::Ok});
     QTest::mouseClick(b.f().CmdElimina, Qt::LeftButton);
