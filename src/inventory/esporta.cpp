@@ -16,7 +16,10 @@
 #include <QProgressDialog>
 #include <QScopedValueRollback>
 
+#include <algorithm>
 #include <array>
+#include <charconv>
+#include <cmath>
 
 // The listing file: every counted row as a fixed-width line.
 
@@ -80,6 +83,47 @@ QString TestoCampo(const RigaLetta& r, int colonna, Tipo tipo)
     }
     }
     return {};
+}
+
+// A number field straight into the line, without the strings in between, when
+// its default text is plain ASCII digits that std::to_chars gives the same way
+// (%.15g: 15 significant digits, no trailing zeros, no exponent below 1e15);
+// false leaves it to the general path.
+bool AccodaNumeroRapido(QByteArray& riga, const QVariant& v, int larghezza)
+{
+    char testo[40];
+    std::to_chars_result fine{};
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+        fine = std::to_chars(testo, testo + sizeof testo, v.toLongLong());
+        break;
+    case QMetaType::Double: {
+        double d = v.toDouble();
+        if (!std::isfinite(d))
+            return false;
+        if (d == 0)
+            d = 0;   // -0 is written "0"
+        fine = std::to_chars(testo, testo + sizeof testo, d, std::chars_format::general, 15);
+        break;
+    }
+    default:
+        return false;
+    }
+    if (fine.ec != std::errc())
+        return false;
+    const qsizetype n = fine.ptr - testo;
+    for (qsizetype k = 0; k < n; ++k) {
+        if (testo[k] == 'e')
+            return false;
+        if (testo[k] == '.')
+            testo[k] = ',';
+    }
+    const qsizetype scritti = std::min<qsizetype>(n, larghezza);
+    riga.append(testo, scritti);
+    riga.append(larghezza - scritti, ' ');
+    riga.append('|');
+    return true;
 }
 
 void AggiungiRiga(FileCompleto& file, const QString& riga)
@@ -164,8 +208,13 @@ void FrmInventario::CreaFileInventarioTab()
                 if (colonne.isEmpty())
                     colonne = ListaInventario::TrovaColonne(nomi, nomiCampi);
                 riga.clear();
-                for (size_t i = 0; i < Campi.size(); ++i)
-                    AccodaCampoFisso(riga, TestoCampo(r, colonne[int(i)], Campi[i].tipo), Campi[i].larghezza);
+                for (size_t i = 0; i < Campi.size(); ++i) {
+                    const int c = colonne[int(i)];
+                    if (Campi[i].tipo == Tipo::Numero && !r.IsNull(c)
+                        && AccodaNumeroRapido(riga, r.Valore(c), Campi[i].larghezza))
+                        continue;
+                    AccodaCampoFisso(riga, TestoCampo(r, c, Campi[i].tipo), Campi[i].larghezza);
+                }
                 riga += "\r\n";
                 file.Scrivi(riga);
                 // the window modal progress keeps the window painting, and

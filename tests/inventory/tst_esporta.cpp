@@ -130,6 +130,7 @@ private Q_SLOTS:
     void dueEsportazioniNelloStessoSecondo();
     void connessioneChiusa();
     void fileNonScrivibile();
+    void numeri();
     void discoPieno_data();
     void discoPieno();
     void fileTroppoGrande();
@@ -240,6 +241,35 @@ void TestEsporta::fileNonScrivibile()
     QCOMPARE(b.errori.size(), 1);
     QVERIFY(b.errori[0].descrizione.endsWith(QStringLiteral(" (Inventario) ")));
     QVERIFY(b.piattaforma.documentiAperti.isEmpty());
+}
+
+// Numbers in the file have their default text whatever their value: the same
+// as TestoNumero gives (decimal comma, 15 digits, no trailing zeros).
+void TestEsporta::numeri()
+{
+    const QList<double> valori{2.5, -3.75, 0.1 + 0.2, 1.0 / 3, -0.0, 0, 1e-5, 123456789012345.6, 1e15,
+                               -987654.125, 4e21, 7};
+    QList<ContatoProva> contati;
+    for (double v : valori) {
+        ContatoProva k;
+        k.descrizione = QStringLiteral("Riga");
+        k.prezzoPubblico = v;
+        k.prezzoAcquisto = 1;
+        k.giacenzaReale = v;
+        k.giacenzaStatistica = 1;
+        k.idTarvino = 1;
+        contati << k;
+    }
+    BancoConteggio b(Prodotti(), {}, contati);
+    RispondiModali r;
+    Esporta(b, r);
+    const QList<QByteArray> righe = b.piattaforma.Leggi(NomeFile).split('\n');
+    QCOMPARE(righe.size() > valori.size() + 2, true);
+    for (qsizetype i = 0; i < valori.size(); ++i) {
+        const QByteArray& riga = righe[i + 2];
+        QCOMPARE(riga.mid(18 + 1 + 180 + 1 + 40 + 1, 40).trimmed(), InCp1252(TestoNumero(valori[i])));
+        QCOMPARE(riga.mid(18 + 1 + 180 + 1 + 40 + 1 + 8 * 41, 20).trimmed(), InCp1252(TestoNumero(valori[i])));
+    }
 }
 
 void TestEsporta::discoPieno_data()
