@@ -100,12 +100,13 @@ private:
         fallito = true;
     }
 
-    static bool Occupato()
+    bool Occupato() const
     {
         if (QApplication::overrideCursor())
             return true;
+        // the window, or the box over it, disabled while it works
         QWidget* w = QApplication::activeModalWidget();
-        return w && !w->isEnabled();
+        return w ? !w->isEnabled() : !m_finestra.isEnabled();
     }
 
     void Prossimo()
