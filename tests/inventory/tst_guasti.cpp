@@ -66,8 +66,7 @@ void AttesaBreve(BancoConteggio& b)
 {
     b.modulo.ConnPrincipale.Close();
     b.modulo.ConnPrincipale.CommandTimeout = 1;
-    b.modulo.ConnPrincipale.Open(QStringLiteral("Provider=SQLite;Data Source=") + b.db,
-                                 b.piattaforma.CartellaProgramma());
+    b.modulo.ConnPrincipale.Open(b.stringa, b.piattaforma.CartellaProgramma());
 }
 
 void Invio(QWidget* campo)
@@ -86,6 +85,8 @@ private Q_SLOTS:
     void databaseOccupato_data();
     void databaseOccupato();
     void tastiInAttesaDiUnSalvataggioFallito();
+    void salvataggioOccupatoSuOgniDatabase_data();
+    void salvataggioOccupatoSuOgniDatabase();
     void eliminaSoloLaRigaVista_data();
     void eliminaSoloLaRigaVista();
     void logNonScrivibile_data();
@@ -195,6 +196,43 @@ void TestGuasti::tastiInAttesaDiUnSalvataggioFallito()
     QCOMPARE(b.f().TastiInAttesa(), 0);
     blocco.Rilascia();
     QVERIFY(b.Tabella().isEmpty());
+}
+
+void TestGuasti::salvataggioOccupatoSuOgniDatabase_data()
+{
+    // the window's database is the one the row's name ends with
+    QTest::addColumn<Motore>("motore");
+    for (Motore m : MotoriDisponibili())
+        if (m != Motore::OdbcSqlite)   // that driver waits its own busy time-out
+            QTest::newRow(qPrintable("another station saving the product " + NomeMotore(m))) << m;
+}
+
+// Through the window, on each real client: another station's save of the
+// same product still open; the count waits, says so, stays, and goes on Enter.
+void TestGuasti::salvataggioOccupatoSuOgniDatabase()
+{
+    BancoConteggio b(Prodotti(), {}, {Contato(2, 4)});
+    AttesaBreve(b);
+    b.Scansiona(QStringLiteral("8000000000028"));
+    RispondiModali r;
+    {
+        Connessione altra;
+        altra.Open(b.stringa, b.piattaforma.CartellaProgramma());
+        Transazione tr(altra);
+        altra.Execute(QStringLiteral("UPDATE InventarioReale SET GiacenzaReale = GiacenzaReale + 1 "
+                                     "WHERE IDProdottoTarvino = 2"));
+        b.Quantita(QStringLiteral("3"));
+        QTRY_COMPARE(r.visti.size(), 1);
+        QVERIFY2(r.visti[0].testo.startsWith(Occupato + QStringLiteral("il conteggio non è stato salvato")),
+                 qPrintable(r.visti[0].testo));
+        QVERIFY(b.errori.isEmpty());
+        QCOMPARE(b.f().TxtIdProdotto->text(), QStringLiteral("2"));
+        QCOMPARE(b.f().TxtCopieReali->text(), QStringLiteral("3"));
+    }   // the other station gives up: rolled back
+    Invio(b.f().TxtCopieReali);
+    QCOMPARE(b.Tabella().at(0).at(2), QStringLiteral("7"));
+    QCOMPARE(b.RigheLog().size(), 2);
+    QVERIFY(b.errori.isEmpty());
 }
 
 void TestGuasti::eliminaSoloLaRigaVista_data()
