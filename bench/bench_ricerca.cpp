@@ -253,6 +253,9 @@ void Scenari(const QString& stringa, const QString& cartella, Grezzo& grezzo, in
             t.start();
             {
                 Modulo m(piattaforma);
+                m.SuErrore = [](const RapportoErrore& r) {
+                    std::fprintf(stderr, "errore all'avvio: %s\n", qPrintable(r.descrizione));
+                };
                 FrmInventario f(m);
                 f.show();
                 f.Form_Load();
@@ -455,6 +458,7 @@ int main(int argc, char* argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);   // each figure as soon as it is measured
     if (argc < 2) {
         std::fprintf(stderr, "Uso: bench_ricerca FILE.db [campioni]\n");
         return 1;
@@ -470,7 +474,7 @@ int main(int argc, char* argv[])
                 grezzo, campioni, Dialetto(Dialetto::Tipo::Sqlite));
     }
     if (!StringaTds().isEmpty()) {
-        const int prodotti = 100000;
+        const int prodotti = 20000;
         QTemporaryDir cartella;
         DatabaseProva db(Motore::Tds, cartella.path());
         {
@@ -506,13 +510,14 @@ int main(int argc, char* argv[])
             for (qsizetype i = 0; i < p.size(); i += 10) {
                 ContatoProva c;
                 c.descrizione = p[i].descrizione;
-                c.barcode = p[i].barcode;
+                // a counted row always holds a barcode and a code, empty when the product has none
+                c.barcode = p[i].barcode.isNull() ? QVariant(QString()) : p[i].barcode;
                 c.prezzoPubblico = 1.5;
                 c.prezzoAcquisto = 1;
                 c.giacenzaReale = 2;
                 c.giacenzaStatistica = 3;
                 c.idTarvino = p[i].id;
-                c.codice = p[i].codice;
+                c.codice = p[i].codice.isNull() ? QVariant(QString()) : p[i].codice;
                 k << c;
             }
             QElapsedTimer t;

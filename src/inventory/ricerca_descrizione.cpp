@@ -21,7 +21,8 @@ public:
         m_conn.CommandTimeout = r.timeoutComando;
     }
 
-    /// The rest of a long list, in pieces of about a screenful of time each.
+    /// The rest of a long list, in pieces of a tenth of a second each: the list
+    /// grows while the window stays usable, and is not repainted for every row.
     Esito Elenco(const Richiesta& r, Interruzione& interruzione,
                  const std::function<bool(Esito&&)>& parziale)
     {
@@ -48,7 +49,7 @@ public:
                 }
                 ++letti;
                 esito.blocco.Accoda(riga.Utf8(1), riga.Utf8(2), id, ModelloRisultati::Tabella::Prodotti);
-                if (orologio.elapsed() >= 40) {
+                if (orologio.elapsed() >= 100) {
                     Esito pezzo;
                     pezzo.elenco = true;
                     pezzo.fine = false;
