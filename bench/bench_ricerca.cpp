@@ -226,7 +226,7 @@ struct Campione {
 
 /// Every scenario on one database, opened through term.ini as a station does.
 void Scenari(const QString& stringa, const QString& cartella, Grezzo& grezzo, int campioni,
-             const Dialetto& dialetto)
+             const Dialetto& dialetto, const std::function<std::unique_ptr<Grezzo>()>& nuovoGrezzo)
 {
     PiattaformaBanco piattaforma(cartella);
     const QString colonne = QStringLiteral("SELECT IDProdotto, CodInterno, Descrizione FROM ");
@@ -265,12 +265,12 @@ void Scenari(const QString& stringa, const QString& cartella, Grezzo& grezzo, in
                     c.finestra.push_back(Ms(t));
             }
             t.start();
-            grezzo.Leggi(QStringLiteral("SELECT * FROM InventarioReale"), {});
+            nuovoGrezzo()->Leggi(QStringLiteral("SELECT * FROM InventarioReale"), {});
             if (i)
                 c.grezzo.push_back(Ms(t));
         }
         Riga("avvio (finestra pronta)", Calcola(c.finestra), Calcola(c.grezzo),
-             "(grezzo: lettura delle righe contate)");
+             "(grezzo: apertura del database e lettura delle righe contate)");
     }
 
     Modulo modulo(piattaforma);
@@ -471,7 +471,9 @@ int main(int argc, char* argv[])
         QTemporaryDir cartella;
         GrezzoSqlite grezzo(file.absoluteFilePath());
         Scenari(QStringLiteral("Provider=SQLite;Data Source=") + file.absoluteFilePath(), cartella.path(),
-                grezzo, campioni, Dialetto(Dialetto::Tipo::Sqlite));
+                grezzo, campioni, Dialetto(Dialetto::Tipo::Sqlite), [&] {
+                    return std::make_unique<GrezzoSqlite>(file.absoluteFilePath());
+                });
     }
     if (!StringaTds().isEmpty()) {
         const int prodotti = 20000;
@@ -528,7 +530,8 @@ int main(int argc, char* argv[])
                         qint64(k.size()), Ms(t) / 1000.0);
         }
         GrezzoOdbc grezzo(db.StringaOdbc());
-        Scenari(db.Stringa(), cartella.path(), grezzo, campioni, Dialetto(Dialetto::Tipo::SqlServer));
+        Scenari(db.Stringa(), cartella.path(), grezzo, campioni, Dialetto(Dialetto::Tipo::SqlServer),
+                [&] { return std::make_unique<GrezzoOdbc>(db.StringaOdbc()); });
     } else {
         std::printf("TDS server: CONTAMERCE_TDS non impostata, saltato\n");
     }
