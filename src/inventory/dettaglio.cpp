@@ -1,11 +1,12 @@
 // Product detail: the load of the selected result row, ClearForm, ClearDettaglio.
 #include "inventory/frm_inventario.h"
 
+#include "core/errore.h"
 #include "core/modulo.h"
 #include "core/numeri.h"
-#include "core/recordset.h"
-#include "inventory/risultati_modello.h"
 #include "inventory/conteggio.h"
+#include "inventory/prodotto.h"
+#include "inventory/risultati_modello.h"
 
 #include <QLineEdit>
 #include <QListView>
@@ -73,27 +74,24 @@ void FrmInventario::ListProdotti_Click()
             return;
         }
 
-        // The id rides at the end of the row text; the row also remembers the
-        // table it was listed from, and the id is looked up there only, so that
-        // an id present in both tables loads the product the operator picked.
+        // The row remembers the table it was listed from, and the id is looked
+        // up there only, so that an id present in both tables loads the product
+        // the operator picked.
         linea = 3;
         const int riga = RigaSelezionata();
-        QString testoRiga;
-        if (riga >= 0)
-            testoRiga = m_risultati->TestoRiga(riga);
-        const double id = NumeroIniziale(testoRiga.right(20) + QLatin1Char(' '));
-        const qint64 idIntero = qint64(id);
+        const qint64 idIntero = riga >= 0 ? m_risultati->Id(riga) : 0;
+        const double id = double(idIntero);
         const bool soloProdotti = riga >= 0 && m_risultati->TabellaRiga(riga) == ModelloRisultati::Tabella::Prodotti;
         const bool soloEliminati = riga >= 0 && m_risultati->TabellaRiga(riga) == ModelloRisultati::Tabella::ProdottiC;
 
-        auto riempi = [&](const RecordSet& rs, bool daProdotti) {
-            TxtDetCodiceLoro->setText(Testo(rs.Campo(QStringLiteral("CodInterno"))).trimmed());
-            txtDescrizione1->setText(Testo(rs.Campo(QStringLiteral("Descrizione"))).trimmed());
-            TxtBarcode->setText(Testo(rs.Campo(QStringLiteral("Barcode"))));
-            txtPrVe1->setText(TestoPrezzo(rs.Campo(QStringLiteral("PrezzoPubblico"))));
-            txtPrezAcquisto->setText(TestoPrezzo(rs.Campo(QStringLiteral("PrezzoAcquisto"))));
-            txtQta->setText(TestoQuantita(rs.Campo(QStringLiteral("Giacenza"))));
-            const QString idTesto = TestoQuantita(rs.Campo(QStringLiteral("IDProdotto")));
+        auto riempi = [&](const ProdottoLetto& p, bool daProdotti) {
+            TxtDetCodiceLoro->setText(Testo(p.codInterno).trimmed());
+            txtDescrizione1->setText(Testo(p.descrizione).trimmed());
+            TxtBarcode->setText(Testo(p.barcode));
+            txtPrVe1->setText(TestoPrezzo(p.prezzoPubblico));
+            txtPrezAcquisto->setText(TestoPrezzo(p.prezzoAcquisto));
+            txtQta->setText(TestoQuantita(p.giacenza));
+            const QString idTesto = TestoQuantita(p.idProdotto);
             TxtIdProdotto->setText(daProdotti ? idTesto : QStringLiteral("0"));
             txtProdeliminto->setText(daProdotti ? QStringLiteral("0") : idTesto);
             for (QLineEdit* c : {TxtDetCodiceLoro, txtDescrizione1, TxtBarcode})
@@ -106,10 +104,8 @@ void FrmInventario::ListProdotti_Click()
 
         linea = 4;
         if (!soloEliminati) {
-            RecordSet rs(m_modulo.ConnPrincipale,
-                         QStringLiteral("SELECT * FROM Prodotti WHERE IDProdotto = ?"), {idIntero});
-            if (!rs.Eof())
-                riempi(rs, true);
+            if (const std::optional<ProdottoLetto> p = LeggiProdotto(m_modulo.ConnPrincipale, idIntero, true))
+                riempi(*p, true);
         }
 
         linea = 5;
@@ -118,10 +114,8 @@ void FrmInventario::ListProdotti_Click()
                 setEnabled(true);
                 return;
             }
-            RecordSet rs(m_modulo.ConnPrincipale,
-                         QStringLiteral("SELECT * FROM ProdottiC WHERE IDProdotto = ?"), {idIntero});
-            if (!rs.Eof())
-                riempi(rs, false);
+            if (const std::optional<ProdottoLetto> p = LeggiProdotto(m_modulo.ConnPrincipale, idIntero, false))
+                riempi(*p, false);
         }
 
         linea = 6;
@@ -131,14 +125,11 @@ void FrmInventario::ListProdotti_Click()
                 setEnabled(true);
                 return;
             }
-            const QString sql = m_modulo.ProdottoDaProdotti
-                ? QStringLiteral("SELECT * FROM InventarioReale WHERE IDProdottoTarvino = ?")
-                : QStringLiteral("SELECT * FROM InventarioReale WHERE IdProdottoEliminato = ?");
-            const QString chiave =
-                m_modulo.ProdottoDaProdotti ? TxtIdProdotto->text() : txtProdeliminto->text();
-            RecordSet rs(m_modulo.ConnPrincipale, sql, {qint64(NumeroIniziale(chiave))});
-            if (!rs.Eof())
-                txtQtaReale->setText(TestoQuantita(rs.Campo(QStringLiteral("GiacenzaReale"))));
+            const bool daProdotti = m_modulo.ProdottoDaProdotti;
+            const QString chiave = daProdotti ? TxtIdProdotto->text() : txtProdeliminto->text();
+            if (const std::optional<QVariant> g = GiacenzaContata(m_modulo.ConnPrincipale,
+                                                                  qint64(NumeroIniziale(chiave)), daProdotti))
+                txtQtaReale->setText(TestoQuantita(*g));
         }
     } catch (const Errore& e) {
         const GuastoTransitorio g = TipoGuasto(e);

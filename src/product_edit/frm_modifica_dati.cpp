@@ -4,7 +4,7 @@
 #include "core/errore.h"
 #include "core/modulo.h"
 #include "core/numeri.h"
-#include "core/recordset.h"
+#include "product_edit/modifica_prodotto.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -436,25 +436,9 @@ void FrmModificaDati::cmdSalva_Click()
         QVariant chiave = id;
         if (id == std::floor(id) && std::fabs(id) < 9e15)
             chiave = qlonglong(id);
-        bool trovato = false;
-        {
-            Transazione transazione(conn);
-            RecordSet rs(conn,
-                         QStringLiteral("Select * FROM ") + tabella + conn.dialetto().BloccoLettura()
-                             + QStringLiteral(" WHERE IdProdotto = ?"),
-                         {chiave});
-            if (!rs.Eof()) {
-                trovato = true;
-                passo = 7;
-                conn.Execute(QStringLiteral("UPDATE ") + tabella
-                                 + QStringLiteral(" SET Barcode = ?, PrezzoPubblico = ?,"
-                                                  " PrezzoAcquisto = ?, descrizione = ?"
-                                                  " WHERE IdProdotto = ?"),
-                             {txtBarcodeForn->text().trimmed(), *prezzoPubblico, *prezzoAcquisto,
-                              txtDescrizione1->text().trimmed(), chiave});
-                transazione.Commit();
-            }
-        }
+        const CorrezioneProdotto correzione{txtBarcodeForn->text().trimmed(), *prezzoPubblico, *prezzoAcquisto,
+                                            txtDescrizione1->text().trimmed()};
+        const bool trovato = CorreggiProdotto(conn, daProdotti, chiave, correzione, [&] { passo = 7; });
         if (!trovato)
             QMessageBox::critical(this, TitoloAttenzione, QStringLiteral("Prodotto non Trovato !!!"));
 

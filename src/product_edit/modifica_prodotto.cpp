@@ -1,0 +1,26 @@
+#include "product_edit/modifica_prodotto.h"
+
+#include "core/connessione.h"
+#include "core/recordset.h"
+
+bool CorreggiProdotto(Connessione& conn, bool daProdotti, const QVariant& chiave, const CorrezioneProdotto& c,
+                      const std::function<void()>& letta)
+{
+    const QString tabella = daProdotti ? QStringLiteral("Prodotti") : QStringLiteral("ProdottiC");
+    Transazione transazione(conn);
+    const RecordSet rs(conn,
+                       QStringLiteral("Select * FROM ") + tabella + conn.dialetto().BloccoLettura()
+                           + QStringLiteral(" WHERE IdProdotto = ?"),
+                       {chiave});
+    if (rs.Eof())
+        return false;
+    if (letta)
+        letta();
+    conn.Execute(QStringLiteral("UPDATE ") + tabella
+                     + QStringLiteral(" SET Barcode = ?, PrezzoPubblico = ?,"
+                                      " PrezzoAcquisto = ?, descrizione = ?"
+                                      " WHERE IdProdotto = ?"),
+                 {c.barcode, c.prezzoPubblico, c.prezzoAcquisto, c.descrizione, chiave});
+    transazione.Commit();
+    return true;
+}
