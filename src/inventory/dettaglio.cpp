@@ -140,7 +140,7 @@ void FrmInventario::ListProdotti_Click()
             SvuotaCampiDettaglio(QString());
             m_modulo.IdTarvinoScelto = 0;
             m_modulo.IdEliminatoScelto = 0;
-            AvvisoGuasto(g, QStringLiteral("il prodotto non è stato caricato"));
+            AvvisoGuasto(g, QStringLiteral("il prodotto non è stato caricato"), &e);
         }
     }
     linea = 7;

@@ -16,6 +16,7 @@ class QListView;
 class QPushButton;
 class QTreeView;
 class Modulo;
+class Errore;
 class ModelloRisultati;
 class ModelloInventario;
 class AggiornamentoLista;
@@ -240,7 +241,7 @@ private:
     void ScriviAvanzamento();
     /// A busy or lost database: the keys that waited go, the message says what
     /// was not done.
-    void AvvisoGuasto(GuastoTransitorio g, const QString& azione);
+    void AvvisoGuasto(GuastoTransitorio g, const QString& azione, const Errore* causa = nullptr);
     /// An unknown code: the detail and the product ids emptied, "Prodotto non
     /// trovato" in the description bar, the code selected for the next scan.
     void ProdottoNonTrovato();

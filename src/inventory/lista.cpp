@@ -81,7 +81,7 @@ void FrmInventario::CaricaDati()
         if (g == GuastoTransitorio::Nessuno)
             m_modulo.Segnala(e, 7, QStringLiteral("(frmInventarioReale - CaricaDati )"));
         else
-            AvvisoGuasto(g, QStringLiteral("l'elenco dei conteggi non è stato aggiornato"));
+            AvvisoGuasto(g, QStringLiteral("l'elenco dei conteggi non è stato aggiornato"), &e);
         return;
     }
     m_inventario->Carica(std::move(righe));

@@ -235,7 +235,7 @@ void FrmInventario::RicercaCodice()
             // the code stays, selected, for Enter to search again
             SvuotaRisultati();
             AvvisoGuasto(g, QStringLiteral("la ricerca non è stata fatta.\n"
-                                           "Premere Invio per riprovare"));
+                                           "Premere Invio per riprovare"), &e);
             txtCodice->setFocus();
             txtCodice->selectAll();
         }

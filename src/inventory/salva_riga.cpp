@@ -80,13 +80,16 @@ void FrmInventario::TxtCopieReali_KeyUp(int tasto)
         cmdSalva_Click();
 }
 
-void FrmInventario::AvvisoGuasto(GuastoTransitorio g, const QString& azione)
+void FrmInventario::AvvisoGuasto(GuastoTransitorio g, const QString& azione, const Errore* causa)
 {
     // the keys typed while it waited are not for the window as it is now
     ScartaTastiInAttesa();
     QApplication::beep();
     QMessageBox box(QMessageBox::Warning, QStringLiteral("Attenzione!!"), MessaggioGuasto(g, azione),
                     QMessageBox::Ok, this);
+    // a database file removed or replaced is said as such
+    if (causa && causa->Descrizione().startsWith(QLatin1String("Il file del database")))
+        box.setInformativeText(causa->Descrizione());
     box.exec();
 }
 
@@ -139,7 +142,8 @@ bool FrmInventario::SalvaRiga()
                 throw;
             // nothing was written: the transaction rolled back
             AvvisoGuasto(g, QStringLiteral("il conteggio non è stato salvato.\n"
-                                           "Il prodotto e la quantità restano: premere Invio per riprovare"));
+                                           "Il prodotto e la quantità restano: premere Invio per riprovare"),
+                         &errore);
             return false;
         }
         TxtIdInvReale->clear();

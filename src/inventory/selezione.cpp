@@ -153,7 +153,7 @@ void FrmInventario::CmdElimina_Click()
         if (g == GuastoTransitorio::Nessuno || linea != 5)
             m_modulo.Segnala(e, linea);
         else
-            AvvisoGuasto(g, QStringLiteral("la riga non è stata eliminata"));
+            AvvisoGuasto(g, QStringLiteral("la riga non è stata eliminata"), &e);
     }
 }
 

@@ -1,0 +1,39 @@
+// The database file moved away while the window is open: the operator is told
+// so, the indicator says NO, and once the file is back the next Enter works.
+#include "banco_conteggio.h"
+
+#include <QFile>
+
+class TestFileSostituito : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void rimossoERimesso();
+};
+
+void TestFileSostituito::rimossoERimesso()
+{
+    BancoConteggio b({Articolo(1, QStringLiteral("A1"), QStringLiteral("Acqua naturale"), QStringLiteral("8000000000011")),
+                      Articolo(2, QStringLiteral("A2"), QStringLiteral("Acqua frizzante"), QStringLiteral("8000000000028"))});
+    const QString altrove = b.db + QStringLiteral(".spostato");
+    QVERIFY(QFile::rename(b.db, altrove));
+    {
+        RispondiModali r;
+        b.Scansiona(QStringLiteral("8000000000011"));
+        QCOMPARE(r.visti.size(), 1);
+        QVERIFY2(r.visti[0].informativo.contains(QStringLiteral("Il file del database è stato rimosso")),
+                 qPrintable(r.visti[0].testo + QLatin1Char('|') + r.visti[0].informativo));
+    }
+    QCOMPARE(b.f().lblTest1->text(), QStringLiteral("NO"));
+    QVERIFY(b.f().TxtIdProdotto->text().isEmpty());   // nothing read from the removed file
+
+    QVERIFY(QFile::rename(altrove, b.db));
+    RispondiModali r;
+    b.Scansiona(QStringLiteral("8000000000011"));
+    QVERIFY(r.visti.isEmpty());
+    QCOMPARE(b.f().lblTest1->text(), QStringLiteral("OK"));
+    QCOMPARE(b.f().txtDescrizione1->text(), QStringLiteral("Acqua naturale"));
+    QVERIFY(b.errori.isEmpty());
+}
+
+QTEST_MAIN(TestFileSostituito)
+#include "tst_file_sostituito.moc"
