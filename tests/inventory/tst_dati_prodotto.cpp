@@ -1,0 +1,99 @@
+// The data functions behind the detail and the deletion, straight on the three
+// databases: the product load, its counted total, the deletion of a row as seen.
+#include "core/connessione.h"
+#include "inventory/conteggio.h"
+#include "inventory/prodotto.h"
+#include "support/database_prova.h"
+
+#include <QtTest>
+
+class TestDatiProdotto : public QObject {
+    Q_OBJECT
+
+private:
+    PiattaformaProva m_p;
+    std::unique_ptr<DatabaseProva> m_db;
+
+    // Product 1 in both tables; product 1 of Prodotti counted (4), product 5 of ProdottiC counted with a Null total.
+    void Apri(Connessione& c)
+    {
+        m_db = std::make_unique<DatabaseProva>(MotoreCorrente(), m_p.CartellaProgramma());
+        ContatoProva k;
+        k.descrizione = QStringLiteral("Caffè d'orzo");
+        k.giacenzaReale = 4;
+        k.giacenzaStatistica = 10;
+        k.idTarvino = 1;
+        ContatoProva n;
+        n.descrizione = QStringLiteral("Vecchio");
+        n.giacenzaReale = QVariant();
+        n.idEliminato = 5;
+        m_db->Riempi({{1, "A001", "Caffè d'orzo", "8001234567895", 2.5, 1.25, 10},
+                      {2, "A002", "Senza prezzo", QVariant(), QVariant(), QVariant(), 0}},
+                     {{1, "C001", "Matita vecchia", "800999", 3, 1.5, 2}, {5, "C005", "Vecchio", "800555", 1, 1, 1}},
+                     {k, n});
+        c.Open(m_db->Stringa(), m_p.CartellaProgramma());
+    }
+
+private Q_SLOTS:
+    void cleanup() { m_db.reset(); }
+
+    void leggiProdotto_data() { MotoriProva(); }
+    void leggiProdotto()
+    {
+        Connessione c;
+        Apri(c);
+        const std::optional<ProdottoLetto> p = LeggiProdotto(c, 1, true);
+        QVERIFY(p);
+        QCOMPARE(p->codInterno.toString(), QStringLiteral("A001"));
+        QCOMPARE(p->descrizione.toString().trimmed(), QStringLiteral("Caffè d'orzo"));
+        QCOMPARE(p->barcode.toString(), QStringLiteral("8001234567895"));
+        QCOMPARE(p->prezzoPubblico.toDouble(), 2.5);
+        QCOMPARE(p->prezzoAcquisto.toDouble(), 1.25);
+        QCOMPARE(p->giacenza.toDouble(), 10.0);
+        QCOMPARE(p->idProdotto.toLongLong(), 1);
+        // the same id in the other table is another product
+        const std::optional<ProdottoLetto> e = LeggiProdotto(c, 1, false);
+        QVERIFY(e);
+        QCOMPARE(e->codInterno.toString(), QStringLiteral("C001"));
+        // Null columns come back Null
+        const std::optional<ProdottoLetto> n = LeggiProdotto(c, 2, true);
+        QVERIFY(n);
+        QVERIFY(n->barcode.isNull());
+        QVERIFY(n->prezzoPubblico.isNull());
+        QVERIFY(!LeggiProdotto(c, 99, true));
+    }
+
+    void giacenzaContata_data() { MotoriProva(); }
+    void giacenzaContata()
+    {
+        Connessione c;
+        Apri(c);
+        QCOMPARE(GiacenzaContata(c, 1, true).value_or(QVariant()).toDouble(), 4.0);
+        // looked up by the column of its own table only
+        QVERIFY(!GiacenzaContata(c, 1, false));
+        const std::optional<QVariant> nullo = GiacenzaContata(c, 5, false);
+        QVERIFY(nullo);
+        QVERIFY(nullo->isNull());
+        QVERIFY(!GiacenzaContata(c, 2, true));
+    }
+
+    void eliminaRigaVista_data() { MotoriProva(); }
+    void eliminaRigaVista()
+    {
+        Connessione c;
+        Apri(c);
+        const QString chiave = m_db->Valore(
+            QStringLiteral("SELECT IDInventarioReale FROM InventarioReale WHERE IDProdottoTarvino = 1"));
+        // a total other than the one seen: nothing deleted
+        QVERIFY(!EliminaRigaVista(c, chiave.toLongLong(), 3));
+        QCOMPARE(m_db->Valore(QStringLiteral("SELECT COUNT(*) FROM InventarioReale")), QStringLiteral("2"));
+        QVERIFY(EliminaRigaVista(c, chiave.toLongLong(), 4));
+        QCOMPARE(m_db->Interroga(QStringLiteral("SELECT IDProdottoEliminato FROM InventarioReale")),
+                 (QList<QStringList>{{"5"}}));
+        // gone already
+        QVERIFY(!EliminaRigaVista(c, chiave.toLongLong(), 4));
+    }
+};
+
+QTEST_MAIN(TestDatiProdotto)
+#include "tst_dati_prodotto.moc"
