@@ -14,6 +14,7 @@
 //   bottone TESTO          clicks the button TESTO of the dialog or message box that is up
 //   attendi MS             lets the program work for MS milliseconds
 //   aspetta TITOLO         waits until a box or dialog with that title is up
+//   finche CAMPO TESTO     waits until the field CAMPO of the window shows TESTO
 //   errore                 from then on an error shows the error dialog instead of failing
 //                          the run; its button ends the run as it ends the program
 //   foto FILE.png          saves the main window with whatever is open over it
@@ -31,6 +32,7 @@
 #include <QCursor>
 #include <QDialog>
 #include <QLibraryInfo>
+#include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
@@ -123,12 +125,18 @@ private:
             Fine();
             return;
         }
-        // "aspetta TITOLO": until a box or dialog with that title is up
-        if (m_passi[m_indice].startsWith(QLatin1String("aspetta "))) {
+        // "aspetta TITOLO": until a box or dialog with that title is up;
+        // "finche CAMPO TESTO": until that field shows that text (a save done)
+        const bool finche = m_passi[m_indice].startsWith(QLatin1String("finche "));
+        if (finche || m_passi[m_indice].startsWith(QLatin1String("aspetta "))) {
             QWidget* m = QApplication::activeModalWidget();
-            if (!m || m->windowTitle() != m_passi[m_indice].mid(8)) {
+            const QString resto = m_passi[m_indice].section(QLatin1Char(' '), 1);
+            auto* campo = finche ? m_finestra.findChild<QLineEdit*>(resto.section(QLatin1Char(' '), 0, 0)) : nullptr;
+            const bool fatto = finche ? campo && campo->text() == resto.section(QLatin1Char(' '), 1)
+                                      : m && m->windowTitle() == resto;
+            if (!fatto) {
                 if (++m_attese > 600)   // 30 s
-                    Fallisci(QStringLiteral("nessuna finestra %1").arg(m_passi[m_indice].mid(8)));
+                    Fallisci(QStringLiteral("ancora niente dopo 30 s: %1").arg(m_passi[m_indice]));
                 QTimer::singleShot(50, [this] { Prossimo(); });
                 return;
             }
