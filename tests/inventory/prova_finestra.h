@@ -4,7 +4,7 @@
 #include "core/modulo.h"
 #include "inventory/frm_inventario.h"
 #include "inventory/risultati_modello.h"
-#include "support/supporto.h"
+#include "support/database_prova.h"
 
 #include <QGroupBox>
 #include <QLineEdit>
@@ -17,6 +17,7 @@
 
 struct FinestraProva {
     PiattaformaProva piattaforma;
+    std::unique_ptr<DatabaseProva> dati;
     Modulo modulo{piattaforma};
     std::unique_ptr<FrmInventario> finestra;
     QList<RapportoErrore> errori;
@@ -27,12 +28,13 @@ struct FinestraProva {
                            const QList<ProdottoProva>& eliminati = {},
                            const QList<ContatoProva>& contati = {}, bool aperta = true)
     {
-        CreaDatabaseProva(piattaforma.Percorso(QStringLiteral("prova.db")), prodotti, eliminati,
-                          contati);
+        // on the database of the current data row (MotoriProva), SQLite otherwise
+        dati = std::make_unique<DatabaseProva>(aperta ? MotoreDellaRiga() : Motore::Sqlite,
+                                               piattaforma.CartellaProgramma());
+        dati->Riempi(prodotti, eliminati, contati);
         modulo.SuErrore = [this](const RapportoErrore& r) { errori << r; };
         if (aperta)
-            modulo.ConnPrincipale.Open(QStringLiteral("Provider=SQLite;Data Source=prova.db"),
-                                       piattaforma.CartellaProgramma());
+            modulo.ConnPrincipale.Open(dati->Stringa(), piattaforma.CartellaProgramma());
         finestra = std::make_unique<FrmInventario>(modulo);
         finestra->show();
         finestra->activateWindow();

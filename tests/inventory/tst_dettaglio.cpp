@@ -39,13 +39,17 @@ ContatoProva Contato(qint64 idTarvino, qint64 idEliminato, const QVariant& giace
 class TestDettaglio : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void prodottoConDecimaliENull_data();
     void prodottoConDecimaliENull();
+    void prodottoEliminato_data();
     void prodottoEliminato();
+    void stessoIdNelleDueTabelle_data();
     void stessoIdNelleDueTabelle();
     void connessioneChiusaEdErrore();
     void pulizie();
 };
 
+void TestDettaglio::prodottoConDecimaliENull_data() { MotoriProva(); }
 void TestDettaglio::prodottoConDecimaliENull()
 {
     FinestraProva p(
@@ -71,6 +75,7 @@ void TestDettaglio::prodottoConDecimaliENull()
     QVERIFY(p.f().isEnabled());
 }
 
+void TestDettaglio::prodottoEliminato_data() { MotoriProva(); }
 void TestDettaglio::prodottoEliminato()
 {
     FinestraProva p({Prodotto(1, QStringLiteral("A1"), QStringLiteral("Altro"))},
@@ -87,6 +92,7 @@ void TestDettaglio::prodottoEliminato()
     QCOMPARE(p.modulo.IdEliminatoScelto, 100.0);
 }
 
+void TestDettaglio::stessoIdNelleDueTabelle_data() { MotoriProva(); }
 void TestDettaglio::stessoIdNelleDueTabelle()
 {
     FinestraProva p({Prodotto(7, QStringLiteral("P7"), QStringLiteral("Pane fresco"), QStringLiteral("111"), 4)},

@@ -36,15 +36,18 @@ QList<ProdottoProva> Eliminati()
 class TestRicerca : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void scansioneSelezionaEPassaAllaQuantita_data();
     void scansioneSelezionaEPassaAllaQuantita();
     void passaggiDelCodice_data();
     void passaggiDelCodice();
+    void codiceDiProdottoEliminatoInFormaSemplice_data();
     void codiceDiProdottoEliminatoInFormaSemplice();
     void quarantaRigheAlLimite();
     void descrizione_data();
     void descrizione();
     void limiteDescrizione_data();
     void limiteDescrizione();
+    void frecce_data();
     void frecce();
     void ricercaNonBloccaEPerdeIlPasso();
     void elencoLungoArrivaPerParti();
@@ -54,6 +57,7 @@ private Q_SLOTS:
     void modello();
 };
 
+void TestRicerca::scansioneSelezionaEPassaAllaQuantita_data() { MotoriProva(); }
 void TestRicerca::scansioneSelezionaEPassaAllaQuantita()
 {
     FinestraProva p(Prodotti(), Eliminati());
@@ -79,20 +83,26 @@ void TestRicerca::passaggiDelCodice_data()
     QTest::addColumn<int>("pannello");
     QTest::addColumn<int>("lista");
 
-    // pass 1: prefix of the internal code, no single match selected
-    QTest::newRow("prefisso, tre righe") << "ABC " << QList<qint64>{1, 2, 3} << 2295 << 855;
-    QTest::newRow("due righe") << "XY" << QList<qint64>{4, 5} << 2095 << 700;
-    QTest::newRow("underscore resta jolly") << "A_C" << QList<qint64>{1, 2, 3} << 2295 << 855;
-    QTest::newRow("apice nel codice") << "O'R" << QList<qint64>{6} << 1695 << 390;
-    QTest::newRow("vuoto: ogni codice") << "" << QList<qint64>{1, 2, 3, 4, 5, 6, 7, 8} << 1695 + 1600 << 390 + 1240;
-    // pass 2: exact barcode of Prodotti, pattern characters keep their meaning
-    QTest::newRow("barcode") << "8000000000028" << QList<qint64>{2} << 1695 << 390;
-    QTest::newRow("barcode con apice") << "QU'1" << QList<qint64>{6} << 1695 << 390;
-    QTest::newRow("barcode jolly") << "800000000003%" << QList<qint64>{3} << 1695 << 390;
-    // pass 3 and 4: ProdottiC barcode, then exact code (no prefix there)
-    QTest::newRow("barcode eliminato") << "8005555555555" << QList<qint64>{100} << 1695 << 390;
-    QTest::newRow("codice eliminato esatto") << "eli2" << QList<qint64>{101} << 1695 << 390;
-    QTest::newRow("prefisso eliminato no") << "ELI" << QList<qint64>{} << 1695 << 390;
+    // each case on every database
+    for (Motore m : MotoriDisponibili()) {
+        const auto Riga = [m](const char* nome) -> QTestData& {
+            return QTest::newRow(qPrintable(QString::fromUtf8(nome) + QLatin1Char(' ') + NomeMotore(m)));
+        };
+        // pass 1: prefix of the internal code, no single match selected
+        Riga("prefisso, tre righe") << "ABC " << QList<qint64>{1, 2, 3} << 2295 << 855;
+        Riga("due righe") << "XY" << QList<qint64>{4, 5} << 2095 << 700;
+        Riga("underscore resta jolly") << "A_C" << QList<qint64>{1, 2, 3} << 2295 << 855;
+        Riga("apice nel codice") << "O'R" << QList<qint64>{6} << 1695 << 390;
+        Riga("vuoto: ogni codice") << "" << QList<qint64>{1, 2, 3, 4, 5, 6, 7, 8} << 1695 + 1600 << 390 + 1240;
+        // pass 2: exact barcode of Prodotti, pattern characters keep their meaning
+        Riga("barcode") << "8000000000028" << QList<qint64>{2} << 1695 << 390;
+        Riga("barcode con apice") << "QU'1" << QList<qint64>{6} << 1695 << 390;
+        Riga("barcode jolly") << "800000000003%" << QList<qint64>{3} << 1695 << 390;
+        // pass 3 and 4: ProdottiC barcode, then exact code (no prefix there)
+        Riga("barcode eliminato") << "8005555555555" << QList<qint64>{100} << 1695 << 390;
+        Riga("codice eliminato esatto") << "eli2" << QList<qint64>{101} << 1695 << 390;
+        Riga("prefisso eliminato no") << "ELI" << QList<qint64>{} << 1695 << 390;
+    }
 }
 
 void TestRicerca::passaggiDelCodice()
@@ -115,6 +125,7 @@ void TestRicerca::passaggiDelCodice()
     QVERIFY(p.errori.isEmpty());
 }
 
+void TestRicerca::codiceDiProdottoEliminatoInFormaSemplice_data() { MotoriProva(); }
 void TestRicerca::codiceDiProdottoEliminatoInFormaSemplice()
 {
     FinestraProva p(Prodotti(), Eliminati());
@@ -153,28 +164,34 @@ void TestRicerca::descrizione_data()
     QTest::addColumn<int>("lista");
 
     const QString eli = QStringLiteral("     Eli.") + QString(100, QLatin1Char(' '));
-    QTest::newRow("inizia con, due righe") << false << "acqua"
-        << QStringList{RigaSemplice(QStringLiteral("ABC1"), QStringLiteral("Acqua naturale"), 1),
-                       RigaSemplice(QStringLiteral("ABC2"), QStringLiteral("Acqua frizzante"), 2),
-                       QLatin1Char('*') + QStringLiteral("           ABC9 - Acqua vecchia") + eli + QStringLiteral("102Eli.")}
-        << 2295 << 855;
-    QTest::newRow("due righe") << false << "Vecchio"
-        << QStringList{QStringLiteral("*           ELI1 - Vecchio prodotto") + eli + QStringLiteral("100Eli."),
-                       QStringLiteral("*           ELI2 - Vecchio articolo") + eli + QStringLiteral("101Eli.")}
-        << 2195 << 800;
-    QTest::newRow("inizia con: niente a meta'") << false << "cacao" << QStringList{} << 1695 << 390;
-    QTest::newRow("contiene") << true << "cacao"
-        << QStringList{RigaSemplice(QStringLiteral("XY1"), QStringLiteral("Biscotti al cacao"), 4)} << 1695 << 390;
-    QTest::newRow("apice letterale") << false << "Libro dell'"
-        << QStringList{RigaSemplice(QStringLiteral("O'REILLY"), QStringLiteral("Libro dell'anno"), 6)} << 1695 << 390;
-    QTest::newRow("percento resta jolly") << true << "50%pacco"
-        << QStringList{RigaSemplice(QStringLiteral("S50"), QStringLiteral("Sconto 50% pacco"), 8)} << 1695 << 390;
-    QTest::newRow("descrizione ripulita") << true << "Burro"
-        << QStringList{RigaSemplice(QStringLiteral("XY2"), QStringLiteral("Burro"), 5)} << 1695 << 390;
-    QTest::newRow("codice lungo: ultimi 15") << false << "Codice lungo"
-        << QStringList{QStringLiteral("OPQRSTUVWXYZ123 - Codice lungo") + QString(100, QLatin1Char(' ')) + QStringLiteral("7")}
-        << 1695 << 390;
-    QTest::newRow("solo spazi") << false << "   " << QStringList{} << 1695 << 390;
+    // each case on every database
+    for (Motore m : MotoriDisponibili()) {
+        const auto Riga = [m](const char* nome) -> QTestData& {
+            return QTest::newRow(qPrintable(QString::fromUtf8(nome) + QLatin1Char(' ') + NomeMotore(m)));
+        };
+        Riga("inizia con, due righe") << false << "acqua"
+            << QStringList{RigaSemplice(QStringLiteral("ABC1"), QStringLiteral("Acqua naturale"), 1),
+                           RigaSemplice(QStringLiteral("ABC2"), QStringLiteral("Acqua frizzante"), 2),
+                           QLatin1Char('*') + QStringLiteral("           ABC9 - Acqua vecchia") + eli + QStringLiteral("102Eli.")}
+            << 2295 << 855;
+        Riga("due righe") << false << "Vecchio"
+            << QStringList{QStringLiteral("*           ELI1 - Vecchio prodotto") + eli + QStringLiteral("100Eli."),
+                           QStringLiteral("*           ELI2 - Vecchio articolo") + eli + QStringLiteral("101Eli.")}
+            << 2195 << 800;
+        Riga("inizia con: niente a meta'") << false << "cacao" << QStringList{} << 1695 << 390;
+        Riga("contiene") << true << "cacao"
+            << QStringList{RigaSemplice(QStringLiteral("XY1"), QStringLiteral("Biscotti al cacao"), 4)} << 1695 << 390;
+        Riga("apice letterale") << false << "Libro dell'"
+            << QStringList{RigaSemplice(QStringLiteral("O'REILLY"), QStringLiteral("Libro dell'anno"), 6)} << 1695 << 390;
+        Riga("percento resta jolly") << true << "50%pacco"
+            << QStringList{RigaSemplice(QStringLiteral("S50"), QStringLiteral("Sconto 50% pacco"), 8)} << 1695 << 390;
+        Riga("descrizione ripulita") << true << "Burro"
+            << QStringList{RigaSemplice(QStringLiteral("XY2"), QStringLiteral("Burro"), 5)} << 1695 << 390;
+        Riga("codice lungo: ultimi 15") << false << "Codice lungo"
+            << QStringList{QStringLiteral("OPQRSTUVWXYZ123 - Codice lungo") + QString(100, QLatin1Char(' ')) + QStringLiteral("7")}
+            << 1695 << 390;
+        Riga("solo spazi") << false << "   " << QStringList{} << 1695 << 390;
+    }
 }
 
 void TestRicerca::descrizione()
@@ -238,6 +255,7 @@ void TestRicerca::limiteDescrizione()
     }
 }
 
+void TestRicerca::frecce_data() { MotoriProva(); }
 void TestRicerca::frecce()
 {
     FinestraProva p(Prodotti(), Eliminati());

@@ -45,15 +45,19 @@ void VerificaBox(const BoxVisto& v, const QString& titolo, const QString& testo,
 class TestSelezione : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void sceltaRiempieIlDettaglio_data();
     void sceltaRiempieIlDettaglio();
+    void eliminaConSi_data();
     void eliminaConSi();
     void eliminaConNo();
     void eliminaSenzaScelta_data();
     void eliminaSenzaScelta();
     void eliminaConnessioneChiusa();
+    void spunte_data();
     void spunte();
 };
 
+void TestSelezione::sceltaRiempieIlDettaglio_data() { MotoriProva(); }
 void TestSelezione::sceltaRiempieIlDettaglio()
 {
     BancoConteggio b(Prodotti(), {}, DueRighe());
@@ -85,6 +89,7 @@ void TestSelezione::sceltaRiempieIlDettaglio()
     QVERIFY(b.errori.isEmpty());
 }
 
+void TestSelezione::eliminaConSi_data() { MotoriProva(); }
 void TestSelezione::eliminaConSi()
 {
     BancoConteggio b(Prodotti(), {}, DueRighe());
@@ -165,6 +170,7 @@ void TestSelezione::eliminaConnessioneChiusa()
     QVERIFY(b.f().isEnabled());
 }
 
+void TestSelezione::spunte_data() { MotoriProva(); }
 void TestSelezione::spunte()
 {
     BancoConteggio b(Prodotti(), {}, DueRighe());
