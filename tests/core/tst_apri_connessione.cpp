@@ -1,7 +1,7 @@
 // The availability test, ApriConnessione and the connection open check.
 #include "core/modulo.h"
 #include "core/recordset.h"
-#include "support/supporto.h"
+#include "support/database_prova.h"
 
 #include <QElapsedTimer>
 #include <QTcpServer>
@@ -170,6 +170,44 @@ private Q_SLOTS:
         QVERIFY2(durata < 6000, qPrintable(QString::number(durata)));
         QVERIFY2(battiti >= durata / 50 / 2, qPrintable(QString::number(battiti)));
         QCOMPARE(m.ConnPrincipale.State(), StatoConnessione::Chiusa);
+    }
+
+    void sulServer()
+    {
+        // The composed string, as the configuration dialog stores it, on a real server.
+        if (StringaTds().isEmpty())
+            QSKIP("CONTAMERCE_TDS is not set");
+        PiattaformaProva p;
+        DatabaseProva db(Motore::Tds, p.CartellaProgramma());
+        db.Riempi({{1, "A1", "Pane", "8001234567895", 1.5, 1, 3}});
+        const QString stringa = db.Stringa();
+        {
+            Modulo m(p);
+            QVERIFY(m.ScriviParametro(QStringLiteral("StrConnPrincipale"), stringa));
+            QVERIFY(m.ApriConnessione());
+            QCOMPARE(RecordSet(m.ConnPrincipale, QStringLiteral("SELECT * FROM Prodotti")).RecordCount(), 1);
+
+            // A link broken inside a save: the open check of the next action reopens it, no message.
+            const QString spid = RecordSet(m.ConnPrincipale, QStringLiteral("SELECT @@SPID")).Valore(0).toString();
+            QVERIFY_THROWS_EXCEPTION(Errore, [&] {
+                Transazione t(m.ConnPrincipale);
+                m.ConnPrincipale.Execute(QStringLiteral("UPDATE Prodotti SET Giacenza = 4"));
+                EseguiOdbc(db.StringaOdbc(), QStringLiteral("KILL ") + spid);
+                m.ConnPrincipale.Execute(QStringLiteral("UPDATE Prodotti SET Giacenza = 5"));
+            }());
+            QCOMPARE(m.ConnPrincipale.State(), StatoConnessione::Chiusa);
+            RispondiModali risposte;
+            QWidget finestra;
+            QVERIFY(m.ConnessioneAperta(&finestra));
+            QVERIFY(risposte.visti.isEmpty());
+            QCOMPARE(m.ConnPrincipale.State(), StatoConnessione::Aperta);
+        }
+
+        // A wrong password: the test says no, and its description never holds the password.
+        QString errore;
+        const QString sbagliata = QString(stringa).replace(QStringLiteral("PWD="), QStringLiteral("PWD=Zq9x"));
+        QVERIFY(!ProvaConnessione(sbagliata, p.CartellaProgramma(), 3, 5000, &errore));
+        QVERIFY2(!errore.contains(QStringLiteral("Zq9x")), qPrintable(errore));
     }
 
     void controlloConnessione()
