@@ -350,6 +350,32 @@ private Q_SLOTS:
         QCOMPARE(c.State(), StatoConnessione::Aperta);
     }
 
+    void formeDelServer_data()
+    {
+        QTest::addColumn<QString>("server");
+        QTest::newRow("host") << "127.0.0.1";
+        QTest::newRow("host,porta") << "127.0.0.1,1433";
+        QTest::newRow("tcp:host,porta") << "tcp:127.0.0.1,1433";
+        QTest::newRow("(local)") << "(local)";
+        QTest::newRow(".") << ".";
+    }
+    void formeDelServer()
+    {
+        // The Data Source forms of the composed string reach the server of 127.0.0.1:1433.
+        if (StringaTds().isEmpty())
+            QSKIP("CONTAMERCE_TDS is not set");
+        QFETCH(QString, server);
+        m_db = std::make_unique<DatabaseProva>(Motore::Tds, m_p.CartellaProgramma());
+        const QString stringa = m_db->Stringa();
+        if (!stringa.startsWith(QLatin1String("Provider=SQLOLEDB;Data Source=127.0.0.1;")))
+            QSKIP("CONTAMERCE_TDS does not name 127.0.0.1:1433");
+        Connessione c;
+        c.Open(QString(stringa).replace(QStringLiteral("Data Source=127.0.0.1;"),
+                                        QStringLiteral("Data Source=") + server + QLatin1Char(';')),
+               m_p.CartellaProgramma());
+        QCOMPARE(RecordSet(c, QStringLiteral("SELECT DB_NAME()")).Valore(0).toString(), m_db->NomeDatabase());
+    }
+
     void passwordConGraffa()
     {
         if (StringaTds().isEmpty())
