@@ -5,6 +5,7 @@
 
 #include "core/modulo.h"
 #include "core/numeri.h"
+#include "core/sfondo.h"
 #include "inventory/aggiornamento_lista.h"
 #include "inventory/lista_modello.h"
 #include "inventory/ricerca_descrizione.h"
@@ -105,15 +106,6 @@ protected:
             opzione->state &= ~QStyle::State_Selected;
     }
 };
-
-void Sfondo(QWidget* w, const QColor& colore)
-{
-    QPalette p = w->palette();
-    p.setColor(QPalette::Base, colore);
-    p.setColor(QPalette::Window, colore);
-    p.setColor(QPalette::Button, colore);
-    w->setPalette(p);
-}
 
 void ColoreTesto(QWidget* w, const QColor& colore)
 {

@@ -4,6 +4,7 @@
 #include "core/errore.h"
 #include "core/modulo.h"
 #include "core/numeri.h"
+#include "core/sfondo.h"
 #include "product_edit/modifica_prodotto.h"
 
 #include <QGridLayout>
@@ -31,13 +32,6 @@ const QColor VerdeChiaro(128, 255, 128);    // lblDescrizione
 const QString TitoloAttenzione = QStringLiteral("Attenzione!!");
 const QString Etichetta = QStringLiteral("(FrmModificaDati - cmdSalva_Click)");
 constexpr const char* ProprietaLimite = "limiteDigitazione";
-
-void Sfondo(QWidget* w, const QColor& colore, QPalette::ColorRole ruolo)
-{
-    QPalette p = w->palette();
-    p.setColor(ruolo, colore);
-    w->setPalette(p);
-}
 
 // The typing limit is a limit on what the operator types, not on what the
 // program puts in the field: a price shown as "12.345,00 €" or a long stored
@@ -114,12 +108,12 @@ void FrmModificaDati::CostruisciFinestra()
         l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         l->setMinimumHeight(l->fontMetrics().height() + 8);
     }
-    Sfondo(lblCodice, VerdePallido, QPalette::Window);
-    Sfondo(lblDescrizione, VerdeChiaro, QPalette::Window);
+    Sfondo(lblCodice, VerdePallido, {QPalette::Window});
+    Sfondo(lblDescrizione, VerdeChiaro, {QPalette::Window});
 
     txtBarcodeForn = Campo(QStringLiteral("txtBarcodeForn"), this);
     txtBarcodeForn->setFont(enorme);
-    Sfondo(txtBarcodeForn, Qt::red, QPalette::Text);
+    Sfondo(txtBarcodeForn, Qt::red, {QPalette::Text});
     LimitaDigitazione(txtBarcodeForn, 20);
 
     Frame2 = new QGroupBox(QStringLiteral("DETTAGLIO PRODOTTO"), this);
@@ -301,7 +295,7 @@ bool FrmModificaDati::eventFilter(QObject* oggetto, QEvent* evento)
 void FrmModificaDati::Campo_GotFocus(QLineEdit* campo, bool perMouse)
 {
     campo->selectAll();
-    Sfondo(campo, GialloChiaro, QPalette::Base);
+    Sfondo(campo, GialloChiaro, {QPalette::Base});
     // the click that gave the focus would drop the selection: select again after it
     if (perMouse)
         QTimer::singleShot(0, campo, [campo] {
@@ -310,7 +304,7 @@ void FrmModificaDati::Campo_GotFocus(QLineEdit* campo, bool perMouse)
         });
 }
 
-void FrmModificaDati::Campo_LostFocus(QLineEdit* campo) { Sfondo(campo, Bianco, QPalette::Base); }
+void FrmModificaDati::Campo_LostFocus(QLineEdit* campo) { Sfondo(campo, Bianco, {QPalette::Base}); }
 
 bool FrmModificaDati::Prezzo_KeyPress(QLineEdit* campo, const QKeyEvent* tasto)
 {
