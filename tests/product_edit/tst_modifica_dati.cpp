@@ -4,7 +4,7 @@
 #include "core/modulo.h"
 #include "core/numeri.h"
 #include "product_edit/frm_modifica_dati.h"
-#include "support/supporto.h"
+#include "support/database_prova.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -341,6 +341,38 @@ private Q_SLOTS:
 
     // A price that cannot be read (pasted, or brought in malformed) stops the
     // save with a message; nothing is written and the dialog stays open.
+    void testoPiuLargoDellaColonna()
+    {
+        // The widths are the server's: a text wider than its column is refused before
+        // anything is written; one that fits goes in whole.
+        if (StringaTds().isEmpty())
+            QSKIP("CONTAMERCE_TDS is not set");
+        DatabaseProva db(Motore::Tds, m_piattaforma->CartellaProgramma());
+        db.Riempi({{1, "A001", "Penna blu", "800111", 1234.5, 800.0, 10}});
+        m_modulo->ConnPrincipale.Open(db.Stringa(), m_piattaforma->CartellaProgramma());
+        struct Chiudi {   // the database is dropped at the end: nothing may use it then
+            TstModificaDati* t;
+            ~Chiudi() { t->m_dlg.reset(); t->m_modulo->ConnPrincipale.Close(); }
+        } chiudi{this};
+        const auto Salva = [&](const QString& descrizione, const QString& barcode) {
+            FrmModificaDati* d = Apri(Penna(), true);
+            d->txtDescrizione1->setText(descrizione);
+            d->txtBarcodeForn->setText(barcode);
+            RispondiModali modali;
+            d->cmdSalva_Click();
+            const QString testo = modali.visti.isEmpty() ? QString() : modali.visti[0].testo;
+            m_dlg.reset();
+            return testo;
+        };
+        const QString prima = db.Valore("SELECT Descrizione FROM Prodotti WHERE IDProdotto = 1");
+        QVERIFY(Salva(QString(256, QLatin1Char('d')), "800111").startsWith("Testo della descrizione troppo lungo!!"));
+        QCOMPARE(db.Valore("SELECT Descrizione FROM Prodotti WHERE IDProdotto = 1"), prima);
+        QCOMPARE(Salva(QString(255, QLatin1Char('d')), "800111"), QString());
+        QCOMPARE(db.Interroga("SELECT Descrizione, Barcode FROM Prodotti WHERE IDProdotto = 1"),
+                 (QList<QStringList>{{QString(255, QLatin1Char('d')), "800111"}}));
+        QVERIFY(m_errori.isEmpty());
+    }
+
     void prezzoIllegibile_data()
     {
         QTest::addColumn<QString>("vendita");
