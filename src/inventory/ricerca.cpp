@@ -4,6 +4,7 @@
 
 #include "core/modulo.h"
 #include "core/recordset.h"
+#include "inventory/ricerca_codice.h"
 #include "inventory/ricerca_descrizione.h"
 #include "inventory/risultati_modello.h"
 #include "inventory/suoni.h"
@@ -26,18 +27,12 @@ constexpr int PrimaSchermata = 1000;
 
 bool Invio(int tasto) { return tasto == Qt::Key_Return || tasto == Qt::Key_Enter; }
 
-/// Reads the rows of one pass into the list's queue; returns how many came.
-/// Columns of the query: IDProdotto, CodInterno, Descrizione (by position).
-int LeggiPassaggio(Connessione& conn, const QString& sql, const QVariantList& parametri,
-                   ModelloRisultati& risultati, Tabella tabella, bool marcata = false)
+/// Hands the rows of one pass to the list's queue.
+RigaCodice InLista(ModelloRisultati& risultati, Tabella tabella)
 {
-    int righe = 0;
-    LeggiRighe(conn, sql, parametri, [&](const RigaLetta& r) {
-        risultati.Accoda(r.Testo(1).trimmed(), r.Testo(2).trimmed(), r.Intero(0), tabella, marcata);
-        ++righe;
-    });
-    risultati.Pubblica();
-    return righe;
+    return [&risultati, tabella](const RigaLetta& r) {
+        risultati.Accoda(r.Testo(1).trimmed(), r.Testo(2).trimmed(), r.Intero(0), tabella, false);
+    };
 }
 
 } // namespace
@@ -97,11 +92,9 @@ void FrmInventario::AzzeraRicerca()
         linea = 2;
         if (m_modulo.ConnessioneAperta(this)) {
             linea = 3;
-            m_conteggioRicerca += LeggiPassaggio(
-                m_modulo.ConnPrincipale,
-                QStringLiteral("SELECT IDProdotto, CodInterno, Descrizione FROM Prodotti"
-                               " WHERE IDProdotto = 0"),
-                {}, *m_risultati, Tabella::Prodotti);
+            m_conteggioRicerca +=
+                LeggiProdottoZero(m_modulo.ConnPrincipale, InLista(*m_risultati, Tabella::Prodotti));
+            m_risultati->Pubblica();
             linea = 4;
             DimensionaLista(m_conteggioRicerca, false);
         }
@@ -144,45 +137,29 @@ void FrmInventario::RicercaCodice()
         const auto attesa = PuntatoreOccupato();
         const QString t = txtCodice->text().trimmed();
         Connessione& conn = m_modulo.ConnPrincipale;
-        const Dialetto& d = conn.dialetto();
-        auto passaggio = [&](const char* tabella, const char* colonna, const QString& modello,
-                             Tabella origine) {
-            QVariantList parametri;
-            const QString condizione =
-                d.CondizioneLike(QString::fromLatin1(colonna), modello, parametri);
-            const QString sql = QStringLiteral("SELECT IDProdotto, CodInterno, Descrizione FROM ")
-                + QString::fromLatin1(tabella) + QStringLiteral(" WHERE ") + condizione;
-            return LeggiPassaggio(conn, sql, parametri, *m_risultati, origine);
+        auto passaggio = [&](PassaggioCodice quale, Tabella origine) {
+            const int n = LeggiPassaggioCodice(conn, quale, t, InLista(*m_risultati, origine));
+            m_risultati->Pubblica();
+            return n;
         };
 
         // Pass 1: internal codes that begin with the text. A long list (every
         // product, for an empty field) shows its first rows at once and gets
         // the rest from the worker's connection while the window stays usable.
         linea = 7;
-        int righe = 0;
-        bool continua = false;
-        QVariantList parametri1;
-        const QString sql1 = QStringLiteral("IDProdotto, CodInterno, Descrizione FROM Prodotti WHERE ")
-            + d.CondizioneLike(QStringLiteral("CodInterno"), t + QLatin1Char('%'), parametri1);
         std::vector<qint64> primi;
-        LeggiRighe(conn, d.SelectLimitato(PrimaSchermata + 1) + QLatin1Char(' ') + sql1
-                             + d.CodaLimite(PrimaSchermata + 1),
-                   parametri1, [&](const RigaLetta& r) {
-                       if (righe == PrimaSchermata) {
-                           continua = true;
-                           return;
-                       }
-                       m_risultati->AccodaUtf8(r.Utf8(1), r.Utf8(2), r.Intero(0), Tabella::Prodotti);
-                       primi.push_back(r.Intero(0));
-                       ++righe;
-                   });
+        PrimiCodici primo = LeggiCodiciCheIniziano(conn, t, PrimaSchermata, [&](const RigaLetta& r) {
+            m_risultati->AccodaUtf8(r.Utf8(1), r.Utf8(2), r.Intero(0), Tabella::Prodotti);
+            primi.push_back(r.Intero(0));
+        });
         m_risultati->Pubblica();
+        int righe = primo.righe;
         m_conteggioRicerca += righe;
         if (righe > 0)
             m_modulo.ProdottoDaProdotti = true;
-        if (continua) {
+        if (primo.altre) {
             m_ricerca->Elenco(conn.StringaAperta(), conn.CartellaAperta(), conn.CommandTimeout,
-                              QStringLiteral("SELECT ") + sql1, parametri1, std::move(primi));
+                              primo.sqlElenco, primo.parametri, std::move(primi));
             m_ricercaInCorso = true;
             m_elencoInCorso = true;
         }
@@ -194,15 +171,15 @@ void FrmInventario::RicercaCodice()
                 return;
             }
             // Pass 2: barcode; pass 3: eliminated barcode; pass 4: eliminated exact code.
-            righe = passaggio("Prodotti", "Barcode", t, Tabella::Prodotti);
+            righe = passaggio(PassaggioCodice::BarcodeProdotti, Tabella::Prodotti);
             m_conteggioRicerca += righe;
             if (righe > 0) {
                 m_modulo.ProdottoDaProdotti = true;
             } else {
-                righe = passaggio("ProdottiC", "Barcode", t, Tabella::ProdottiC);
+                righe = passaggio(PassaggioCodice::BarcodeEliminati, Tabella::ProdottiC);
                 m_conteggioRicerca += righe;
                 if (righe == 0) {
-                    righe = passaggio("ProdottiC", "CodInterno", t, Tabella::ProdottiC);
+                    righe = passaggio(PassaggioCodice::CodiceEliminati, Tabella::ProdottiC);
                     m_conteggioRicerca += righe;
                 }
                 if (righe > 0)
