@@ -144,6 +144,9 @@ int main(int argc, char* argv[])
         // the progress line of the main window
         t.start();
         principale.AggiornaAvanzamento();
+        // read on a thread of its own: the figure is until the line shows it
+        while (principale.lblAvanzamento->text() == QStringLiteral("Contati ..."))
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
         const double avanzamento = Ms(t);
         if (giro) {
             Riga("riga di avanzamento", avanzamento,

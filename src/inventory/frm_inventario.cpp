@@ -2,6 +2,7 @@
 #include "core/connessione.h"
 #include "inventory/annulla.h"
 #include "inventory/filtro_lista.h"
+#include "inventory/lettura_avanzamento.h"
 
 #include "core/modulo.h"
 #include "core/numeri.h"
@@ -253,6 +254,8 @@ void FrmInventario::CostruisciFinestra()
         return l;
     };
     m_aggiornamento->pronto = [this](const EsitoAggiornamento& e) { ApplicaAggiornamento(e); };
+    m_letturaAvanzamento = new LetturaAvanzamento(this);
+    m_letturaAvanzamento->pronto = [this](const EsitoAvanzamento& e) { ApplicaAvanzamento(e); };
     m_inattivita = new QTimer(this);
     m_inattivita->setInterval(3000);
     connect(m_inattivita, &QTimer::timeout, this, [this] {

@@ -20,6 +20,8 @@ class Errore;
 class ModelloRisultati;
 class ModelloInventario;
 class AggiornamentoLista;
+class LetturaAvanzamento;
+struct EsitoAvanzamento;
 struct EsitoAggiornamento;
 class QTimer;
 class Suoni;
@@ -239,6 +241,7 @@ private:
     void DopoAvvio();   // the list is loaded: blind columns, progress line
     void DopoConteggio(const Conteggio& c, const EsitoConteggio& e);
     void ScriviAvanzamento();
+    void ApplicaAvanzamento(const EsitoAvanzamento& e);
     /// A busy or lost database: the keys that waited go, the message says what
     /// was not done.
     void AvvisoGuasto(GuastoTransitorio g, const QString& azione, const Errore* causa = nullptr);
@@ -271,6 +274,7 @@ private:
         qint64 contati = 0, prodotti = 0;
         double valoreContati = 0, valoreProdotti = 0;
     } m_avanzamento;
+    LetturaAvanzamento* m_letturaAvanzamento = nullptr;
     std::unique_ptr<RicercaDescrizione> m_ricerca;
     bool m_ricercaInCorso = false;     // a description search has not filled the list yet
     bool m_elencoInCorso = false;      // ...or the rest of a long code search list is coming

@@ -10,6 +10,7 @@
 #include "inventory/esporta_csv.h"
 #include "inventory/filtro_lista.h"
 #include "inventory/frm_da_contare.h"
+#include "inventory/lettura_avanzamento.h"
 #include "inventory/lista_inventario.h"
 #include "inventory/lista_modello.h"
 #include "inventory/risultati_modello.h"
@@ -168,19 +169,24 @@ void FrmInventario::AggiornaAvanzamento()
 {
     m_avanzamento = {};
     if (m_modulo.ConnPrincipale.State() != StatoConnessione::Aperta) {
+        m_letturaAvanzamento->Annulla();
         lblAvanzamento->clear();
         return;
     }
-    try {
-        const DaContare::Riepilogo tutti = DaContare::Tutti(m_modulo.ConnPrincipale, DaContare::Tabella::Prodotti);
-        const DaContare::Riepilogo contati =
-            DaContare::Contati(m_modulo.ConnPrincipale, DaContare::Tabella::Prodotti);
-        m_avanzamento = {true, contati.prodotti, tutti.prodotti, contati.valore, tutti.valore};
-    } catch (const Errore& e) {
+    // Every product is scanned: off this thread, so that the window is usable meanwhile.
+    lblAvanzamento->setText(QStringLiteral("Contati ..."));
+    m_letturaAvanzamento->Richiedi(m_modulo.StringaConnessione.trimmed(),
+                                   m_modulo.piattaforma().CartellaProgramma());
+}
+
+void FrmInventario::ApplicaAvanzamento(const EsitoAvanzamento& e)
+{
+    if (!e.letto) {
         // a line of information only: the count goes on without it
-        lblAvanzamento->setText(QStringLiteral("Avanzamento non disponibile: ") + e.Descrizione());
+        lblAvanzamento->setText(QStringLiteral("Avanzamento non disponibile: ") + e.descrizione);
         return;
     }
+    m_avanzamento = {true, e.contati, e.prodotti, e.valoreContati, e.valoreProdotti};
     ScriviAvanzamento();
 }
 
@@ -213,6 +219,8 @@ void FrmInventario::DopoConteggio(const Conteggio& c, const EsitoConteggio& e)
         } catch (const Errore&) {
             AggiornaAvanzamento();
         }
+    } else if (e.nuovaRiga && m_letturaAvanzamento->Occupata()) {
+        AggiornaAvanzamento();   // the pending read may predate this save
     }
 }
 

@@ -15,6 +15,9 @@ void TestFileSostituito::rimossoERimesso()
     BancoConteggio b({Articolo(1, QStringLiteral("A1"), QStringLiteral("Acqua naturale"), QStringLiteral("8000000000011")),
                       Articolo(2, QStringLiteral("A2"), QStringLiteral("Acqua frizzante"), QStringLiteral("8000000000028"))});
     const QString altrove = b.db + QStringLiteral(".spostato");
+    // the start's progress line is read on a connection of its own: moved once it has opened the file
+    QTRY_VERIFY(b.f().lblAvanzamento->text().startsWith(QStringLiteral("Contati "))
+                && b.f().lblAvanzamento->text() != QStringLiteral("Contati ..."));
     QVERIFY(QFile::rename(b.db, altrove));
     {
         RispondiModali r;

@@ -178,7 +178,7 @@ void TestStrumenti::daContare()
     DatabaseProva db(MotoreCorrente(), cartella.CartellaProgramma());
     db.Riempi(Prodotti(), Eliminati(), GiaContati());
     Postazione p(db.Stringa());
-    QCOMPARE(p.f().lblAvanzamento->text(), QStringLiteral("Contati 1 di 5 prodotti (8,00 € di 40,50 €)"));
+    QTRY_COMPARE(p.f().lblAvanzamento->text(), QStringLiteral("Contati 1 di 5 prodotti (8,00 € di 40,50 €)"));
     QVERIFY(p.f().statusBar()->isVisible());
 
     ConDaContare(p, [&](FrmDaContare* d) {
@@ -232,7 +232,7 @@ void TestStrumenti::daContare()
     });
     QCOMPARE(p.f().TxtIdProdotto->text(), QStringLiteral("1"));
     p.Quantita(QStringLiteral("3"));
-    QCOMPARE(p.f().lblAvanzamento->text(), QStringLiteral("Contati 2 di 5 prodotti (20,50 € di 40,50 €)"));
+    QTRY_COMPARE(p.f().lblAvanzamento->text(), QStringLiteral("Contati 2 di 5 prodotti (20,50 € di 40,50 €)"));
 
     // closing without a choice loads nothing
     ConDaContare(p, [&](FrmDaContare* d) {
@@ -334,14 +334,14 @@ void TestStrumenti::conteggioCieco()
     QVERIFY(f.TxtTotReale->isVisible());
     QVERIFY(f.lvwProdotti->isColumnHidden(ModelloInventario::QtaTarvino));
     QVERIFY(!f.lvwProdotti->isColumnHidden(ModelloInventario::QtaReale));
-    QCOMPARE(f.lblAvanzamento->text(), QStringLiteral("Contati 1 di 5 prodotti"));
+    QTRY_COMPARE(f.lblAvanzamento->text(), QStringLiteral("Contati 1 di 5 prodotti"));
 
     // the save still stores the book stock it does not show
     p.Conta(QStringLiteral("8000000000035"), QStringLiteral("3"));
     QCOMPARE(db.Interroga(QStringLiteral("SELECT GiacenzaReale, GiacenzaStatistica FROM InventarioReale "
                                          "WHERE IDProdottoTarvino = 3")),
              (QList<QStringList>{{"3", "2.5"}}));
-    QCOMPARE(f.lblAvanzamento->text(), QStringLiteral("Contati 2 di 5 prodotti"));
+    QTRY_COMPARE(f.lblAvanzamento->text(), QStringLiteral("Contati 2 di 5 prodotti"));
 
     ConDaContare(p, [&](FrmDaContare* d) {
         QVERIFY(d->lvwDaContare->isColumnHidden(ModelloDaContare::Giacenza));
@@ -397,7 +397,7 @@ void TestStrumenti::annullaDuePostazioni()
     QCOMPARE(a.RigheLog().last(),
              RigaLog("Annulla", "2", "Caffè d''orzo", "3", "0", "8000000000035", "C3", "0", "-2,5"));
     QCOMPARE(a.lista().rowCount(), 2);   // reloaded: b's row is there
-    QCOMPARE(a.f().lblAvanzamento->text(), QStringLiteral("Contati 2 di 5 prodotti (22,50 € di 40,50 €)"));
+    QTRY_COMPARE(a.f().lblAvanzamento->text(), QStringLiteral("Contati 2 di 5 prodotti (22,50 € di 40,50 €)"));
 
     // a row another station deleted meanwhile: nothing to take back
     b.Conta(QStringLiteral("8000000000042"), QStringLiteral("4"));
