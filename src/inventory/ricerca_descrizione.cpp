@@ -3,6 +3,7 @@
 #include "core/connessione.h"
 #include "core/interruzione.h"
 #include "core/recordset.h"
+#include "inventory/descrizioni.h"
 
 #include <QElapsedTimer>
 
@@ -81,28 +82,17 @@ public:
             Apri(r);
             if (r.soloApertura)
                 return esito;
-            const Dialetto& d = m_conn.dialetto();
-            auto passaggio = [&](const char* tabella, int limite, ModelloRisultati::Tabella origine,
+            auto passaggio = [&](bool daProdotti, int limite, ModelloRisultati::Tabella origine,
                                  bool marcata) {
-                QVariantList parametri;
-                const QString condizione =
-                    d.CondizioneLike(QStringLiteral("Descrizione"), r.modello, parametri);
-                const QString sql = d.SelectLimitato(limite)
-                    + QStringLiteral(" IDProdotto, CodInterno, Descrizione FROM ")
-                    + QString::fromLatin1(tabella) + QStringLiteral(" WHERE ") + condizione
-                    + d.CodaLimite(limite);
-                int righe = 0;
-                LeggiRighe(m_conn, sql, parametri, [&](const RigaLetta& riga) {
+                return LeggiDescrizioni(m_conn, daProdotti, r.modello, limite, [&](const RigaLetta& riga) {
                     esito.righe.push_back(Riga{riga.Testo(1).trimmed(), riga.Testo(2).trimmed(),
                                                riga.Intero(0), origine, marcata});
-                    ++righe;
-                }, nullptr, &interruzione);
-                return righe;
+                }, &interruzione);
             };
             esito.linea = 5;
-            const int prime = passaggio("Prodotti", r.limite, ModelloRisultati::Tabella::Prodotti, false);
+            const int prime = passaggio(true, r.limite, ModelloRisultati::Tabella::Prodotti, false);
             esito.linea = 6;
-            passaggio("ProdottiC", qMax(1, r.limite - prime), ModelloRisultati::Tabella::ProdottiC, true);
+            passaggio(false, qMax(1, r.limite - prime), ModelloRisultati::Tabella::ProdottiC, true);
         } catch (const Errore& e) {
             esito.errore = true;
             esito.numero = e.Numero();
