@@ -8,6 +8,7 @@
 #include <QAtomicInt>
 #include <QFile>
 #include <QFileInfo>
+#include <QUrl>
 #include <QSqlDriver>
 #include <QSqlResult>
 
@@ -244,15 +245,22 @@ void Connessione::Open(const QString& stringa, const QString& cartella)
         throw Errore(NumeroErrore::Connessione,
                      QStringLiteral("Il client del database %1 non è installato.").arg(client.driver));
     }
-    m_db.setDatabaseName(client.nomeDatabase);
     QStringList opzioni;
     if (client.driver == QLatin1String("QSQLITE")) {
+        // mode=rw: a file moved away between the check above and the open (or
+        // before a later reopen) is an error, never a new empty database at
+        // the old path that the program would then count into.
+        m_db.setDatabaseName(QUrl::fromLocalFile(client.nomeDatabase).toString(QUrl::FullyEncoded) +
+                             QStringLiteral("?mode=rw"));
+        opzioni << QStringLiteral("QSQLITE_OPEN_URI");
         // Another station may hold the write lock for a moment: wait for it up
         // to the command time-out (the busy handler is set once the file is open).
         const int attesa = CommandTimeout > 0 ? CommandTimeout * 1000 : 30000;
         opzioni << QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(attesa);
-    } else if (ConnectionTimeout > 0) {
-        opzioni << QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(ConnectionTimeout);
+    } else {
+        m_db.setDatabaseName(client.nomeDatabase);
+        if (ConnectionTimeout > 0)
+            opzioni << QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(ConnectionTimeout);
     }
     m_db.setConnectOptions(opzioni.join(QLatin1Char(';')));
 

@@ -414,6 +414,20 @@ private Q_SLOTS:
         // The open must not have created an empty database.
         QVERIFY(!QFile::exists(m_p.Percorso(QStringLiteral("manca.db"))));
     }
+
+    void fileInCartellaConNomeStrano()
+    {
+        // The file is opened as a URI: blanks, '#', '?', '%' and accents in its path stay a path.
+        const QString cartella = m_p.Percorso(QStringLiteral("Magazzino è #1 ?50%"));
+        QVERIFY(QDir().mkpath(cartella));
+        const QString file = cartella + QStringLiteral("/conta 1.db");
+        EseguiSqlite(file, QStringLiteral("CREATE TABLE t (x INTEGER); INSERT INTO t VALUES (7)"));
+        Connessione c;
+        c.Open(QStringLiteral("Provider=SQLite;Data Source=\"%1\"").arg(file), m_p.CartellaProgramma());
+        QCOMPARE(RecordSet(c, QStringLiteral("SELECT x FROM t")).Valore(0).toInt(), 7);
+        c.Execute(QStringLiteral("INSERT INTO t VALUES (8)"));
+        QCOMPARE(InterrogaSqlite(file, QStringLiteral("SELECT COUNT(*) FROM t")), (QList<QStringList>{{QStringLiteral("2")}}));
+    }
 };
 
 QTEST_MAIN(TstConnessione)
