@@ -43,6 +43,9 @@ public:
     BloccoAltraPostazione(const QString& file, const char* inizio)
     {
         sqlite3_open(file.toUtf8().constData(), &m_h);
+        // The window's own background reads (the progress line, the list refresh)
+        // may hold a read lock for a moment: wait for them as a station would.
+        sqlite3_busy_timeout(m_h, 10000);
         if (sqlite3_exec(m_h, inizio, nullptr, nullptr, nullptr) != SQLITE_OK)
             qFatal("lock: %s", sqlite3_errmsg(m_h));
     }
