@@ -181,30 +181,9 @@ EsitoAggiornamento ConfrontaLista(Connessione& conn, const IstantaneaLista& list
     return esito;
 }
 
-struct AggiornamentoLista::Stato {
-    QString stringa;
-    QString cartella;
-    std::unique_ptr<Connessione> conn;
-};
+AggiornamentoLista::AggiornamentoLista(QObject* parent) : QObject(parent) {}
 
-AggiornamentoLista::AggiornamentoLista(QObject* parent)
-    : QObject(parent), m_stato(std::make_shared<Stato>()), m_thread(new QThread), m_contesto(new QObject)
-{
-    m_thread->setObjectName(QStringLiteral("AggiornamentoLista"));
-    m_contesto->moveToThread(m_thread);
-    m_thread->start();
-}
-
-AggiornamentoLista::~AggiornamentoLista()
-{
-    // The connection is closed on the thread that opened it.
-    QMetaObject::invokeMethod(
-        m_contesto, [s = m_stato] { s->conn.reset(); }, Qt::BlockingQueuedConnection);
-    m_thread->quit();
-    m_thread->wait();
-    delete m_contesto;
-    delete m_thread;
-}
+AggiornamentoLista::~AggiornamentoLista() = default;
 
 void AggiornamentoLista::Imposta(const QString& stringa, const QString& cartella)
 {
@@ -226,33 +205,21 @@ void AggiornamentoLista::Avvia()
     m_inCorso = true;
     m_inAttesa = false;
     IstantaneaLista lista = istantanea ? istantanea() : IstantaneaLista();
-    QMetaObject::invokeMethod(
-        m_contesto,
-        [this, s = m_stato, lista = std::move(lista), stringa = m_stringa, cartella = m_cartella] {
-            EsitoAggiornamento e;
-            try {
-                if (!s->conn || s->stringa != stringa || s->cartella != cartella
-                    || s->conn->State() != StatoConnessione::Aperta) {
-                    s->conn.reset();
-                    auto c = std::make_unique<Connessione>();
-                    c->Open(stringa, cartella);
-                    s->conn = std::move(c);
-                    s->stringa = stringa;
-                    s->cartella = cartella;
-                }
-                e = ConfrontaLista(*s->conn, lista);
-            } catch (const Errore& x) {
-                e.stato = EsitoAggiornamento::ErroreDatabase;
-                e.numeroErrore = x.Numero();
-                e.descrizione = x.Descrizione();
-            }
-            if (e.stato == EsitoAggiornamento::ErroreDatabase)
-                s->conn.reset();   // opened again at the next request
-            // `this` outlives this call: its destructor waits for this thread
-            QMetaObject::invokeMethod(
-                this, [this, e = std::move(e)] { Concludi(e); }, Qt::QueuedConnection);
-        },
-        Qt::QueuedConnection);
+    m_filo.Esegui([this, lista = std::move(lista), stringa = m_stringa, cartella = m_cartella] {
+        EsitoAggiornamento e;
+        try {
+            e = ConfrontaLista(m_filo.Apri(stringa, cartella), lista);
+        } catch (const Errore& x) {
+            e.stato = EsitoAggiornamento::ErroreDatabase;
+            e.numeroErrore = x.Numero();
+            e.descrizione = x.Descrizione();
+        }
+        if (e.stato == EsitoAggiornamento::ErroreDatabase)
+            m_filo.Chiudi();   // opened again at the next request
+        // `this` outlives this call: m_filo's destructor waits for this thread
+        QMetaObject::invokeMethod(
+            this, [this, e = std::move(e)] { Concludi(e); }, Qt::QueuedConnection);
+    });
 }
 
 void AggiornamentoLista::Concludi(const EsitoAggiornamento& e)

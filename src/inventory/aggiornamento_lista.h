@@ -2,6 +2,7 @@
 // Bringing the counted list to the table's content off the user-interface
 // thread, on a connection of its own, moving only the ranges of keys that
 // changed.
+#include "inventory/filo_connessione.h"
 #include "inventory/lista_modello.h"
 
 #include <QObject>
@@ -12,7 +13,6 @@
 #include <memory>
 
 class Connessione;
-class QThread;
 
 /// What the list holds, for the comparison. The vectors are the model's own,
 /// shared until it next changes.
@@ -71,12 +71,9 @@ private:
     void Avvia();
     void Concludi(const EsitoAggiornamento& e);
 
-    struct Stato;
-    std::shared_ptr<Stato> m_stato;   // used on the worker thread only
-    QThread* m_thread = nullptr;
-    QObject* m_contesto = nullptr;    // lives on the worker thread
     QString m_stringa;
     QString m_cartella;
     bool m_inCorso = false;
     bool m_inAttesa = false;
+    FiloConnessione m_filo{QStringLiteral("AggiornamentoLista")};   // last: it ends first
 };

@@ -1,13 +1,14 @@
 #pragma once
 // The progress line's totals, read off the user-interface thread on a
 // connection of its own: they scan every product.
+#include "inventory/filo_connessione.h"
+
 #include <QObject>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <memory>
-
-class QThread;
 
 struct EsitoAvanzamento {
     quint64 generazione = 0;
@@ -35,10 +36,8 @@ public:
     bool Occupata() const { return m_inAttesa; }
 
 private:
-    struct Stato;
-    std::shared_ptr<Stato> m_stato;
-    QThread* m_thread = nullptr;
-    QObject* m_contesto = nullptr;   // lives on the worker thread
+    std::atomic<quint64> m_ultima{0};   // the newest request, read by the worker
     quint64 m_generazione = 0;
     bool m_inAttesa = false;
+    FiloConnessione m_filo{QStringLiteral("LetturaAvanzamento")};   // last: it ends first
 };
