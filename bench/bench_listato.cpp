@@ -4,6 +4,7 @@
 // Also the memory the export takes above what the window holds already.
 //
 //   bench_listato DATABASE [samples]    (DATABASE: contamerce-database crea ...)
+#include "banco.h"
 #include "core/connessione.h"
 #include "core/modulo.h"
 #include "core/piattaforma.h"
@@ -29,20 +30,6 @@
 #include <vector>
 
 namespace {
-
-class PiattaformaBanco : public Piattaforma {
-public:
-    explicit PiattaformaBanco(QString cartella) : m_cartella(std::move(cartella)) {}
-    QString CartellaProgramma() const override { return m_cartella; }
-    QDateTime Adesso() const override { return QDateTime(QDate(2024, 12, 17), QTime(9, 5, 3)); }
-    void ApriDocumento(const QString&) override {}
-    void TerminaProcesso() override {}
-    QStringList IndirizziRicercaPredefiniti() const override { return {QStringLiteral("127.0.0.1")}; }
-    QString CartellaChiaveUtente() const override { return m_cartella; }
-
-private:
-    QString m_cartella;
-};
 
 const int Larghezze[17] = {18, 180, 40, 40, 40, 40, 40, 40, 40, 40, 40, 20, 40, 40, 20, 20, 40};
 const bool Numeri[17] = {true, false, false, true, true, true, true, false, false,
@@ -181,6 +168,7 @@ int main(int argc, char* argv[])
 
     QTemporaryDir cartella;
     PiattaformaBanco piattaforma(cartella.path());
+    piattaforma.adesso = QDateTime(QDate(2024, 12, 17), QTime(9, 5, 3));
     Modulo modulo(piattaforma);
     modulo.SuErrore = [](const RapportoErrore& r) {
         std::fprintf(stderr, "errore: %s\n", qPrintable(r.descrizione));

@@ -2,6 +2,7 @@
 // read straight through the sqlite3 C API in the same run; also the listing
 // file. The save has a bench of its own, bench_salva.
 #include "../tools/database/schema_sqlite.h"
+#include "banco.h"
 #include "core/modulo.h"
 #include "core/piattaforma.h"
 #include "inventory/frm_inventario.h"
@@ -24,20 +25,6 @@
 #include <vector>
 
 namespace {
-
-class PiattaformaBanco : public Piattaforma {
-public:
-    explicit PiattaformaBanco(QString cartella) : m_cartella(std::move(cartella)) {}
-    QString CartellaProgramma() const override { return m_cartella; }
-    QDateTime Adesso() const override { return QDateTime::currentDateTime(); }
-    void ApriDocumento(const QString&) override {}
-    void TerminaProcesso() override {}
-    QStringList IndirizziRicercaPredefiniti() const override { return {QStringLiteral("127.0.0.1")}; }
-    QString CartellaChiaveUtente() const override { return m_cartella; }
-
-private:
-    QString m_cartella;
-};
 
 void Esegui(sqlite3* db, const char* sql)
 {

@@ -8,6 +8,7 @@
 //        (FILE.db from contamerce-database crea FILE.db --prodotti 1000000 ...)
 //   The same scenarios on the TDS server when CONTAMERCE_TDS names one, on a
 //   smaller database made there (the server loads rows slowly).
+#include "banco.h"
 #include "core/connessione.h"
 #include "core/modulo.h"
 #include "core/piattaforma.h"
@@ -43,20 +44,6 @@
 #include <vector>
 
 namespace {
-
-class PiattaformaBanco : public Piattaforma {
-public:
-    explicit PiattaformaBanco(QString cartella) : m_cartella(std::move(cartella)) {}
-    QString CartellaProgramma() const override { return m_cartella; }
-    QDateTime Adesso() const override { return QDateTime::currentDateTime(); }
-    void ApriDocumento(const QString&) override {}
-    void TerminaProcesso() override {}
-    QStringList IndirizziRicercaPredefiniti() const override { return {QStringLiteral("127.0.0.1")}; }
-    QString CartellaChiaveUtente() const override { return m_cartella; }
-
-private:
-    QString m_cartella;
-};
 
 volatile size_t g_pozzo = 0;   // keeps the raw reads from being optimised away
 

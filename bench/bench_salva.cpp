@@ -8,6 +8,7 @@
 // (counted by a relay on 127.0.0.1 between the program and the server).
 //
 //   bench_salva [counted rows, default 100000] [samples per path, default 60]
+#include "banco.h"
 #include "core/connessione.h"
 #include "core/modulo.h"
 #include "core/piattaforma.h"
@@ -44,20 +45,6 @@
 #include <unistd.h>
 
 namespace {
-
-class PiattaformaBanco : public Piattaforma {
-public:
-    explicit PiattaformaBanco(QString cartella) : m_cartella(std::move(cartella)) {}
-    QString CartellaProgramma() const override { return m_cartella; }
-    QDateTime Adesso() const override { return QDateTime::currentDateTime(); }
-    void ApriDocumento(const QString&) override {}
-    void TerminaProcesso() override {}
-    QStringList IndirizziRicercaPredefiniti() const override { return {QStringLiteral("127.0.0.1")}; }
-    QString CartellaChiaveUtente() const override { return m_cartella; }
-
-private:
-    QString m_cartella;
-};
 
 struct Statistica {
     double mediana = 0, p95 = 0;
