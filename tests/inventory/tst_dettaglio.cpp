@@ -1,5 +1,5 @@
 // The detail load of a result row, and the two clear procedures.
-#include "prova_finestra.h"
+#include "support/finestra_prova.h"
 
 #include <QCheckBox>
 
@@ -56,8 +56,8 @@ void TestDettaglio::prodottoConDecimaliENull()
         {ProdottoProva{4, QStringLiteral("C4  "), QStringLiteral(" Biscotti "), QStringLiteral(" 8001 "),
                        1234.5, 0.125, 12.5},
          ProdottoProva{5, QStringLiteral("C5"), QStringLiteral("Senza dati"), {}, {}, {}, {}}},
-        {}, {Contato(4, 0, 3.5), Contato(0, 5, 99)});
-    p.Codice(QStringLiteral("C4"));
+        {}, {Contato(4, 0, 3.5), Contato(0, 5, 99)}, Avvio::Connessa);
+    p.Scansiona(QStringLiteral("C4"));
     // the book and counted quantities keep their decimals
     Confronta(p.f(), {QStringLiteral("C4"), QStringLiteral("Biscotti"), QStringLiteral(" 8001 "),
                       QStringLiteral("1.234,50 €"), QStringLiteral("0,12 €"), QStringLiteral("12,5"),
@@ -67,7 +67,7 @@ void TestDettaglio::prodottoConDecimaliENull()
     QCOMPARE(p.modulo.IdEliminatoScelto, 0.0);
 
     // the counted row of an eliminated product with the same id is not this one's
-    p.Codice(QStringLiteral("C5"));
+    p.Scansiona(QStringLiteral("C5"));
     Confronta(p.f(), {QStringLiteral("C5"), QStringLiteral("Senza dati"), QString(), QStringLiteral("0,00 €"),
                       QStringLiteral("0,00 €"), QStringLiteral("0"), QStringLiteral("5"), QStringLiteral("0"),
                       QStringLiteral("0")});
@@ -78,12 +78,12 @@ void TestDettaglio::prodottoConDecimaliENull()
 void TestDettaglio::prodottoEliminato_data() { MotoriProva(); }
 void TestDettaglio::prodottoEliminato()
 {
-    FinestraProva p({Prodotto(1, QStringLiteral("A1"), QStringLiteral("Altro"))},
+    FinestraProva p({Articolo(1, QStringLiteral("A1"), QStringLiteral("Altro"))},
                     {ProdottoProva{100, QStringLiteral("E100"), QStringLiteral("Eliminato"), QStringLiteral("900"),
                                    3, 2, 7}},
-                    {Contato(100, 0, 55), Contato(0, 100, 2.25)});
+                    {Contato(100, 0, 55), Contato(0, 100, 2.25)}, Avvio::Connessa);
     p.modulo.IdTarvinoScelto = 9;
-    p.Codice(QStringLiteral("900"));   // pass 3
+    p.Scansiona(QStringLiteral("900"));   // pass 3
     Confronta(p.f(), {QStringLiteral("E100"), QStringLiteral("Eliminato"), QStringLiteral("900"),
                       QStringLiteral("3,00 €"), QStringLiteral("2,00 €"), QStringLiteral("7"), QStringLiteral("0"),
                       QStringLiteral("100"), QStringLiteral("2,25")});
@@ -95,12 +95,12 @@ void TestDettaglio::prodottoEliminato()
 void TestDettaglio::stessoIdNelleDueTabelle_data() { MotoriProva(); }
 void TestDettaglio::stessoIdNelleDueTabelle()
 {
-    FinestraProva p({Prodotto(7, QStringLiteral("P7"), QStringLiteral("Pane fresco"), QStringLiteral("111"), 4)},
-                    {Prodotto(7, QStringLiteral("V7"), QStringLiteral("Pane vecchio"), QStringLiteral("222"), 9)},
-                    {Contato(7, 0, 1), Contato(0, 7, 6)});
+    FinestraProva p({Articolo(7, QStringLiteral("P7"), QStringLiteral("Pane fresco"), QStringLiteral("111"), 4)},
+                    {Articolo(7, QStringLiteral("V7"), QStringLiteral("Pane vecchio"), QStringLiteral("222"), 9)},
+                    {Contato(7, 0, 1), Contato(0, 7, 6)}, Avvio::Connessa);
 
     // scanning the eliminated product's barcode loads that product
-    p.Codice(QStringLiteral("222"));
+    p.Scansiona(QStringLiteral("222"));
     QCOMPARE(p.f().txtDescrizione1->text(), QStringLiteral("Pane vecchio"));
     QCOMPARE(p.f().txtProdeliminto->text(), QStringLiteral("7"));
     QCOMPARE(p.f().TxtIdProdotto->text(), QStringLiteral("0"));
@@ -136,9 +136,9 @@ void TestDettaglio::stessoIdNelleDueTabelle()
 
 void TestDettaglio::connessioneChiusaEdErrore()
 {
-    FinestraProva p({Prodotto(1, QStringLiteral("A1"), QStringLiteral("Uno")),
-                     Prodotto(2, QStringLiteral("A2"), QStringLiteral("Due"))});
-    p.Codice(QStringLiteral("A"));
+    FinestraProva p({Articolo(1, QStringLiteral("A1"), QStringLiteral("Uno")),
+                     Articolo(2, QStringLiteral("A2"), QStringLiteral("Due"))}, {}, {}, Avvio::Connessa);
+    p.Scansiona(QStringLiteral("A"));
     p.f().txtNome->setFocus();
     p.modulo.ConnPrincipale.Close();
     {
@@ -165,8 +165,8 @@ void TestDettaglio::connessioneChiusaEdErrore()
 
 void TestDettaglio::pulizie()
 {
-    FinestraProva p({Prodotto(1, QStringLiteral("A1"), QStringLiteral("Uno"), QStringLiteral("B1")),
-                     Prodotto(2, QStringLiteral("A2"), QStringLiteral("Uno bis"), QStringLiteral("B2"))});
+    FinestraProva p({Articolo(1, QStringLiteral("A1"), QStringLiteral("Uno"), QStringLiteral("B1")),
+                     Articolo(2, QStringLiteral("A2"), QStringLiteral("Uno bis"), QStringLiteral("B2"))}, {}, {}, Avvio::Connessa);
     QList<QLineEdit*> dettaglio{p.f().TxtIdProdotto, p.f().txtDescrizione1, p.f().txtPrVe1, p.f().txtQta,
                                 p.f().txtQtaReale, p.f().TxtDetCodiceLoro, p.f().txtProdeliminto,
                                 p.f().TxtIdInvReale, p.f().txtPrezAcquisto};

@@ -1,7 +1,7 @@
 // Type-ahead: the keys that come while a save, a search or a reload runs
 // reach, in their order, the field they were meant for; every count is saved
 // once, to the product scanned for it.
-#include "banco_conteggio.h"
+#include "support/finestra_prova.h"
 #include "lettore_prova.h"
 
 #include <map>
@@ -31,7 +31,7 @@ ContatoProva ContatoNumero(qint64 id, double giacenza)
 }
 
 /// Waits until every key sent has been delivered and the window is idle.
-void AttendiQuiete(BancoConteggio& b, const LettoreProva& l, int attese, int timeoutMs = 20000)
+void AttendiQuiete(FinestraProva& b, const LettoreProva& l, int attese, int timeoutMs = 20000)
 {
     QTRY_VERIFY_WITH_TIMEOUT(l.Finito() && l.Consegnati() == attese && !b.f().LavoroInCorso()
                                  && b.f().TastiInAttesa() == 0,
@@ -104,7 +104,7 @@ void TestDigitazione::tastiDuranteIlLavoro()
         prodotti << ProdottoNumero(id);
         contati << ContatoNumero(id, 1);
     }
-    BancoConteggio b(prodotti, {}, contati);
+    FinestraProva b(prodotti, {}, contati);
     RispondiModali modali;
     b.f().txtCodice->setFocus();
 
@@ -144,7 +144,7 @@ void TestDigitazione::milleConteggiAllaVelocitaDelLettore()
         if (id <= Contati)
             contati << ContatoNumero(id, 1);
     }
-    BancoConteggio b(prodotti, {}, contati);
+    FinestraProva b(prodotti, {}, contati);
     QCOMPARE(b.lista().rowCount(), int(Contati));
     RispondiModali modali;
     b.f().txtCodice->setFocus();

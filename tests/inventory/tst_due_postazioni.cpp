@@ -1,6 +1,6 @@
 // Two stations counting on one database: every count lands once, one row per
 // product, whatever the order of the saves.
-#include "banco_conteggio.h"
+#include "support/finestra_prova.h"
 #include "core/connessione.h"
 #include "inventory/aggiornamento_lista.h"
 #include "inventory/conteggio.h"
@@ -51,8 +51,8 @@ private Q_SLOTS:
 
 void TestDuePostazioni::finestreAlterne()
 {
-    BancoConteggio a(Prodotti(), Eliminati());
-    BancoConteggio b(a);   // its list was loaded before any count of a
+    FinestraProva a(Prodotti(), Eliminati());
+    FinestraProva b(a);   // its list was loaded before any count of a
 
     a.Conta(QStringLiteral("8000000000011"), QStringLiteral("3"));
     b.Conta(QStringLiteral("8000000000011"), QStringLiteral("2"));   // finds a's row
@@ -127,8 +127,8 @@ void TestDuePostazioni::salvataggiContemporanei()
 void TestDuePostazioni::postazioneOdbc()
 {
     // the second station through ODBC, the client path a SQL Server takes
-    BancoConteggio a(Prodotti(), Eliminati());
-    BancoConteggio b(a, true);
+    FinestraProva a(Prodotti(), Eliminati());
+    FinestraProva b(a, true);
     QCOMPARE(b.modulo.ConnPrincipale.db().driverName(), QStringLiteral("QODBC"));
 
     b.Conta(QStringLiteral("8000000000011"), QStringLiteral("2,5"));
@@ -157,8 +157,8 @@ void TestDuePostazioni::listaDellAltraPostazione()
 {
     // b's list follows a's counts and deletions: after b's next save, and
     // while b is idle; b's check marks stay where a reload would keep no line.
-    BancoConteggio a(Prodotti(), Eliminati());
-    BancoConteggio b(a);
+    FinestraProva a(Prodotti(), Eliminati());
+    FinestraProva b(a);
     QVERIFY(!b.f().RicaricaCompleta());
     a.Conta(QStringLiteral("8000000000011"), QStringLiteral("3"));
     a.Conta(QStringLiteral("8005555555555"), QStringLiteral("1"));
@@ -188,8 +188,8 @@ void TestDuePostazioni::listaDellAltraPostazione()
 void TestDuePostazioni::ricaricaCompleta()
 {
     // RicaricaCompleta=1: every save reads the whole table again, as it is.
-    BancoConteggio a(Prodotti(), Eliminati());
-    BancoConteggio b(a);
+    FinestraProva a(Prodotti(), Eliminati());
+    FinestraProva b(a);
     QVERIFY(b.modulo.ScriviParametro(QStringLiteral("RicaricaCompleta"), QStringLiteral("1")));
     b.Avvia();
     QVERIFY(b.f().RicaricaCompleta());

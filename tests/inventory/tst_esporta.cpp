@@ -1,5 +1,5 @@
 // The listing file, from the menu of the real window, compared byte for byte.
-#include "banco_conteggio.h"
+#include "support/finestra_prova.h"
 
 #include <QAction>
 #include <QDir>
@@ -51,7 +51,7 @@ QByteArray Blocco(const QList<QString>& dati, const QString& totale)
     return b;
 }
 
-void Esporta(BancoConteggio& b, RispondiModali& r)
+void Esporta(FinestraProva& b, RispondiModali& r)
 {
     b.f().MnuFileInvTab->trigger();
     QCOMPARE(r.visti.size(), 1);
@@ -139,7 +139,7 @@ private Q_SLOTS:
 void TestEsporta::tabellaVuota_data() { MotoriProva(); }
 void TestEsporta::tabellaVuota()
 {
-    BancoConteggio b(Prodotti());
+    FinestraProva b(Prodotti());
     RispondiModali r;
     Esporta(b, r);
     const QByteArray atteso = Blocco({}, QStringLiteral("0,00"));
@@ -172,7 +172,7 @@ void TestEsporta::righeByteperByte()
     secondo.giacenzaStatistica = 0;
     secondo.idEliminato = 100;
     secondo.codice = QStringLiteral("E1");
-    BancoConteggio b(Prodotti(), {}, {primo, secondo});
+    FinestraProva b(Prodotti(), {}, {primo, secondo});
     QCOMPARE(b.f().TxtTotReale->text(), QStringLiteral("15234,7"));
 
     // changes another station made since the last reload: listed, not in the total
@@ -203,7 +203,7 @@ void TestEsporta::righeByteperByte()
 void TestEsporta::dueEsportazioniNelloStessoSecondo_data() { MotoriProva(); }
 void TestEsporta::dueEsportazioniNelloStessoSecondo()
 {
-    BancoConteggio b(Prodotti());
+    FinestraProva b(Prodotti());
     {
         RispondiModali r;
         Esporta(b, r);
@@ -219,7 +219,7 @@ void TestEsporta::dueEsportazioniNelloStessoSecondo()
 
 void TestEsporta::connessioneChiusa()
 {
-    BancoConteggio b(Prodotti());
+    FinestraProva b(Prodotti());
     b.modulo.ConnPrincipale.Close();
     RispondiModali r;
     b.f().MnuFileInvTab->trigger();
@@ -233,7 +233,7 @@ void TestEsporta::connessioneChiusa()
 
 void TestEsporta::fileNonScrivibile()
 {
-    BancoConteggio b(Prodotti());
+    FinestraProva b(Prodotti());
     QVERIFY(QDir(b.piattaforma.CartellaProgramma()).mkdir(NomeFile));   // the name is taken by a folder
     RispondiModali r;
     b.f().MnuFileInvTab->trigger();
@@ -260,7 +260,7 @@ void TestEsporta::numeri()
         k.idTarvino = 1;
         contati << k;
     }
-    BancoConteggio b(Prodotti(), {}, contati);
+    FinestraProva b(Prodotti(), {}, contati);
     RispondiModali r;
     Esporta(b, r);
     const QList<QByteArray> righe = b.piattaforma.Leggi(NomeFile).split('\n');
@@ -289,7 +289,7 @@ void TestEsporta::discoPieno()
     QTemporaryDir altrove;
     const QString db = altrove.filePath(QStringLiteral("prova.db"));
     CreaDatabaseProva(db, Prodotti(), {}, Contati(40));   // a listing of about 30 KB
-    BancoConteggio b(db);
+    FinestraProva b(QStringLiteral("Provider=SQLite;Data Source=") + db);
     DiscoPiccolo disco(b.piattaforma.CartellaProgramma());
     if (!disco.montato)
         QSKIP("a tmpfs cannot be mounted here (not root); fileTroppoGrande fails the write instead");
@@ -321,7 +321,7 @@ void TestEsporta::discoPieno()
 // needs no root) leaves nothing either.
 void TestEsporta::fileTroppoGrande()
 {
-    BancoConteggio b(Prodotti(), {}, Contati(40));
+    FinestraProva b(Prodotti(), {}, Contati(40));
     const QStringList file = AltriFile(b.piattaforma.CartellaProgramma());
     rlimit vecchio{};
     QCOMPARE(getrlimit(RLIMIT_FSIZE, &vecchio), 0);

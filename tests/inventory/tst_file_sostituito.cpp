@@ -1,6 +1,6 @@
 // The database file moved away while the window is open: the operator is told
 // so, the indicator says NO, and once the file is back the next Enter works.
-#include "banco_conteggio.h"
+#include "support/finestra_prova.h"
 
 #include <QFile>
 
@@ -12,7 +12,7 @@ private Q_SLOTS:
 
 void TestFileSostituito::rimossoERimesso()
 {
-    BancoConteggio b({Articolo(1, QStringLiteral("A1"), QStringLiteral("Acqua naturale"), QStringLiteral("8000000000011")),
+    FinestraProva b({Articolo(1, QStringLiteral("A1"), QStringLiteral("Acqua naturale"), QStringLiteral("8000000000011")),
                       Articolo(2, QStringLiteral("A2"), QStringLiteral("Acqua frizzante"), QStringLiteral("8000000000028"))});
     const QString altrove = b.db + QStringLiteral(".spostato");
     // the start's progress line is read on a connection of its own: moved once it has opened the file

@@ -1,5 +1,5 @@
 // The main window as a whole: layout, start, indicator, function keys, focus colours.
-#include "prova_finestra.h"
+#include "support/finestra_prova.h"
 
 #include <QAbstractItemModel>
 #include <QCheckBox>
@@ -125,7 +125,7 @@ void TestFinestra::menuEColori()
 
 void TestFinestra::avvioSenzaConnessione()
 {
-    FinestraProva p({Prodotto(1, QStringLiteral("A"), QStringLiteral("Uno"))}, {}, {}, false);
+    FinestraProva p({Articolo(1, QStringLiteral("A"), QStringLiteral("Uno"))}, {}, {}, Avvio::Nessuno);
     RispondiModali modali;
     p.f().Form_Load();
     QCOMPARE(p.f().lblTest1->text(), QStringLiteral("NO"));
@@ -136,7 +136,7 @@ void TestFinestra::avvioSenzaConnessione()
 
 void TestFinestra::avvioConnesso()
 {
-    FinestraProva p({Prodotto(1, QStringLiteral("A"), QStringLiteral("Uno"))}, {}, {}, false);
+    FinestraProva p({Articolo(1, QStringLiteral("A"), QStringLiteral("Uno"))}, {}, {}, Avvio::Nessuno);
     QVERIFY(p.modulo.ScriviParametro(QStringLiteral("StrConnPrincipale"),
                                      QStringLiteral("Provider=SQLite;Data Source=prova.db")));
     p.f().TxtCopieReali->setText(QStringLiteral("9"));
@@ -160,7 +160,7 @@ void TestFinestra::indicatoreDuranteLaProva()
 {
     QTcpServer muto;   // accepts, never speaks
     QVERIFY(muto.listen(QHostAddress::LocalHost));
-    FinestraProva p({Prodotto(1, QStringLiteral("A"), QStringLiteral("Uno"))}, {}, {}, false);
+    FinestraProva p({Articolo(1, QStringLiteral("A"), QStringLiteral("Uno"))}, {}, {}, Avvio::Nessuno);
     QVERIFY(p.modulo.ScriviParametro(QStringLiteral("StrConnPrincipale"),
                                      QStringLiteral("Provider=SQLOLEDB;Data Source=127.0.0.1,%1;UID=u;PWD=p;"
                                                     "DATABASE=d").arg(muto.serverPort())));
@@ -183,7 +183,7 @@ void TestFinestra::indicatoreDuranteLaProva()
 
 void TestFinestra::tastiFunzione()
 {
-    FinestraProva p({Prodotto(1, QStringLiteral("A"), QStringLiteral("Uno"))});
+    FinestraProva p({Articolo(1, QStringLiteral("A"), QStringLiteral("Uno"))}, {}, {}, Avvio::Connessa);
     p.f().lvwProdotti->setFocus();
     QTest::keyClick(p.f().lvwProdotti, Qt::Key_F1);
     QCOMPARE(QApplication::focusWidget(), p.f().txtCodice);
@@ -203,7 +203,7 @@ void TestFinestra::tastiFunzione()
 
 void TestFinestra::coloriDelFuoco()
 {
-    FinestraProva p({Prodotto(1, QStringLiteral("A"), QStringLiteral("Uno"))});
+    FinestraProva p({Articolo(1, QStringLiteral("A"), QStringLiteral("Uno"))}, {}, {}, Avvio::Connessa);
     p.f().txtCodice->setText(QStringLiteral("123"));
     p.f().TxtCopieReali->setText(QStringLiteral("1"));
     p.f().TxtCopieReali->setFocus();
@@ -226,7 +226,7 @@ void TestFinestra::invioCheChiudeUnMessaggio()
 {
     // Not connected: Enter in the code field brings up the connection message.
     // The Enter that closes it must not search again (and so bring it up again).
-    FinestraProva p({Prodotto(1, QStringLiteral("A"), QStringLiteral("Uno"))}, {}, {}, false);
+    FinestraProva p({Articolo(1, QStringLiteral("A"), QStringLiteral("Uno"))}, {}, {}, Avvio::Nessuno);
     p.f().txtCodice->setFocus();
     InvioSuiMessaggi invio(&p.f());
     QTest::keyClick(p.f().txtCodice, Qt::Key_Return);

@@ -2,7 +2,7 @@
 // station changed a row meanwhile, and when LOGSalvaRiga.Dat cannot be written:
 // a message that says what happened, nothing lost, nothing done twice, and
 // the program goes on.
-#include "banco_conteggio.h"
+#include "support/finestra_prova.h"
 #include "lettore_prova.h"
 #include "core/connessione.h"
 #include "inventory/conteggio.h"
@@ -65,7 +65,7 @@ private:
 
 /// The main connection opened again with a short command time-out, so that
 /// a test waits for a lock one second rather than the client's default.
-void AttesaBreve(BancoConteggio& b)
+void AttesaBreve(FinestraProva& b)
 {
     b.modulo.ConnPrincipale.Close();
     b.modulo.ConnPrincipale.CommandTimeout = 1;
@@ -114,7 +114,7 @@ void TestGuasti::databaseOccupato()
 {
     QFETCH(QString, azione);
     QFETCH(QByteArray, blocco);
-    BancoConteggio b(Prodotti(), {}, {Contato(2, 4)});
+    FinestraProva b(Prodotti(), {}, {Contato(2, 4)});
     AttesaBreve(b);
     const auto prima = b.Tabella();
     if (azione == QLatin1String("salva"))
@@ -183,7 +183,7 @@ void TestGuasti::tastiInAttesaDiUnSalvataggioFallito()
 {
     // The next scan comes while the save waits for the lock: it does not
     // replace the quantity kept for the retry, nor load another product.
-    BancoConteggio b(Prodotti());
+    FinestraProva b(Prodotti());
     AttesaBreve(b);
     b.Scansiona(QStringLiteral("8000000000011"));
     BloccoAltraPostazione blocco(b.db, "BEGIN IMMEDIATE");
@@ -214,7 +214,7 @@ void TestGuasti::salvataggioOccupatoSuOgniDatabase_data()
 // same product still open; the count waits, says so, stays, and goes on Enter.
 void TestGuasti::salvataggioOccupatoSuOgniDatabase()
 {
-    BancoConteggio b(Prodotti(), {}, {Contato(2, 4)});
+    FinestraProva b(Prodotti(), {}, {Contato(2, 4)});
     AttesaBreve(b);
     b.Scansiona(QStringLiteral("8000000000028"));
     RispondiModali r;
@@ -256,7 +256,7 @@ void TestGuasti::eliminaSoloLaRigaVista()
 {
     QFETCH(QString, altraPostazione);
     QFETCH(bool, eliminata);
-    BancoConteggio b(Prodotti(), {}, {Contato(2, 4.5)});
+    FinestraProva b(Prodotti(), {}, {Contato(2, 4.5)});
     b.ScegliRiga(0);
     if (!altraPostazione.isEmpty())
         b.Esegui(altraPostazione);
@@ -297,7 +297,7 @@ void TestGuasti::logNonScrivibile_data()
 void TestGuasti::logNonScrivibile()
 {
     QFETCH(bool, elimina);
-    BancoConteggio b(Prodotti(), {}, {Contato(2, 4)});
+    FinestraProva b(Prodotti(), {}, {Contato(2, 4)});
     // a folder where the file should be: it cannot be opened for appending
     QVERIFY(QDir(b.piattaforma.CartellaProgramma()).mkdir(QStringLiteral("LOGSalvaRiga.Dat")));
     RispondiModali r({QMessageBox::Yes, QMessageBox::Ok});

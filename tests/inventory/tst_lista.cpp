@@ -1,6 +1,6 @@
 // The counted list and its totals: the model under QAbstractItemModelTester,
 // the columns, the reload through the real window and its failures.
-#include "banco_conteggio.h"
+#include "support/finestra_prova.h"
 
 #include <QAbstractItemModelTester>
 #include <QHeaderView>
@@ -90,7 +90,7 @@ void TestLista::modello()
 void TestLista::colonne_data() { MotoriProva(); }
 void TestLista::colonne()
 {
-    BancoConteggio b(Prodotti());
+    FinestraProva b(Prodotti());
     const QStringList attese{"Descrizione", "ID",          "UM",        "Qtà Reale", "Qta Tarvino", "PrezzoP",
                              "CodInterno",  "Barcode",     "IDCategoria", "Categoria", "Data Inv.", "Modifica",
                              "IVA",         "PrezzoAcq.",  "IdTarvino", "IdEliminato"};
@@ -125,7 +125,7 @@ void TestLista::totali()
 {
     QFETCH(QList<ContatoProva>, righe);
     QFETCH(QString, totali);
-    BancoConteggio b(Prodotti(), {}, righe);
+    FinestraProva b(Prodotti(), {}, righe);
     QCOMPARE(b.lista().rowCount(), righe.size());
     QCOMPARE(b.Totali(), totali);
     QVERIFY(b.errori.isEmpty());
@@ -139,7 +139,7 @@ void TestLista::testiDiUnaRiga()
     c.prezzoPubblico = 12.5;
     c.data = QStringLiteral("2024-12-17 09:05:03");
     c.idEliminato = 0;
-    BancoConteggio b(Prodotti(), {}, {c});
+    FinestraProva b(Prodotti(), {}, {c});
     QStringList celle;
     for (int i = 0; i < 16; ++i)
         celle << b.lista().index(0, i).data().toString();
@@ -154,7 +154,7 @@ void TestLista::testiDiUnaRiga()
 void TestLista::rigaIllegibileInterrompe_data() { MotoriProva(); }
 void TestLista::rigaIllegibileInterrompe()
 {
-    BancoConteggio b(Prodotti(), {}, {Riga(2, 1, 1, 1)});
+    FinestraProva b(Prodotti(), {}, {Riga(2, 1, 1, 1)});
     QCOMPARE(b.Totali(), QStringLiteral("2|2|0,00"));
     b.Esegui(QStringLiteral("INSERT INTO InventarioReale (DescProdotto, Barcode, PrezzoPubblico, "
                                       "PrezzoAcquisto, IDCategoria, Categoria, UM, Modificato, GiacenzaReale, "
@@ -171,7 +171,7 @@ void TestLista::rigaIllegibileInterrompe()
 
 void TestLista::connessioneChiusa()
 {
-    BancoConteggio b(Prodotti(), {}, {Riga(2.5, 10, 8)});
+    FinestraProva b(Prodotti(), {}, {Riga(2.5, 10, 8)});
     b.Scansiona(QStringLiteral("8000000000011"));
     QVERIFY(!b.f().txtDescrizione1->text().isEmpty());
     b.modulo.ConnPrincipale.Close();

@@ -1,5 +1,5 @@
 // The search panel driven with key clicks on the real window.
-#include "prova_finestra.h"
+#include "support/finestra_prova.h"
 
 #include <QAbstractItemModelTester>
 #include <QCheckBox>
@@ -10,14 +10,14 @@ namespace {
 QList<ProdottoProva> Prodotti()
 {
     return {
-        Prodotto(1, QStringLiteral("ABC1"), QStringLiteral("Acqua naturale"), QStringLiteral("8000000000011")),
-        Prodotto(2, QStringLiteral("ABC2"), QStringLiteral("Acqua frizzante"), QStringLiteral("8000000000028")),
-        Prodotto(3, QStringLiteral("ABC3"), QStringLiteral("Aceto di vino"), QStringLiteral("8000000000035")),
-        Prodotto(4, QStringLiteral("XY1"), QStringLiteral("Biscotti al cacao"), QStringLiteral("8001234567890")),
-        Prodotto(5, QStringLiteral("XY2"), QStringLiteral("  Burro  "), QStringLiteral("8009999999999")),
-        Prodotto(6, QStringLiteral("O'REILLY"), QStringLiteral("Libro dell'anno"), QStringLiteral("QU'1")),
-        Prodotto(7, QStringLiteral("LMNOPQRSTUVWXYZ123"), QStringLiteral("Codice lungo"), QStringLiteral("LUNGO")),
-        Prodotto(8, QStringLiteral("S50"), QStringLiteral("Sconto 50% pacco"), QStringLiteral("50_A")),
+        Articolo(1, QStringLiteral("ABC1"), QStringLiteral("Acqua naturale"), QStringLiteral("8000000000011")),
+        Articolo(2, QStringLiteral("ABC2"), QStringLiteral("Acqua frizzante"), QStringLiteral("8000000000028")),
+        Articolo(3, QStringLiteral("ABC3"), QStringLiteral("Aceto di vino"), QStringLiteral("8000000000035")),
+        Articolo(4, QStringLiteral("XY1"), QStringLiteral("Biscotti al cacao"), QStringLiteral("8001234567890")),
+        Articolo(5, QStringLiteral("XY2"), QStringLiteral("  Burro  "), QStringLiteral("8009999999999")),
+        Articolo(6, QStringLiteral("O'REILLY"), QStringLiteral("Libro dell'anno"), QStringLiteral("QU'1")),
+        Articolo(7, QStringLiteral("LMNOPQRSTUVWXYZ123"), QStringLiteral("Codice lungo"), QStringLiteral("LUNGO")),
+        Articolo(8, QStringLiteral("S50"), QStringLiteral("Sconto 50% pacco"), QStringLiteral("50_A")),
         ProdottoProva{9, {}, QStringLiteral("Senza codice"), QStringLiteral("NOCOD"), 1, 1, 1},
     };
 }
@@ -25,9 +25,9 @@ QList<ProdottoProva> Prodotti()
 QList<ProdottoProva> Eliminati()
 {
     return {
-        Prodotto(100, QStringLiteral("ELI1"), QStringLiteral("Vecchio prodotto"), QStringLiteral("8005555555555")),
-        Prodotto(101, QStringLiteral("ELI2"), QStringLiteral("Vecchio articolo"), QStringLiteral("7000")),
-        Prodotto(102, QStringLiteral("ABC9"), QStringLiteral("Acqua vecchia"), QStringLiteral("7001")),
+        Articolo(100, QStringLiteral("ELI1"), QStringLiteral("Vecchio prodotto"), QStringLiteral("8005555555555")),
+        Articolo(101, QStringLiteral("ELI2"), QStringLiteral("Vecchio articolo"), QStringLiteral("7000")),
+        Articolo(102, QStringLiteral("ABC9"), QStringLiteral("Acqua vecchia"), QStringLiteral("7001")),
     };
 }
 
@@ -60,9 +60,9 @@ private Q_SLOTS:
 void TestRicerca::scansioneSelezionaEPassaAllaQuantita_data() { MotoriProva(); }
 void TestRicerca::scansioneSelezionaEPassaAllaQuantita()
 {
-    FinestraProva p(Prodotti(), Eliminati());
+    FinestraProva p(Prodotti(), Eliminati(), {}, Avvio::Connessa);
     p.modulo.ProdottoDaProdotti = false;
-    p.Codice(QStringLiteral("8001234567890"));
+    p.Scansiona(QStringLiteral("8001234567890"));
     QCOMPARE(p.Righe(), QStringList{RigaSemplice(QStringLiteral("XY1"), QStringLiteral("Biscotti al cacao"), 4)});
     QCOMPARE(p.f().RigaSelezionata(), 0);
     QCOMPARE(p.f().txtDescrizione1->text(), QStringLiteral("Biscotti al cacao"));
@@ -111,8 +111,8 @@ void TestRicerca::passaggiDelCodice()
     QFETCH(QList<qint64>, ids);
     QFETCH(int, pannello);
     QFETCH(int, lista);
-    FinestraProva p(Prodotti(), Eliminati());
-    p.Codice(testo);
+    FinestraProva p(Prodotti(), Eliminati(), {}, Avvio::Connessa);
+    p.Scansiona(testo);
     QList<qint64> visti;
     for (int i = 0; i < p.f().risultati()->rowCount(); ++i)
         visti << p.f().risultati()->Id(i);
@@ -128,15 +128,15 @@ void TestRicerca::passaggiDelCodice()
 void TestRicerca::codiceDiProdottoEliminatoInFormaSemplice_data() { MotoriProva(); }
 void TestRicerca::codiceDiProdottoEliminatoInFormaSemplice()
 {
-    FinestraProva p(Prodotti(), Eliminati());
-    p.Codice(QStringLiteral("8005555555555"));
+    FinestraProva p(Prodotti(), Eliminati(), {}, Avvio::Connessa);
+    p.Scansiona(QStringLiteral("8005555555555"));
     QCOMPARE(p.Righe(), QStringList{RigaSemplice(QStringLiteral("ELI1"), QStringLiteral("Vecchio prodotto"), 100)});
     QVERIFY(!p.modulo.ProdottoDaProdotti);
     QCOMPARE(p.f().txtProdeliminto->text(), QStringLiteral("100"));
     QCOMPARE(p.f().TxtIdProdotto->text(), QStringLiteral("0"));
 
     // a search that finds nothing keeps the table of the last one
-    p.Codice(QStringLiteral("NESSUNO"));
+    p.Scansiona(QStringLiteral("NESSUNO"));
     QCOMPARE(p.f().risultati()->rowCount(), 0);
     QVERIFY(!p.modulo.ProdottoDaProdotti);
 }
@@ -145,9 +145,9 @@ void TestRicerca::quarantaRigheAlLimite()
 {
     QList<ProdottoProva> molti;
     for (int i = 1; i <= 40; ++i)
-        molti << Prodotto(i, QStringLiteral("K%1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("Articolo %1").arg(i));
-    FinestraProva p(molti);
-    p.Codice(QStringLiteral("K"));
+        molti << Articolo(i, QStringLiteral("K%1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("Articolo %1").arg(i));
+    FinestraProva p(molti, {}, {}, Avvio::Connessa);
+    p.Scansiona(QStringLiteral("K"));
     QCOMPARE(p.f().risultati()->rowCount(), 40);
     QCOMPARE(p.AltezzaPannello(), 7695);
     QCOMPARE(p.AltezzaLista(), 5040);
@@ -201,7 +201,7 @@ void TestRicerca::descrizione()
     QFETCH(QStringList, righe);
     QFETCH(int, pannello);
     QFETCH(int, lista);
-    FinestraProva p(Prodotti(), Eliminati());
+    FinestraProva p(Prodotti(), Eliminati(), {}, Avvio::Connessa);
     p.f().CheckTipoRicerca->setChecked(contiene);
     p.f().txtCodice->setText(QStringLiteral("resto"));
     p.f().txtNome->setFocus();
@@ -237,10 +237,10 @@ void TestRicerca::limiteDescrizione()
     QFETCH(int, righe);
     QList<ProdottoProva> a, b;
     for (int i = 1; i <= prodotti; ++i)
-        a << Prodotto(i, QStringLiteral("P%1").arg(i), QStringLiteral("Pasta %1").arg(i));
+        a << Articolo(i, QStringLiteral("P%1").arg(i), QStringLiteral("Pasta %1").arg(i));
     for (int i = 1; i <= eliminati; ++i)
-        b << Prodotto(1000 + i, QStringLiteral("E%1").arg(i), QStringLiteral("Pasta vecchia %1").arg(i));
-    FinestraProva p(a, b);
+        b << Articolo(1000 + i, QStringLiteral("E%1").arg(i), QStringLiteral("Pasta vecchia %1").arg(i));
+    FinestraProva p(a, b, {}, Avvio::Connessa);
     for (bool contiene : {false, true}) {
         p.f().CheckTipoRicerca->setChecked(contiene);
         p.f().txtNome->setText(contiene ? QStringLiteral("asta") : QStringLiteral("pasta"));
@@ -258,7 +258,7 @@ void TestRicerca::limiteDescrizione()
 void TestRicerca::frecce_data() { MotoriProva(); }
 void TestRicerca::frecce()
 {
-    FinestraProva p(Prodotti(), Eliminati());
+    FinestraProva p(Prodotti(), Eliminati(), {}, Avvio::Connessa);
     p.f().txtNome->setFocus();
     QTest::keyClicks(p.f().txtNome, QStringLiteral("Ac"));
     p.f().AttendiRicerca();
@@ -287,7 +287,7 @@ void TestRicerca::frecce()
     QCOMPARE(p.f().txtNome->text(), QStringLiteral("Ac"));
 
     // the code field behaves alike
-    p.Codice(QStringLiteral("XY"));
+    p.Scansiona(QStringLiteral("XY"));
     p.f().txtCodice->setCursorPosition(0);
     QTest::keyClick(p.f().txtCodice, Qt::Key_Down);
     QCOMPARE(p.f().txtDescrizione1->text(), QStringLiteral("Biscotti al cacao"));
@@ -304,7 +304,7 @@ void TestRicerca::frecce()
 // arrow typed ahead waits for the rows of the text it follows.
 void TestRicerca::ricercaNonBloccaEPerdeIlPasso()
 {
-    FinestraProva p(Prodotti(), Eliminati());
+    FinestraProva p(Prodotti(), Eliminati(), {}, Avvio::Connessa);
     p.f().txtNome->setFocus();
     QTest::keyClicks(p.f().txtNome, QStringLiteral("Acqua"));
     QVERIFY(p.f().RicercaInCorso());
@@ -318,7 +318,7 @@ void TestRicerca::ricercaNonBloccaEPerdeIlPasso()
 
     // a code search overtakes a description search that has not answered yet
     p.f().txtNome->setText(QStringLiteral("Aceto"));
-    p.Codice(QStringLiteral("XY"));
+    p.Scansiona(QStringLiteral("XY"));
     QVERIFY(!p.f().RicercaInCorso());
     QCOMPARE(p.f().risultati()->rowCount(), 2);
     p.f().txtNome->setText(QStringLiteral("Biscotti"));
@@ -342,9 +342,9 @@ void TestRicerca::elencoLungoArrivaPerParti()
 {
     QList<ProdottoProva> tanti;
     for (int i = 1; i <= 2500; ++i)
-        tanti << Prodotto(i, QStringLiteral("K%1").arg(i, 5, 10, QLatin1Char('0')), QStringLiteral("Articolo %1").arg(i));
-    FinestraProva p(tanti);
-    p.Codice(QString());
+        tanti << Articolo(i, QStringLiteral("K%1").arg(i, 5, 10, QLatin1Char('0')), QStringLiteral("Articolo %1").arg(i));
+    FinestraProva p(tanti, {}, {}, Avvio::Connessa);
+    p.Scansiona(QString());
     QVERIFY(p.f().ListProdotti->isVisible());
     QVERIFY(p.f().isEnabled());
     QVERIFY(p.f().risultati()->rowCount() >= 30);
@@ -359,8 +359,8 @@ void TestRicerca::elencoLungoArrivaPerParti()
         QCOMPARE(righe[i], RigaSemplice(attese[i][0], attese[i][1], attese[i][2].toLongLong()));
 
     // a search started while the rest is coming overtakes it
-    p.Codice(QString());
-    p.Codice(QStringLiteral("K0001"));
+    p.Scansiona(QString());
+    p.Scansiona(QStringLiteral("K0001"));
     p.f().AttendiRicerca();
     QTest::qWait(50);
     QCOMPARE(p.f().risultati()->rowCount(), 10);   // K00010 .. K00019
@@ -369,7 +369,7 @@ void TestRicerca::elencoLungoArrivaPerParti()
 
 void TestRicerca::connessioneChiusa()
 {
-    FinestraProva p(Prodotti(), {}, {}, false);
+    FinestraProva p(Prodotti(), {}, {}, Avvio::Nessuno);
     p.f().DimensionaLista(3, false);
     {
         RispondiModali modali;
@@ -402,7 +402,7 @@ void TestRicerca::connessioneChiusa()
 
 void TestRicerca::ignoraRilascioDopoModifica()
 {
-    FinestraProva p(Prodotti());
+    FinestraProva p(Prodotti(), {}, {}, Avvio::Connessa);
     p.f().txtCodice->setText(QStringLiteral("ABC"));
     p.f().ListProdotti->hide();
     p.modulo.IgnoraKeyUpCodice = true;
@@ -426,8 +426,8 @@ void TestRicerca::ignoraRilascioDopoModifica()
 
 void TestRicerca::caselloSvuotaDettaglio()
 {
-    FinestraProva p(Prodotti(), Eliminati());
-    p.Codice(QStringLiteral("8000000000011"));
+    FinestraProva p(Prodotti(), Eliminati(), {}, Avvio::Connessa);
+    p.Scansiona(QStringLiteral("8000000000011"));
     QCOMPARE(p.f().TxtBarcode->text(), QStringLiteral("8000000000011"));
     p.f().CheckTipoRicerca->click();
     QCOMPARE(p.f().risultati()->rowCount(), 0);

@@ -1,9 +1,8 @@
 // Saving a count through the real window: the quantity checks, the insert and
 // the addition, the reset of the window and the lines of LOGSalvaRiga.Dat.
-#include "banco_conteggio.h"
 #include "core/connessione.h"
 #include "inventory/conteggio.h"
-#include "prova_finestra.h"
+#include "support/finestra_prova.h"
 
 #include <QFont>
 
@@ -47,7 +46,7 @@ const QString Intestazione = Campo(QStringLiteral("Log"), 14) + Campo(QStringLit
     + Campo(QStringLiteral("QtàSparata"), 20);
 
 // The window after a confirmed or refused quantity.
-void VerificaPronta(BancoConteggio& b, const QString& codice)
+void VerificaPronta(FinestraProva& b, const QString& codice)
 {
     QCOMPARE(b.f().TxtCopieReali->text(), QStringLiteral("1"));
     QCOMPARE(b.f().txtCodice->text(), codice);
@@ -92,7 +91,7 @@ private Q_SLOTS:
 void TestSalvaRiga::primoConteggioPoiSomma_data() { MotoriProva(); }
 void TestSalvaRiga::primoConteggioPoiSomma()
 {
-    BancoConteggio b(Prodotti(), Eliminati());
+    FinestraProva b(Prodotti(), Eliminati());
     b.Conta(QStringLiteral("8000000000011"), QStringLiteral("3"));
 
     const QString tutte = QStringLiteral(
@@ -169,7 +168,7 @@ void TestSalvaRiga::quantita()
     QList<ContatoProva> contati;
     if (esistente.isValid())
         contati << Contato(1, esistente, QStringLiteral("Acqua naturale"));
-    BancoConteggio b(Prodotti(), {}, contati);
+    FinestraProva b(Prodotti(), {}, contati);
     const auto prima = b.Tabella();
     b.Scansiona(QStringLiteral("8000000000011"));
     RispondiModali r;
@@ -203,7 +202,7 @@ void TestSalvaRiga::codiceRifiutatoAttendeDopoInvio()
 {
     // Another product's barcode scanned into the quantity field; the operator
     // closes the message with Enter, whose release lands in the code field.
-    BancoConteggio b(Prodotti());
+    FinestraProva b(Prodotti());
     b.Scansiona(QStringLiteral("8000000000011"));
     InvioSuiMessaggi invio(&b.f());
     b.Quantita(QStringLiteral("8000000000028"));
@@ -216,7 +215,7 @@ void TestSalvaRiga::codiceRifiutatoAttendeDopoInvio()
 
 void TestSalvaRiga::invioSenzaProdotto()
 {
-    BancoConteggio b(Prodotti());
+    FinestraProva b(Prodotti());
     b.Quantita(QStringLiteral("5"));
     QCOMPARE(b.f().TxtCopieReali->text(), QStringLiteral("5"));   // Enter does nothing there
 
@@ -232,7 +231,7 @@ void TestSalvaRiga::invioSenzaProdotto()
 void TestSalvaRiga::prodottoEliminatoContatoDueVolte_data() { MotoriProva(); }
 void TestSalvaRiga::prodottoEliminatoContatoDueVolte()
 {
-    BancoConteggio b(Prodotti(), Eliminati());
+    FinestraProva b(Prodotti(), Eliminati());
     b.Conta(QStringLiteral("8005555555555"), QStringLiteral("2"));
     b.Conta(QStringLiteral("8005555555555"), QStringLiteral("3"));
     QCOMPARE(b.Tabella(), (QList<QStringList>{{"1", "Vecchio prodotto", "5", "0", "100"}}));
@@ -245,7 +244,7 @@ void TestSalvaRiga::prodottoEliminatoContatoDueVolte()
 void TestSalvaRiga::apostrofoEPrezzoConEuro_data() { MotoriProva(); }
 void TestSalvaRiga::apostrofoEPrezzoConEuro()
 {
-    BancoConteggio b(Prodotti());
+    FinestraProva b(Prodotti());
     b.Scansiona(QStringLiteral("8000000000035"));
     QCOMPARE(b.f().txtPrVe1->text(), QStringLiteral("1.234,50 €"));
     b.Quantita(QStringLiteral("1"));
@@ -262,7 +261,7 @@ void TestSalvaRiga::apostrofoEPrezzoConEuro()
 void TestSalvaRiga::salvaDopoLaScelta_data() { MotoriProva(); }
 void TestSalvaRiga::salvaDopoLaScelta()
 {
-    BancoConteggio b(Prodotti(), {}, {Contato(1, 4, QStringLiteral("Acqua naturale"))});
+    FinestraProva b(Prodotti(), {}, {Contato(1, 4, QStringLiteral("Acqua naturale"))});
     b.ScegliRiga(0);
     QCOMPARE(b.f().txtPrVe1->text(), QStringLiteral("12,5"));
     QCOMPARE(b.f().txtPrezAcquisto->text(), QStringLiteral("1,25"));
@@ -277,7 +276,7 @@ void TestSalvaRiga::salvaDopoLaScelta()
 void TestSalvaRiga::evidenziaPerChiave_data() { MotoriProva(); }
 void TestSalvaRiga::evidenziaPerChiave()
 {
-    BancoConteggio b(Prodotti(), {},
+    FinestraProva b(Prodotti(), {},
                      {Contato(2, 1, QStringLiteral("L'albero")), Contato(3, 1, QStringLiteral("Prezzo alto"))});
     // the server lists the rows in another order than their keys (SQL Server
     // moves a row it updated to the end): the list keeps them in key order
@@ -297,7 +296,7 @@ void TestSalvaRiga::evidenziaVisibile()
 {
     // The saved row is also the selected one; with the focus back in the code
     // field its own colours show, not the selection's.
-    BancoConteggio b(Prodotti(), {}, {Contato(2, 1, QStringLiteral("L'albero"))});
+    FinestraProva b(Prodotti(), {}, {Contato(2, 1, QStringLiteral("L'albero"))});
     b.Conta(QStringLiteral("8000000000028"), QStringLiteral("1"));
     const int riga = b.lista().Evidenziata();
     QCOMPARE(riga, 0);
@@ -322,7 +321,7 @@ void TestSalvaRiga::evidenziaVisibile()
 void TestSalvaRiga::giacenzaNullNonRiceveConteggi_data() { MotoriProva(); }
 void TestSalvaRiga::giacenzaNullNonRiceveConteggi()
 {
-    BancoConteggio b(Prodotti(), {}, {Contato(1, QVariant(), QStringLiteral("Acqua naturale"))});
+    FinestraProva b(Prodotti(), {}, {Contato(1, QVariant(), QStringLiteral("Acqua naturale"))});
     b.Scansiona(QStringLiteral("8000000000011"));
     b.errori.clear();   // the reload and the detail meet the Null too
     b.Quantita(QStringLiteral("2"));
@@ -337,7 +336,7 @@ void TestSalvaRiga::giacenzaNullNonRiceveConteggi()
 void TestSalvaRiga::logScrittoAncheSeIlRicaricamentoFallisce()
 {
     // another row the reload cannot read
-    BancoConteggio b(Prodotti(), {}, {Contato(2, 1, QStringLiteral("L'albero"), QVariant())});
+    FinestraProva b(Prodotti(), {}, {Contato(2, 1, QStringLiteral("L'albero"), QVariant())});
     b.errori.clear();
     b.Conta(QStringLiteral("8000000000011"), QStringLiteral("3"));
 
@@ -350,7 +349,7 @@ void TestSalvaRiga::logScrittoAncheSeIlRicaricamentoFallisce()
 
 void TestSalvaRiga::connessioneChiusa()
 {
-    BancoConteggio b(Prodotti());
+    FinestraProva b(Prodotti());
     b.Scansiona(QStringLiteral("8000000000011"));
     b.modulo.ConnPrincipale.Close();
     RispondiModali r;
@@ -380,7 +379,7 @@ void TestSalvaRiga::clicNellaQuantita_data()
 void TestSalvaRiga::clicNellaQuantita()
 {
     QFETCH(QString, strada);
-    BancoConteggio b(Prodotti(), {}, {Contato(1, 4, QStringLiteral("Acqua naturale"))});
+    FinestraProva b(Prodotti(), {}, {Contato(1, 4, QStringLiteral("Acqua naturale"))});
     if (strada == QLatin1String("codice")) {
         b.Scansiona(QStringLiteral("8000000000011"));   // the focus is in the field already
     } else if (strada == QLatin1String("rientro")) {
@@ -421,7 +420,7 @@ void TestSalvaRiga::virgolaDelTastierino()
 {
     QFETCH(int, tasto);
     QFETCH(QString, testo);
-    BancoConteggio b(Prodotti());
+    FinestraProva b(Prodotti());
     b.Scansiona(QStringLiteral("8000000000011"));
     QWidget* campo = b.f().TxtCopieReali;
     QTest::keyClick(campo, Qt::Key_2, Qt::KeypadModifier);
@@ -441,7 +440,7 @@ void TestSalvaRiga::descrizioneVuota()
     // a product is loaded by its id: an empty description is counted and stored empty
     ProdottoProva nulla = Articolo(1, QStringLiteral("A1"), QString(), QStringLiteral("8000000000011"));
     nulla.descrizione = QVariant();   // Null in the table
-    BancoConteggio b(QList<ProdottoProva>{
+    FinestraProva b(QList<ProdottoProva>{
         nulla, Articolo(2, QStringLiteral("B2"), QStringLiteral(""), QStringLiteral("8000000000028"))});
     b.Conta(QStringLiteral("8000000000011"), QStringLiteral("3"));
     b.Conta(QStringLiteral("8000000000028"), QStringLiteral("2"));
@@ -465,7 +464,7 @@ void TestSalvaRiga::codiceSconosciuto_data()
 void TestSalvaRiga::codiceSconosciuto()
 {
     QFETCH(QString, prima);
-    BancoConteggio b(Prodotti(), Eliminati(), {Contato(2, 4, QStringLiteral("L'albero"))});
+    FinestraProva b(Prodotti(), Eliminati(), {Contato(2, 4, QStringLiteral("L'albero"))});
     if (prima.isEmpty())
         b.ScegliRiga(0);
     else
@@ -538,7 +537,7 @@ void TestSalvaRiga::secondaConfermaDuranteIlSalvataggio()
 {
     // A scanner's second Enter that arrives while the save is still at work
     // (here: while it reloads the list, the detail still filled) is ignored.
-    BancoConteggio b(Prodotti());
+    FinestraProva b(Prodotti());
     QVERIFY(b.modulo.ScriviParametro(QStringLiteral("RicaricaCompleta"), QStringLiteral("1")));
     b.Avvia();
     int conferme = 0;

@@ -1,6 +1,6 @@
 // Picking a counted line, deleting it, and the check-all buttons, through the
 // real window.
-#include "banco_conteggio.h"
+#include "support/finestra_prova.h"
 
 #include <QStyleOptionViewItem>
 
@@ -60,7 +60,7 @@ private Q_SLOTS:
 void TestSelezione::sceltaRiempieIlDettaglio_data() { MotoriProva(); }
 void TestSelezione::sceltaRiempieIlDettaglio()
 {
-    BancoConteggio b(Prodotti(), {}, DueRighe());
+    FinestraProva b(Prodotti(), {}, DueRighe());
     b.f().TxtCopieReali->setText(QStringLiteral("4"));
     b.f().txtNome->setFocus();
     b.ScegliRiga(1);
@@ -92,7 +92,7 @@ void TestSelezione::sceltaRiempieIlDettaglio()
 void TestSelezione::eliminaConSi_data() { MotoriProva(); }
 void TestSelezione::eliminaConSi()
 {
-    BancoConteggio b(Prodotti(), {}, DueRighe());
+    FinestraProva b(Prodotti(), {}, DueRighe());
     QCOMPARE(b.Totali(), QStringLiteral("17,5|6,25|11,25"));
     b.ScegliRiga(1);
     RispondiModali r({QMessageBox::Yes});
@@ -117,7 +117,7 @@ void TestSelezione::eliminaConSi()
 
 void TestSelezione::eliminaConNo()
 {
-    BancoConteggio b(Prodotti(), {}, DueRighe());
+    FinestraProva b(Prodotti(), {}, DueRighe());
     const auto prima = b.Tabella();
     b.ScegliRiga(0);
     RispondiModali r({QMessageBox::No});
@@ -140,7 +140,7 @@ void TestSelezione::eliminaSenzaScelta_data()
 void TestSelezione::eliminaSenzaScelta()
 {
     QFETCH(bool, dopoSalvataggio);
-    BancoConteggio b(Prodotti(), {}, DueRighe());
+    FinestraProva b(Prodotti(), {}, DueRighe());
     if (dopoSalvataggio) {
         b.ScegliRiga(0);
         b.Conta(QStringLiteral("8000000000011"), QStringLiteral("1"));
@@ -157,7 +157,7 @@ void TestSelezione::eliminaSenzaScelta()
 
 void TestSelezione::eliminaConnessioneChiusa()
 {
-    BancoConteggio b(Prodotti(), {}, DueRighe());
+    FinestraProva b(Prodotti(), {}, DueRighe());
     b.ScegliRiga(0);
     b.modulo.ConnPrincipale.Close();
     RispondiModali r;
@@ -173,7 +173,7 @@ void TestSelezione::eliminaConnessioneChiusa()
 void TestSelezione::spunte_data() { MotoriProva(); }
 void TestSelezione::spunte()
 {
-    BancoConteggio b(Prodotti(), {}, DueRighe());
+    FinestraProva b(Prodotti(), {}, DueRighe());
     auto spuntate = [&] {
         int n = 0;
         for (int i = 0; i < b.lista().rowCount(); ++i)

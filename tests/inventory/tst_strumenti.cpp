@@ -1,7 +1,7 @@
 // The "Strumenti" menu through the real window: what is left to count, the
 // blind count, the undo of the last count under two stations, the
 // spreadsheet file, the tones.
-#include "postazione.h"
+#include "support/finestra_prova.h"
 
 #include "inventory/da_contare.h"
 #include "inventory/frm_da_contare.h"
@@ -23,19 +23,19 @@ namespace {
 QList<ProdottoProva> Prodotti()
 {
     return {
-        Merce(1, QStringLiteral("A1"), QStringLiteral("Acqua naturale"), QStringLiteral("8000000000011"), 10, 1.25),
-        Merce(2, QStringLiteral("B2"), QStringLiteral("Biscotti al cacao"), QStringLiteral("8000000000028"), 4, 2),
-        Merce(3, QStringLiteral("C3"), QStringLiteral("Caffè d'orzo"), QStringLiteral("8000000000035"), 2.5, 4),
-        Merce(4, QStringLiteral("D4"), QStringLiteral("Dado 100% vegetale"), QStringLiteral("8000000000042"), 0, 3),
-        Merce(5, QStringLiteral("E5"), QStringLiteral("Pasta di semola"), QStringLiteral("8000000000059"), 20, 0.5),
+        Articolo(1, QStringLiteral("A1"), QStringLiteral("Acqua naturale"), QStringLiteral("8000000000011"), 10, 2.5, 1.25),
+        Articolo(2, QStringLiteral("B2"), QStringLiteral("Biscotti al cacao"), QStringLiteral("8000000000028"), 4, 2.5, 2),
+        Articolo(3, QStringLiteral("C3"), QStringLiteral("Caffè d'orzo"), QStringLiteral("8000000000035"), 2.5, 2.5, 4),
+        Articolo(4, QStringLiteral("D4"), QStringLiteral("Dado 100% vegetale"), QStringLiteral("8000000000042"), 0, 2.5, 3),
+        Articolo(5, QStringLiteral("E5"), QStringLiteral("Pasta di semola"), QStringLiteral("8000000000059"), 20, 2.5, 0.5),
     };
 }
 
 QList<ProdottoProva> Eliminati()
 {
     return {
-        Merce(100, QStringLiteral("X1"), QStringLiteral("Vecchia pasta"), QStringLiteral("8005555555555"), 3, 1),
-        Merce(101, QStringLiteral("X2"), QStringLiteral("Tè vecchio"), QStringLiteral("8005555555562"), 1, 2),
+        Articolo(100, QStringLiteral("X1"), QStringLiteral("Vecchia pasta"), QStringLiteral("8005555555555"), 3, 2.5, 1),
+        Articolo(101, QStringLiteral("X2"), QStringLiteral("Tè vecchio"), QStringLiteral("8005555555562"), 1, 2.5, 2),
     };
 }
 
@@ -97,7 +97,7 @@ void DoppioClic(FrmDaContare* d, int riga)
 
 /// Runs `agisci` on the "Da contare" window that F3 opens; the window must be
 /// closed by it.
-void ConDaContare(Postazione& p, const std::function<void(FrmDaContare*)>& agisci)
+void ConDaContare(FinestraProva& p, const std::function<void(FrmDaContare*)>& agisci)
 {
     bool visto = false;
     RispondiModali risposte;
@@ -137,20 +137,6 @@ struct InvioSulleDomande {
     }
 };
 
-QString Campo(const QString& testo, int larghezza)
-{
-    return testo.leftJustified(larghezza, QLatin1Char(' '), true) + QLatin1Char('|');
-}
-
-QString RigaLog(const QString& operazione, const QString& id, const QString& descrizione, const QString& idTarvino,
-                const QString& idEliminato, const QString& barcode, const QString& codice, const QString& qtaReale,
-                const QString& qtaSparata)
-{
-    return Campo(operazione, 12) + Campo(QStringLiteral("17/12/2024"), 12) + Campo(QStringLiteral("09:05:03"), 10)
-        + Campo(id, 18) + Campo(descrizione, 180) + Campo(idTarvino, 20) + Campo(idEliminato, 20)
-        + Campo(barcode, 40) + Campo(codice, 40) + Campo(qtaReale, 20) + Campo(qtaSparata, 20);
-}
-
 } // namespace
 
 class TestStrumenti : public QObject {
@@ -177,7 +163,7 @@ void TestStrumenti::daContare()
     PiattaformaProva cartella;
     DatabaseProva db(MotoreCorrente(), cartella.CartellaProgramma());
     db.Riempi(Prodotti(), Eliminati(), GiaContati());
-    Postazione p(db.Stringa());
+    FinestraProva p(db.Stringa());
     QTRY_COMPARE(p.f().lblAvanzamento->text(), QStringLiteral("Contati 1 di 5 prodotti (8,00 € di 40,50 €)"));
     QVERIFY(p.f().statusBar()->isVisible());
 
@@ -248,12 +234,12 @@ void TestStrumenti::daContarePagine()
     // More products than a page: the rest come as the list scrolls.
     QList<ProdottoProva> molti;
     for (int i = 1; i <= 450; ++i)
-        molti << Merce(i, QStringLiteral("P%1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("Prodotto %1").arg(i),
-                       QStringLiteral("80%1").arg(i, 11, 10, QLatin1Char('0')), 1, 1);
+        molti << Articolo(i, QStringLiteral("P%1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("Prodotto %1").arg(i),
+                          QStringLiteral("80%1").arg(i, 11, 10, QLatin1Char('0')), 1, 2.5, 1);
     PiattaformaProva cartella;
     DatabaseProva db(Motore::Sqlite, cartella.CartellaProgramma());
     db.Riempi(molti, {}, {Contato(QStringLiteral("Prodotto 7"), QString(), 1, 1, 1, 7, 0, QStringLiteral("P0007"))});
-    Postazione p(db.Stringa());
+    FinestraProva p(db.Stringa());
     ConDaContare(p, [&](FrmDaContare* d) {
         QCOMPARE(d->lblRiepilogo->text(), QStringLiteral("Da contare: 449 prodotti, valore 449,00 €"));
         QCOMPARE(d->modello()->rowCount(), ModelloDaContare::RighePagina);
@@ -313,7 +299,7 @@ void TestStrumenti::conteggioCieco()
     PiattaformaProva cartella;
     DatabaseProva db(MotoreCorrente(), cartella.CartellaProgramma());
     db.Riempi(Prodotti(), Eliminati(), GiaContati());
-    Postazione p(db.Stringa(), {}, false);
+    FinestraProva p(db.Stringa(), {}, false);
     // set as an administrator sets it
     const QString strumento = QDir(qEnvironmentVariable("CONTAMERCE_BIN", QCoreApplication::applicationDirPath()))
                                   .filePath(QStringLiteral("contamerce-parametri"));
@@ -356,8 +342,8 @@ void TestStrumenti::annullaDuePostazioni()
     PiattaformaProva cartella;
     DatabaseProva db(MotoreCorrente(), cartella.CartellaProgramma());
     db.Riempi(Prodotti(), Eliminati());
-    Postazione a(db.Stringa());
-    Postazione b(db.Stringa());
+    FinestraProva a(db.Stringa());
+    FinestraProva b(db.Stringa());
     auto totale = [&](int id) {
         return db.Interroga(QStringLiteral("SELECT GiacenzaReale FROM InventarioReale WHERE IDProdottoTarvino = %1")
                                 .arg(id));
@@ -420,7 +406,7 @@ void TestStrumenti::annullaSoloUnaVolta()
     PiattaformaProva cartella;
     DatabaseProva db(Motore::Sqlite, cartella.CartellaProgramma());
     db.Riempi(Prodotti(), Eliminati(), GiaContati());
-    Postazione p(db.Stringa());
+    FinestraProva p(db.Stringa());
     auto tabella = [&] {
         return db.Interroga(QStringLiteral("SELECT IDProdottoTarvino, IDProdottoEliminato, GiacenzaReale "
                                            "FROM InventarioReale ORDER BY IDInventarioReale"));
@@ -472,7 +458,7 @@ void TestStrumenti::foglioDiCalcolo()
                Contato(QStringLiteral("Caffè d'orzo; \"speciale\""), QStringLiteral("8000000000035"), 4, 3, 2.5, 3, 0,
                        QStringLiteral("C3")),
                Contato(QStringLiteral("=1+1 formula"), QString(), 0.5, 20.5, 20, 0, 100, QStringLiteral("-X1"))});
-    Postazione p(db.Stringa());
+    FinestraProva p(db.Stringa());
     RispondiModali risposte;
     p.Tasto(Qt::Key_E, Qt::ControlModifier);
 
@@ -494,7 +480,7 @@ void TestStrumenti::foglioNonScrivibile()
     PiattaformaProva cartella;
     DatabaseProva db(Motore::Sqlite, cartella.CartellaProgramma());
     db.Riempi(Prodotti(), {}, GiaContati().mid(0, 1));
-    Postazione p(db.Stringa());
+    FinestraProva p(db.Stringa());
     // a folder where the file should go: the rename into place fails
     const QString nome = QStringLiteral("Inventario_17122024_090503.csv");
     QVERIFY(QDir(p.piattaforma.CartellaProgramma()).mkdir(nome));
@@ -516,7 +502,7 @@ void TestStrumenti::suoni()
     DatabaseProva db(Motore::Sqlite, cartella.CartellaProgramma());
     db.Riempi(Prodotti(), Eliminati());
     {
-        Postazione p(db.Stringa());
+        FinestraProva p(db.Stringa());
         RispondiModali risposte;
         p.Conta(QStringLiteral("8000000000011"), QStringLiteral("3"));
         p.Scansiona(QStringLiteral("9999999999999"));
@@ -527,7 +513,7 @@ void TestStrumenti::suoni()
         QVERIFY(p.errori.isEmpty());
     }
     {
-        Postazione p(db.Stringa(), {{QStringLiteral("Suoni"), QStringLiteral("0")}});
+        FinestraProva p(db.Stringa(), {{QStringLiteral("Suoni"), QStringLiteral("0")}});
         p.Conta(QStringLiteral("8000000000011"), QStringLiteral("3"));
         p.Scansiona(QStringLiteral("9999999999999"));
         QCOMPARE(p.suoni, QList<S>{});
@@ -576,7 +562,7 @@ void TestStrumenti::listaOrdinataEFiltrata()
     contati[1].data = QStringLiteral("2024-01-05");
     contati[2].data = QStringLiteral("2023-12-31");
     db.Riempi(Prodotti(), {}, contati);
-    Postazione p(db.Stringa());
+    FinestraProva p(db.Stringa());
     FrmInventario& f = p.f();
     const QStringList tabella{"Acqua naturale", "biscotti al cacao", "Caffè d'orzo"};
     QCOMPARE(Vista(f, C::Descrizione), tabella);
