@@ -1,42 +1,27 @@
 // "&Modifica Dati" on the real main window: the selection check, the dialog
 // over a product found by the search, and the window reset afterwards.
-#include "core/connessione.h"
-#include "core/modulo.h"
-#include "inventory/frm_inventario.h"
-#include "inventory/risultati_modello.h"
 #include "product_edit/frm_modifica_dati.h"
-#include "support/supporto.h"
-
-#include <QApplication>
-#include <QLabel>
-#include <QLineEdit>
-#include <QListView>
-#include <QPushButton>
-#include <QTimer>
-#include <QtTest>
+#include "support/finestra_prova.h"
 
 #include <memory>
 
 class TstModificaFlusso : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<PiattaformaProva> m_piattaforma;
-    std::unique_ptr<Modulo> m_modulo;
-    std::unique_ptr<FrmInventario> m_finestra;
-    QString m_db;
+    std::unique_ptr<FinestraProva> m_p;
 
     QStringList Prodotto(const QString& tabella, int id) const
     {
-        const auto r = InterrogaSqlite(m_db, QStringLiteral("SELECT Barcode, PrezzoPubblico, PrezzoAcquisto,"
-                                                            " Descrizione FROM %1 WHERE IDProdotto = %2")
-                                                 .arg(tabella)
-                                                 .arg(id));
+        const auto r = InterrogaSqlite(m_p->db, QStringLiteral("SELECT Barcode, PrezzoPubblico, PrezzoAcquisto,"
+                                                               " Descrizione FROM %1 WHERE IDProdotto = %2")
+                                                    .arg(tabella)
+                                                    .arg(id));
         return r.isEmpty() ? QStringList() : r.first();
     }
 
     void Cerca(const QString& codice)
     {
-        FrmInventario& w = *m_finestra;
+        FrmInventario& w = m_p->f();
         w.txtCodice->setFocus();
         w.txtCodice->setText(codice);
         QTest::keyClick(w.txtCodice, Qt::Key_Return);
@@ -45,33 +30,22 @@ class TstModificaFlusso : public QObject {
 private Q_SLOTS:
     void init()
     {
-        m_piattaforma = std::make_unique<PiattaformaProva>();
-        m_db = m_piattaforma->Percorso(QStringLiteral("prova.db"));
         // id 1 is in both tables
-        CreaDatabaseProva(m_db,
-                          {{1, "A001", "Penna blu", "800111", 1234.5, 800.0, 10},
-                           {2, "A002", "Gomma", "800222", 1.0, 0.5, 3}},
-                          {{1, "C001", "Matita vecchia", "800999", 2.5, 1.2, 0}});
-        m_modulo = std::make_unique<Modulo>(*m_piattaforma);
-        QVERIFY(m_modulo->ScriviParametro(QStringLiteral("StrConnPrincipale"),
-                                          QStringLiteral("Provider=SQLite;Data Source=prova.db")));
-        m_finestra = std::make_unique<FrmInventario>(*m_modulo);
-        m_finestra->show();
-        QVERIFY(QTest::qWaitForWindowActive(m_finestra.get()));
-        m_finestra->Form_Load();
-        QCOMPARE(m_finestra->lblTest1->text(), QStringLiteral("OK"));
+        m_p = std::make_unique<FinestraProva>(
+            QList<ProdottoProva>{{1, "A001", "Penna blu", "800111", 1234.5, 800.0, 10},
+                                 {2, "A002", "Gomma", "800222", 1.0, 0.5, 3}},
+            QList<ProdottoProva>{{1, "C001", "Matita vecchia", "800999", 2.5, 1.2, 0}});
     }
 
     void cleanup()
     {
-        m_finestra.reset();
-        m_modulo.reset();
-        m_piattaforma.reset();
+        QVERIFY(m_p->errori.isEmpty());
+        m_p.reset();
     }
 
     void nienteSelezionato()
     {
-        FrmInventario& w = *m_finestra;
+        FrmInventario& w = m_p->f();
         RispondiModali modali;
         modali.suDialogo = [](QWidget* d) { d->close(); };
         QTest::mouseClick(w.cmdModifica, Qt::LeftButton);
@@ -80,7 +54,7 @@ private Q_SLOTS:
         QCOMPARE(modali.visti[0].titolo, QStringLiteral("Attenzione!!"));
         QCOMPARE(modali.visti[0].testo, QStringLiteral("Devi Selezionare un Prodotto!!"));
         QCOMPARE(modali.visti[0].icona, QMessageBox::Critical);
-        QVERIFY(!m_modulo->IgnoraKeyUpCodice);
+        QVERIFY(!m_p->modulo.IgnoraKeyUpCodice);
     }
 
     void modificaEAzzera_data()
@@ -106,7 +80,7 @@ private Q_SLOTS:
         QFETCH(QString, tabella);
         QFETCH(bool, salva);
         QFETCH(QStringList, atteso);
-        FrmInventario& w = *m_finestra;
+        FrmInventario& w = m_p->f();
         const QString altra = tabella == "Prodotti" ? QStringLiteral("ProdottiC") : QStringLiteral("Prodotti");
         const QStringList altraPrima = Prodotto(altra, 1);
         const QStringList vicino = Prodotto("Prodotti", 2);
@@ -175,7 +149,7 @@ private Q_SLOTS:
         // the first key release in the code field is swallowed, the next one searches
         QTest::keyClick(w.txtCodice, Qt::Key_Return);
         QCOMPARE(w.risultati()->rowCount(), 0);
-        QVERIFY(!m_modulo->IgnoraKeyUpCodice);
+        QVERIFY(!m_p->modulo.IgnoraKeyUpCodice);
         QTest::keyClick(w.txtCodice, Qt::Key_Return);
         QCOMPARE(w.risultati()->rowCount(), 2);
     }
@@ -185,13 +159,13 @@ private Q_SLOTS:
     // id as the vanished one). The dialog must not open on it.
     void prodottoSparitoPrimaDelCaricamento()
     {
-        FrmInventario& w = *m_finestra;
+        FrmInventario& w = m_p->f();
         Cerca("A001");
-        QCOMPARE(m_modulo->IdTarvinoScelto, 1.0);
+        QCOMPARE(m_p->modulo.IdTarvinoScelto, 1.0);
         w.txtNome->setText("Matita");
         w.AttendiRicerca();
         QCOMPARE(w.risultati()->rowCount(), 1);
-        EseguiSqlite(m_db, "DELETE FROM ProdottiC WHERE IDProdotto = 1");
+        EseguiSqlite(m_p->db, "DELETE FROM ProdottiC WHERE IDProdotto = 1");
         w.SelezionaRiga(0);
         QVERIFY(w.TxtIdProdotto->text().isEmpty());
         const QStringList prima = Prodotto("Prodotti", 1);
@@ -216,12 +190,12 @@ private Q_SLOTS:
     // connection message, the window still emptied and usable.
     void connessionePersaAllaChiusura()
     {
-        FrmInventario& w = *m_finestra;
+        FrmInventario& w = m_p->f();
         Cerca("A001");
         RispondiModali modali;
         modali.suDialogo = [&](QWidget* finestra) {
-            m_modulo->ConnPrincipale.Close();
-            m_modulo->ScriviParametro(QStringLiteral("StrConnPrincipale"), QString());
+            m_p->modulo.ConnPrincipale.Close();
+            m_p->modulo.ScriviParametro(QStringLiteral("StrConnPrincipale"), QString());
             auto* d = qobject_cast<FrmModificaDati*>(finestra);
             QTimer::singleShot(0, finestra, [d, finestra] { d ? d->CmdEsci->click() : (void)finestra->close(); });
         };
