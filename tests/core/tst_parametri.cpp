@@ -11,27 +11,6 @@
 
 namespace {
 
-// The scramble as a reader of the file would apply it, byte by byte.
-QByteArray Scrambla(const QByteArray& logica)
-{
-    QByteArray r = logica;
-    for (char& c : r) {
-        const int v = uchar(c);
-        c = char(v <= 252 ? v + 3 : 255 - v);
-    }
-    return r;
-}
-
-QByteArray Descrambla(const QByteArray& r)
-{
-    QByteArray l = r;
-    for (char& c : l) {
-        const int v = uchar(c);
-        c = char(v >= 3 ? v - 3 : 255 - v);
-    }
-    return l;
-}
-
 // A term.ini made of these logical lines (Windows-1252 bytes), each with CR LF.
 QByteArray File(const QList<QByteArray>& righe)
 {

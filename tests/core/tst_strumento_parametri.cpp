@@ -16,16 +16,6 @@ struct Esito {
     QByteArray out, err;
 };
 
-QByteArray Scrambla(const QByteArray& logica)
-{
-    QByteArray r = logica;
-    for (char& c : r) {
-        const int v = uchar(c);
-        c = char(v <= 252 ? v + 3 : 255 - v);
-    }
-    return r;
-}
-
 QByteArray Leggi(const QString& percorso)
 {
     QFile f(percorso);

@@ -25,6 +25,26 @@ QByteArray PiattaformaProva::Leggi(const QString& nome) const
     return f.readAll();
 }
 
+QByteArray Scrambla(const QByteArray& logica)
+{
+    QByteArray r = logica;
+    for (char& c : r) {
+        const int v = uchar(c);
+        c = char(v <= 252 ? v + 3 : 255 - v);
+    }
+    return r;
+}
+
+QByteArray Descrambla(const QByteArray& scramblata)
+{
+    QByteArray l = scramblata;
+    for (char& c : l) {
+        const int v = uchar(c);
+        c = char(v >= 3 ? v - 3 : 255 - v);
+    }
+    return l;
+}
+
 namespace {
 
 struct Db {

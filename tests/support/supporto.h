@@ -1,6 +1,7 @@
 #pragma once
 // Shared test support: a Piattaforma over a temporary folder, a small SQLite
-// fixture builder, and a helper that answers the modal box that is up.
+// fixture builder, term.ini's scramble, and a helper that answers the modal box
+// that is up.
 #include "core/piattaforma.h"
 
 #include <QDateTime>
@@ -72,6 +73,11 @@ void AggiungiSqlite(const QString& file, const QList<ProdottoProva>& prodotti,
 void EseguiSqlite(const QString& file, const QString& sql);
 /// Rows of a query on the file, each as a list of texts (Null as "<NULL>").
 QList<QStringList> InterrogaSqlite(const QString& file, const QString& sql);
+
+/// term.ini's line scramble as a reader of the file would apply it, byte by
+/// byte on the Windows-1252 text, apart from the program's own code.
+QByteArray Scrambla(const QByteArray& logica);
+QByteArray Descrambla(const QByteArray& scramblata);
 
 /// What a modal box showed.
 struct BoxVisto {
