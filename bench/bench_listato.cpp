@@ -8,6 +8,7 @@
 #include "core/connessione.h"
 #include "core/modulo.h"
 #include "core/piattaforma.h"
+#include "inventory/colonne_inventario.h"
 #include "inventory/frm_inventario.h"
 #include "inventory/lista_modello.h"
 
@@ -31,9 +32,8 @@
 
 namespace {
 
-const int Larghezze[17] = {18, 180, 40, 40, 40, 40, 40, 40, 40, 40, 40, 20, 40, 40, 20, 20, 40};
-const bool Numeri[17] = {true, false, false, true, true, true, true, false, false,
-                         true, true, true, true, false, true, true, false};
+using InventarioReale::Colonne;
+using InventarioReale::Tipo;
 
 void Campo(std::string& riga, const char* testo, size_t n, int larghezza)
 {
@@ -50,51 +50,46 @@ size_t ListatoC(const char* database, const char* uscita)
     sqlite3* db = nullptr;
     sqlite3_open_v2(database, &db, SQLITE_OPEN_READONLY, nullptr);
     sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db,
-                       "SELECT IDInventarioReale, DescProdotto, Barcode, PrezzoPubblico, PrezzoAcquisto, IVA, "
-                       "IDCategoria, Categoria, UM, Modifica, Modificato, GiacenzaReale,GiacenzaStatistica , "
-                       "DataModifica, IDProdottoTarvino, IDProdottoEliminato, CodInterno FROM   InventarioReale",
-                       -1, &st, nullptr);
+    const QByteArray sql = "SELECT " + InventarioReale::ElencoColonne().toLatin1() + " FROM InventarioReale";
+    sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr);
     FILE* f = std::fopen(uscita, "wb");
     std::string riga;
     riga.reserve(800);
     riga = "Inventario del Data: 17/12/2024 - Ora09:05:03|\r\n";
-    const char* intestazioni[17] = {"IdInventarioReale", "Descprodotto", "Barcode", "PrezzoPubblico",
-                                    "PrezzoAcquisto", "IVA", "IdCategoria", "Categoria", "UM", "modifica",
-                                    "Modificato", "GiacenzaReale", "GiacenzaStatistica", "DataModifica",
-                                    "IDProdottoTarvino", "IDProdottoEliminato", "CodInterno"};
-    for (int c = 0; c < 17; ++c)
-        Campo(riga, intestazioni[c], std::strlen(intestazioni[c]), Larghezze[c]);
+    for (const InventarioReale::Colonna& c : Colonne)
+        Campo(riga, c.intestazione, std::strlen(c.intestazione), c.larghezza);
     riga += "\r\n";
     std::fwrite(riga.data(), 1, riga.size(), f);
     size_t byte = riga.size();
     char numero[64];
     while (sqlite3_step(st) == SQLITE_ROW) {
         riga.clear();
-        for (int c = 0; c < 17; ++c) {
+        for (int c = 0; c < int(Colonne.size()); ++c) {
+            const int larghezza = Colonne[size_t(c)].larghezza;
+            const Tipo tipo = Colonne[size_t(c)].tipo;
             if (sqlite3_column_type(st, c) == SQLITE_NULL) {
-                Campo(riga, "", 0, Larghezze[c]);
-            } else if (Numeri[c]) {
+                Campo(riga, "", 0, larghezza);
+            } else if (tipo == Tipo::Numero) {
                 const int n = std::snprintf(numero, sizeof numero, "%.15g", sqlite3_column_double(st, c));
                 if (char* punto = std::strchr(numero, '.'))
                     *punto = ',';
-                Campo(riga, numero, size_t(n), Larghezze[c]);
-            } else if (c == 13) {
+                Campo(riga, numero, size_t(n), larghezza);
+            } else if (tipo == Tipo::Data) {
                 const char* t = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
                 char data[11] = {t[8], t[9], '/', t[5], t[6], '/', t[0], t[1], t[2], t[3], 0};
-                Campo(riga, data, 10, Larghezze[c]);
+                Campo(riga, data, 10, larghezza);
             } else {
                 // the text goes into the 8-bit code page: ASCII as it is, else one "?"
                 const unsigned char* t = sqlite3_column_text(st, c);
                 const int n = sqlite3_column_bytes(st, c);
                 size_t k = 0;
                 const size_t inizio = riga.size();
-                for (int i = 0; i < n && k < size_t(Larghezze[c]); ++k) {
+                for (int i = 0; i < n && k < size_t(larghezza); ++k) {
                     const unsigned char b = t[i];
                     riga += b < 0x80 ? char(b) : '?';
                     i += b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
                 }
-                riga.append(size_t(Larghezze[c]) - (riga.size() - inizio), ' ');
+                riga.append(size_t(larghezza) - (riga.size() - inizio), ' ');
                 riga += '|';
             }
         }

@@ -149,7 +149,7 @@ EsitoAggiornamento ConfrontaLista(Connessione& conn, const IstantaneaLista& list
             t.da = x.first;
             t.a = x.second;
             QStringList nomi;
-            ListaInventario::Colonne c;
+            ListaInventario::Posizioni c;
             LeggiRighe(
                 conn,
                 QStringLiteral("SELECT * FROM InventarioReale WHERE IDInventarioReale >= ? AND "
@@ -157,7 +157,7 @@ EsitoAggiornamento ConfrontaLista(Connessione& conn, const IstantaneaLista& list
                 {t.da, t.a},
                 [&](const RigaLetta& r) {
                     if (c.isEmpty())
-                        c = ListaInventario::TrovaColonne(nomi, ListaInventario::ColonneLette());
+                        c = ListaInventario::TrovaColonne(nomi);
                     try {
                         ListaInventario::AggiungiRiga(r, c, t.righe);
                     } catch (const Errore& e) {

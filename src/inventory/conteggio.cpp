@@ -3,8 +3,10 @@
 #include "core/connessione.h"
 #include "core/numeri.h"
 #include "core/recordset.h"
+#include "inventory/colonne_inventario.h"
 #include "inventory/lista_inventario.h"
 
+#include <array>
 #include <cmath>
 
 // The counted rows of InventarioReale: a save, a deletion, and how their errors read.
@@ -103,24 +105,36 @@ EsitoConteggio RegistraConteggio(Connessione& conn, const Conteggio& c)
                                          : QStringLiteral(" WHERE IDProdottoEliminato = ?")),
                        {perTarvino ? c.idTarvino : c.idEliminato});
     if (rs.Bof() || rs.Eof()) {
+        using namespace InventarioReale;
         // The product's texts are copied: a shop's Prodotti may hold wider ones
         // than the columns of the count, which take what fits.
-        const auto Taglia = [&conn](const QString& testo, const char* colonna) {
-            const int n = conn.LarghezzaColonna(QStringLiteral("InventarioReale"), QLatin1String(colonna));
+        const auto Taglia = [&conn](const QString& testo, Indice colonna) {
+            const int n = conn.LarghezzaColonna(QStringLiteral("InventarioReale"), Nome(colonna));
             return n > 0 && testo.size() > n ? testo.left(n) : testo;
         };
-        const QString chiave = QStringLiteral("IDInventarioReale");
+        std::array<QVariant, NumeroColonne> v;
+        v[DescProdotto] = Taglia(c.descrizione, DescProdotto);
+        v[Barcode] = Taglia(c.barcode, Barcode);
+        v[PrezzoPubblico] = c.prezzoPubblico;
+        v[PrezzoAcquisto] = c.prezzoAcquisto;
+        v[IVA] = 0;
+        v[IDCategoria] = 1000;
+        v[Categoria] = QStringLiteral("Generico");
+        v[UM] = QStringLiteral("N°");
+        v[Modifica] = 0;
+        v[Modificato] = 0;
+        v[GiacenzaReale] = c.quantita;
+        v[GiacenzaStatistica] = c.giacenzaStatistica;
+        v[DataModifica] = c.data;
+        v[IDProdottoTarvino] = c.idTarvino;
+        v[IDProdottoEliminato] = c.idEliminato;
+        v[CodInterno] = Taglia(c.codInterno, CodInterno);
+        const QString chiave = Nome(IDInventarioReale);
         const QVariant k = conn.ExecuteScalare(
-            QStringLiteral("INSERT INTO InventarioReale (DescProdotto, Barcode, PrezzoPubblico, "
-                           "PrezzoAcquisto, IVA, IDCategoria, Categoria, UM, Modifica, Modificato, "
-                           "GiacenzaReale, GiacenzaStatistica, DataModifica, IDProdottoTarvino, "
-                           "IDProdottoEliminato, CodInterno)")
-                + d.OutputChiave(chiave)
-                + QStringLiteral(" VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
-                + d.CodaChiave(chiave),
-            {Taglia(c.descrizione, "DescProdotto"), Taglia(c.barcode, "Barcode"), c.prezzoPubblico,
-             c.prezzoAcquisto, 0, 1000, QStringLiteral("Generico"), QStringLiteral("N°"), 0, 0, c.quantita,
-             c.giacenzaStatistica, c.data, c.idTarvino, c.idEliminato, Taglia(c.codInterno, "CodInterno")});
+            QStringLiteral("INSERT INTO InventarioReale (") + ElencoInserite() + QStringLiteral(")")
+                + d.OutputChiave(chiave) + QStringLiteral(" VALUES (") + SegnapostiInseriti()
+                + QStringLiteral(")") + d.CodaChiave(chiave),
+            ValoriInseriti(v));
         bool ok = false;
         esito.chiave = k.toLongLong(&ok);
         if (!ok)
@@ -138,20 +152,18 @@ EsitoConteggio RegistraConteggio(Connessione& conn, const Conteggio& c)
     // Read back whole, in the same transaction: the list shows it as stored.
     bool letta = false;
     QStringList nomi;
-    ListaInventario::Colonne colonne;
+    ListaInventario::Posizioni colonne;
     LeggiRighe(
         conn, QStringLiteral("SELECT * FROM InventarioReale WHERE IDInventarioReale = ?"), {esito.chiave},
         [&](const RigaLetta& r) {
             if (letta)
                 return;
             letta = true;
-            int g = -1;
-            for (int k = 0; k < nomi.size() && g < 0; ++k)
-                if (nomi[k].compare(QLatin1String("GiacenzaReale"), Qt::CaseInsensitive) == 0)
-                    g = k;
+            const int g =
+                ListaInventario::TrovaColonna(nomi, InventarioReale::Nome(InventarioReale::GiacenzaReale));
             esito.totale = GiacenzaLetta(g >= 0 ? r.Valore(g) : QVariant());
             try {
-                colonne = ListaInventario::TrovaColonne(nomi, ListaInventario::ColonneLette());
+                colonne = ListaInventario::TrovaColonne(nomi);
                 ListaInventario::AggiungiRiga(r, colonne, esito.riga);
             } catch (const Errore&) {
                 // a row the list cannot show (a Null in it): the reload reports it

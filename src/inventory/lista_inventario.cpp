@@ -2,6 +2,7 @@
 
 #include "core/numeri.h"
 #include "core/recordset.h"
+#include "inventory/colonne_inventario.h"
 #include "inventory/lista_modello.h"
 
 #include <limits>
@@ -95,57 +96,53 @@ qint64 LeggiIntero(const RigaLetta& r, int colonna, qint64 minimo, qint64 massim
     return v;
 }
 
-Colonne TrovaColonne(const QStringList& nomi, const QStringList& cercate)
+int TrovaColonna(const QStringList& nomi, const QString& nome)
 {
-    Colonne c;
-    for (const QString& nome : cercate) {
-        int i = -1;
-        for (int k = 0; k < nomi.size(); ++k)
-            if (nomi[k].compare(nome, Qt::CaseInsensitive) == 0) {
-                i = k;
-                break;
-            }
-        if (i < 0)
-            throw Errore(3265, QStringLiteral("Impossibile trovare l'elemento \"%1\" nell'insieme "
-                                              "corrispondente al nome o al numero richiesto.")
-                                   .arg(nome));
-        c.append(i);
+    for (int k = 0; k < nomi.size(); ++k)
+        if (nomi[k].compare(nome, Qt::CaseInsensitive) == 0)
+            return k;
+    return -1;
+}
+
+Posizioni TrovaColonne(const QStringList& nomi)
+{
+    Posizioni c(InventarioReale::NumeroColonne, -1);
+    for (size_t i = 0; i < InventarioReale::Colonne.size(); ++i) {
+        const InventarioReale::Colonna& colonna = InventarioReale::Colonne[i];
+        if (!colonna.lista)
+            continue;
+        const QString nome = QString::fromLatin1(colonna.nome);
+        c[qsizetype(i)] = TrovaColonna(nomi, nome);
+        if (c[qsizetype(i)] < 0)
+            throw Errore(3265,
+                         QStringLiteral("Impossibile trovare l'elemento \"%1\" nell'insieme "
+                                        "corrispondente al nome o al numero richiesto.")
+                             .arg(nome));
     }
     return c;
 }
 
-const QStringList& ColonneLette()
+void AggiungiRiga(const RigaLetta& r, const Posizioni& c, RigheInventario& righe, Totali* t)
 {
-    static const QStringList cercate{
-        QStringLiteral("DescProdotto"),       QStringLiteral("Barcode"),
-        QStringLiteral("IDCategoria"),        QStringLiteral("Categoria"),
-        QStringLiteral("UM"),                 QStringLiteral("CodInterno"),
-        QStringLiteral("Modificato"),         QStringLiteral("PrezzoPubblico"),
-        QStringLiteral("PrezzoAcquisto"),     QStringLiteral("GiacenzaReale"),
-        QStringLiteral("GiacenzaStatistica"), QStringLiteral("DataModifica"),
-        QStringLiteral("IDInventarioReale"),  QStringLiteral("IDProdottoTarvino"),
-        QStringLiteral("IDProdottoEliminato")};
-    return cercate;
-}
-
-void AggiungiRiga(const RigaLetta& r, const Colonne& c, RigheInventario& righe, Totali* t)
-{
+    using namespace InventarioReale;
     constexpr qint64 min16 = std::numeric_limits<qint16>::min(), max16 = std::numeric_limits<qint16>::max();
     constexpr qint64 min32 = std::numeric_limits<qint32>::min(), max32 = std::numeric_limits<qint32>::max();
     for (int i : c)
-        if (r.IsNull(i))
+        if (i >= 0 && r.IsNull(i))
             throw Errore(NumeroErrore::UsoNonValido, QStringLiteral("Utilizzo non valido di Null"));
+    const auto intero16 = [&](Indice i) { return qint16(LeggiIntero(r, c[i], min16, max16)); };
+    const auto intero32 = [&](Indice i) { return qint32(LeggiIntero(r, c[i], min32, max32)); };
     qint64 giorno;
     qint32 ora;
-    LeggiData(r, c[11], giorno, ora);
-    const double prezzoAcquisto = r.Numero(c[8]);
-    const double giacenzaReale = r.Numero(c[9]);
-    const double giacenzaStatistica = r.Numero(c[10]);
-    righe.Aggiungi(r.Testo(c[0]), r.Testo(c[1]), qint16(LeggiIntero(r, c[2], min16, max16)), r.Testo(c[3]),
-                   r.Testo(c[4]), r.Testo(c[5]), qint16(LeggiIntero(r, c[6], min16, max16)), r.Numero(c[7]),
-                   prezzoAcquisto, giacenzaReale, giacenzaStatistica, giorno, ora,
-                   qint32(LeggiIntero(r, c[12], min32, max32)), qint32(LeggiIntero(r, c[13], min32, max32)),
-                   qint32(LeggiIntero(r, c[14], min32, max32)));
+    LeggiData(r, c[DataModifica], giorno, ora);
+    const double prezzoAcquisto = r.Numero(c[PrezzoAcquisto]);
+    const double giacenzaReale = r.Numero(c[GiacenzaReale]);
+    const double giacenzaStatistica = r.Numero(c[GiacenzaStatistica]);
+    righe.Aggiungi(r.Testo(c[DescProdotto]), r.Testo(c[Barcode]), intero16(IDCategoria),
+                   r.Testo(c[Categoria]), r.Testo(c[UM]), r.Testo(c[CodInterno]), intero16(Modificato),
+                   r.Numero(c[PrezzoPubblico]), prezzoAcquisto, giacenzaReale, giacenzaStatistica, giorno,
+                   ora, intero32(IDInventarioReale), intero32(IDProdottoTarvino),
+                   intero32(IDProdottoEliminato));
     if (t) {
         t->statistico += prezzoAcquisto * giacenzaStatistica;
         t->reale += prezzoAcquisto * giacenzaReale;
@@ -156,12 +153,12 @@ Totali LeggiQuery(Connessione& conn, const QString& sql, const QVariantList& par
 {
     Totali t;
     QStringList nomi;
-    Colonne c;
+    Posizioni c;
     LeggiRighe(
         conn, sql, parametri,
         [&](const RigaLetta& r) {
             if (c.isEmpty())
-                c = TrovaColonne(nomi, ColonneLette());
+                c = TrovaColonne(nomi);
             AggiungiRiga(r, c, righe, &t);
         },
         &nomi);

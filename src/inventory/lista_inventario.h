@@ -19,17 +19,20 @@ struct Totali {
 /// date that is not one or a number too large for its type throws Errore.
 Totali Leggi(Connessione& conn, RigheInventario& righe);
 
-using Colonne = QVector<int>;
-/// The fifteen columns the list reads, in the order of RigheInventario::Aggiungi.
-const QStringList& ColonneLette();
+/// Where a query's result holds each column of InventarioReale (by
+/// InventarioReale::Indice), -1 for a column not looked up.
+using Posizioni = QVector<int>;
+/// The columns the counted list reads, found among a result's `nomi`
+/// without regard to letter case; a missing one throws Errore.
+Posizioni TrovaColonne(const QStringList& nomi);
+/// Position of `nome` among `nomi`, without regard to letter case; -1 when none.
+int TrovaColonna(const QStringList& nomi, const QString& nome);
 /// One row of a query over InventarioReale into `righe` (columns found by
-/// TrovaColonne over ColonneLette), its values added to `t` when given.
-/// Throws Errore as Leggi does.
-void AggiungiRiga(const RigaLetta& r, const Colonne& c, RigheInventario& righe, Totali* t = nullptr);
+/// TrovaColonne), its values added to `t` when given. Throws Errore as Leggi does.
+void AggiungiRiga(const RigaLetta& r, const Posizioni& c, RigheInventario& righe, Totali* t = nullptr);
 /// Leggi for any query that returns the columns of InventarioReale.
-Totali LeggiQuery(Connessione& conn, const QString& sql, const QVariantList& parametri, RigheInventario& righe);
-/// Position of each of `cercate` among `nomi`, without regard to letter case.
-Colonne TrovaColonne(const QStringList& nomi, const QStringList& cercate);
+Totali LeggiQuery(Connessione& conn, const QString& sql, const QVariantList& parametri,
+                  RigheInventario& righe);
 /// A date column as Julian day and milliseconds of the day; throws Errore.
 void LeggiData(const RigaLetta& r, int colonna, qint64& giorno, qint32& ora);
 /// A whole number within [minimo, massimo]; throws Errore (overflow).

@@ -4,43 +4,17 @@
 #include "core/file_testo.h"
 #include "core/numeri.h"
 #include "core/recordset.h"
+#include "inventory/colonne_inventario.h"
 #include "inventory/lista_inventario.h"
 
 #include <algorithm>
-#include <array>
 #include <charconv>
 #include <cmath>
 
 namespace {
 
-enum class Tipo { Testo, Numero, Data };
-
-struct CampoListato {
-    const char* intestazione;
-    int larghezza;
-    Tipo tipo;
-};
-
-// Header, width and kind of the seventeen fields, in the order of the query.
-constexpr std::array<CampoListato, 17> Campi{{
-    {"IdInventarioReale", 18, Tipo::Numero},
-    {"Descprodotto", 180, Tipo::Testo},
-    {"Barcode", 40, Tipo::Testo},
-    {"PrezzoPubblico", 40, Tipo::Numero},
-    {"PrezzoAcquisto", 40, Tipo::Numero},
-    {"IVA", 40, Tipo::Numero},
-    {"IdCategoria", 40, Tipo::Numero},
-    {"Categoria", 40, Tipo::Testo},
-    {"UM", 40, Tipo::Testo},
-    {"modifica", 40, Tipo::Numero},
-    {"Modificato", 40, Tipo::Numero},
-    {"GiacenzaReale", 20, Tipo::Numero},
-    {"GiacenzaStatistica", 40, Tipo::Numero},
-    {"DataModifica", 40, Tipo::Data},
-    {"IDProdottoTarvino", 20, Tipo::Numero},
-    {"IDProdottoEliminato", 20, Tipo::Numero},
-    {"CodInterno", 40, Tipo::Testo},
-}};
+using InventarioReale::Colonne;
+using InventarioReale::Tipo;
 
 // A number's default text; a driver that hands a decimal over as text
 // ("12.50") gets it read first.
@@ -119,45 +93,31 @@ bool AccodaNumeroRapido(QByteArray& riga, const QVariant& v, int larghezza)
 QString IntestazioneListato()
 {
     QString intestazione;
-    for (const CampoListato& c : Campi)
+    for (const InventarioReale::Colonna& c : Colonne)
         intestazione += CampoFisso(QString::fromUtf8(c.intestazione), c.larghezza);
     return intestazione;
 }
 
 void LeggiRigheListato(Connessione& conn, const std::function<void(const QByteArray&)>& perRiga)
 {
-    static const QStringList nomiCampi{
-        QStringLiteral("IDInventarioReale"), QStringLiteral("DescProdotto"),   QStringLiteral("Barcode"),
-        QStringLiteral("PrezzoPubblico"),    QStringLiteral("PrezzoAcquisto"), QStringLiteral("IVA"),
-        QStringLiteral("IDCategoria"),       QStringLiteral("Categoria"),      QStringLiteral("UM"),
-        QStringLiteral("Modifica"),          QStringLiteral("Modificato"),     QStringLiteral("GiacenzaReale"),
-        QStringLiteral("GiacenzaStatistica"), QStringLiteral("DataModifica"),  QStringLiteral("IDProdottoTarvino"),
-        QStringLiteral("IDProdottoEliminato"), QStringLiteral("CodInterno")};
-    QStringList nomi;
-    ListaInventario::Colonne colonne;
+    // Every column, in the table's order: field i of a line is column i of the result.
+    QString sql = QStringLiteral("SELECT ") + InventarioReale::ElencoColonne()
+        + QStringLiteral(" FROM   InventarioReale ORDER BY IDInventarioReale");
+    // sent as it always was, spacing included, for whoever traces it on the server
+    sql.replace(QStringLiteral("GiacenzaReale, GiacenzaStatistica, "),
+                QStringLiteral("GiacenzaReale,GiacenzaStatistica , "));
     // one buffer for every line: the listing streams in constant memory
     QByteArray riga;
     riga.reserve(800);
-    LeggiRighe(
-        conn,
-        QStringLiteral("SELECT IDInventarioReale, DescProdotto, Barcode, PrezzoPubblico, PrezzoAcquisto, "
-                       "IVA, IDCategoria, Categoria, UM, Modifica, Modificato, "
-                       "GiacenzaReale,GiacenzaStatistica , DataModifica, IDProdottoTarvino, "
-                       "IDProdottoEliminato, CodInterno FROM   InventarioReale ORDER BY IDInventarioReale"),
-        {},
-        [&](const RigaLetta& r) {
-            if (colonne.isEmpty())
-                colonne = ListaInventario::TrovaColonne(nomi, nomiCampi);
-            riga.clear();
-            for (size_t i = 0; i < Campi.size(); ++i) {
-                const int c = colonne[int(i)];
-                if (Campi[i].tipo == Tipo::Numero && !r.IsNull(c)
-                    && AccodaNumeroRapido(riga, r.Valore(c), Campi[i].larghezza))
-                    continue;
-                AccodaCampoFisso(riga, TestoCampo(r, c, Campi[i].tipo), Campi[i].larghezza);
-            }
-            riga += "\r\n";
-            perRiga(riga);
-        },
-        &nomi);
+    LeggiRighe(conn, sql, {}, [&](const RigaLetta& r) {
+        riga.clear();
+        for (int c = 0; c < int(Colonne.size()); ++c) {
+            const InventarioReale::Colonna& k = Colonne[size_t(c)];
+            if (k.tipo == Tipo::Numero && !r.IsNull(c) && AccodaNumeroRapido(riga, r.Valore(c), k.larghezza))
+                continue;
+            AccodaCampoFisso(riga, TestoCampo(r, c, k.tipo), k.larghezza);
+        }
+        riga += "\r\n";
+        perRiga(riga);
+    });
 }

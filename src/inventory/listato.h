@@ -7,7 +7,7 @@
 
 class Connessione;
 
-/// The header line of the seventeen fields, without its line end.
+/// The header line, one field per column of InventarioReale, without its line end.
 QString IntestazioneListato();
 
 /// Every row of InventarioReale in IDInventarioReale order, each as one CP1252
