@@ -1,6 +1,7 @@
 // Saving a count through the real window: the quantity checks, the insert and
 // the addition, the reset of the window and the lines of LOGSalvaRiga.Dat.
 #include "core/connessione.h"
+#include "core/recordset.h"
 #include "inventory/conteggio.h"
 #include "support/finestra_prova.h"
 
@@ -45,6 +46,31 @@ const QString Intestazione = Campo(QStringLiteral("Log"), 14) + Campo(QStringLit
     + Campo(QStringLiteral("CodProd"), 40) + Campo(QStringLiteral("QtàReale"), 20)
     + Campo(QStringLiteral("QtàSparata"), 20);
 
+// The numbers of the stored rows, to the last bit, through the program's own
+// connection (the fixture's reading keeps 15 digits).
+QList<QStringList> NumeriSalvati(FinestraProva& b)
+{
+    QList<QStringList> righe;
+    RecordSet rs(b.modulo.ConnPrincipale,
+                 QStringLiteral("SELECT IDProdottoTarvino, IDProdottoEliminato, PrezzoPubblico, PrezzoAcquisto, "
+                                "GiacenzaStatistica, GiacenzaReale FROM InventarioReale ORDER BY IDInventarioReale"));
+    for (; !rs.Eof(); rs.MoveNext()) {
+        QStringList r;
+        for (int i = 0; i < rs.Colonne(); ++i)
+            r << QString::number(rs.Valore(i).toDouble(), 'g', 17);
+        righe << r;
+    }
+    return righe;
+}
+
+QStringList Numeri(std::initializer_list<double> valori)
+{
+    QStringList r;
+    for (double v : valori)
+        r << QString::number(v, 'g', 17);
+    return r;
+}
+
 // The window after a confirmed or refused quantity.
 void VerificaPronta(FinestraProva& b, const QString& codice)
 {
@@ -86,6 +112,10 @@ private Q_SLOTS:
     void codiceSconosciuto();
     void testiPiuLarghiDelleColonne();
     void secondaConfermaDuranteIlSalvataggio();
+    void numeriComeLiMostraIlDettaglio_data();
+    void numeriComeLiMostraIlDettaglio();
+    void rigaSceltaSparitaPrimaDelSalvataggio_data();
+    void rigaSceltaSparitaPrimaDelSalvataggio();
 };
 
 void TestSalvaRiga::primoConteggioPoiSomma_data() { MotoriProva(); }
@@ -549,6 +579,62 @@ void TestSalvaRiga::secondaConfermaDuranteIlSalvataggio()
     QVERIFY(conferme > 0);
     QCOMPARE(b.Tabella(), (QList<QStringList>{{"1", "Acqua naturale", "3", "1", "0"}}));
     QCOMPARE(b.RigheLog().size(), 2);
+    QVERIFY(b.errori.isEmpty());
+}
+
+void TestSalvaRiga::numeriComeLiMostraIlDettaglio_data() { MotoriProva(); }
+void TestSalvaRiga::numeriComeLiMostraIlDettaglio()
+{
+    // A count stores the prices to the cent as the detail shows them, halves
+    // to even on their decimal digits (2.675 is 2,68 though its binary value
+    // lies below), and the book stock to its 15 significant digits; Null is 0.
+    struct Caso {
+        QVariant pubblico, acquisto, giacenza;
+        double salvati[3];
+    };
+    const Caso casi[] = {
+        {1.23456, 0.125, 12.5, {1.23, 0.12, 12.5}},
+        {2.675, -0.004, 1234567890123.456, {2.68, 0, 1234567890123.46}},
+        {98765432109.995, QVariant(), -3, {98765432110, 0, -3}},
+        {1234567.885, 1234.5, QVariant(), {1234567.88, 1234.5, 0}},
+    };
+    QList<ProdottoProva> prodotti;
+    for (qint64 i = 0; i < qint64(std::size(casi)); ++i)
+        prodotti << Articolo(i + 1, QStringLiteral("N%1").arg(i + 1), QStringLiteral("Prodotto %1").arg(i + 1),
+                             QStringLiteral("80000000001%1").arg(i + 1), casi[i].giacenza, casi[i].pubblico,
+                             casi[i].acquisto);
+    FinestraProva b(prodotti);
+    QList<QStringList> attesi;
+    for (qint64 i = 0; i < qint64(std::size(casi)); ++i) {
+        b.Conta(QStringLiteral("80000000001%1").arg(i + 1), QStringLiteral("2"));
+        const double* v = casi[i].salvati;
+        attesi << Numeri({double(i + 1), 0, v[0], v[1], v[2], 2});
+    }
+    QCOMPARE(NumeriSalvati(b), attesi);
+    QVERIFY(b.errori.isEmpty());
+}
+
+void TestSalvaRiga::rigaSceltaSparitaPrimaDelSalvataggio_data() { MotoriProva(); }
+void TestSalvaRiga::rigaSceltaSparitaPrimaDelSalvataggio()
+{
+    // A counted row picked in the list, then deleted by another station: the
+    // save inserts it again with what the list showed (its prices in full,
+    // not to the cent; the doubled apostrophes of an old row made single).
+    ContatoProva c = Contato(2, 4, QStringLiteral("L''albero"), 7.25);
+    c.prezzoPubblico = 12.3456;
+    c.prezzoAcquisto = 0.125;
+    ContatoProva e = Contato(0, 1, QStringLiteral("Vecchio prodotto"), 3);
+    e.idEliminato = 100;
+    FinestraProva b(Prodotti(), Eliminati(), {c, e});
+    for (int riga : {0, 1}) {
+        b.ScegliRiga(riga);
+        b.Esegui(QStringLiteral("DELETE FROM InventarioReale WHERE IDInventarioReale = %1").arg(riga + 1));
+        b.Quantita(QStringLiteral("3"));
+    }
+    QCOMPARE(b.Tabella(QStringLiteral("DescProdotto, Barcode, CodInterno, GiacenzaReale")),
+             (QList<QStringList>{{"L'albero", "800", "K2", "3"}, {"Vecchio prodotto", "800", "K0", "3"}}));
+    QCOMPARE(NumeriSalvati(b), (QList<QStringList>{Numeri({2, 0, 12.3456, 0.125, 7.25, 3}),
+                                                   Numeri({0, 100, 12.5, 1.25, 3, 3})}));
     QVERIFY(b.errori.isEmpty());
 }
 
