@@ -199,12 +199,9 @@ bool Intero(const QVariant& v)
     return Numerico(v) && v.typeId() != QMetaType::Double && v.typeId() != QMetaType::Float;
 }
 
-} // namespace
-
-QString FormattaNumero(const QVariant& valore, int decimali)
+// The digits FormattaNumero writes, rounded to `decimali` (0 or more).
+Cifre CifreFormattate(const QVariant& valore, int decimali)
 {
-    if (decimali < 0)
-        decimali = 0;
     std::optional<Cifre> c;
     if (Numerico(valore)) {
         if (Intero(valore)) {
@@ -220,13 +217,13 @@ QString FormattaNumero(const QVariant& valore, int decimali)
             if (!std::isfinite(v))
                 throw Errore(NumeroErrore::Overflow, QStringLiteral("Overflow"));
             if (v == 0)
-                return QStringLiteral("0,") + QString(decimali, QLatin1Char('0'));
+                return Arrotonda(Cifre{false, QStringLiteral("0"), QString()}, decimali);
             c = CifreDi(v);
         }
     } else {
         const QString t = valore.toString().trimmed();
         if (t.isEmpty() || t == QLatin1String(",") || t == QLatin1String("0"))
-            return QStringLiteral("0,") + QString(decimali, QLatin1Char('0'));
+            return Arrotonda(Cifre{false, QStringLiteral("0"), QString()}, decimali);
         c = LeggiCifre(t);
         if (!c)
             throw Errore(NumeroErrore::Conversione,
@@ -234,10 +231,23 @@ QString FormattaNumero(const QVariant& valore, int decimali)
         if (!std::isfinite(Valore(*c)))
             throw Errore(NumeroErrore::Overflow, QStringLiteral("Overflow"));
     }
-    const Cifre r = Arrotonda(*c, decimali);
+    return Arrotonda(*c, decimali);
+}
+
+} // namespace
+
+QString FormattaNumero(const QVariant& valore, int decimali)
+{
+    const Cifre r = CifreFormattate(valore, qMax(decimali, 0));
     // a value that rounds to zero is written without its sign
     const bool meno = r.negativo && !Zero(r);
     return (meno ? QStringLiteral("-") : QString()) + Raggruppa(r.intere) + QLatin1Char(',') + r.decimali;
+}
+
+double ValoreFormattato(const QVariant& valore, int decimali)
+{
+    const Cifre r = CifreFormattate(valore, qMax(decimali, 0));
+    return Zero(r) ? 0 : Valore(r);
 }
 
 QString TestoNumero(double valore)
@@ -268,6 +278,8 @@ QString TestoNumero(double valore)
         t += QLatin1Char(',') + c.decimali;
     return t;
 }
+
+double ValoreTestoNumero(double valore) { return std::isfinite(valore) ? Valore(CifreDi(valore)) : valore; }
 
 QString TestoValore(const QVariant& valore)
 {

@@ -14,10 +14,15 @@ class QLineEdit;
 /// inside the variant is not accepted: callers pass its text. Throws Errore
 /// (NumeroErrore::Conversione) for a text that is not a number.
 QString FormattaNumero(const QVariant& valore, int decimali);
+/// The number FormattaNumero writes, rounded as it rounds (0 for what it
+/// writes as zero): what a field in that form is read back as. Throws as it does.
+double ValoreFormattato(const QVariant& valore, int decimali);
 
 /// Default number text: decimal comma, no grouping, only the decimals needed,
 /// 15 significant digits (12,5; 3; -0,25).
 QString TestoNumero(double valore);
+/// The number TestoNumero writes: `valore` to 15 significant digits.
+double ValoreTestoNumero(double valore);
 /// The same for a variant: Null gives "", a text is returned as it is.
 QString TestoValore(const QVariant& valore);
 

@@ -79,6 +79,7 @@ void TstNumeri::formattaNumero_data()
     QTest::newRow("lungo") << QVariant(1234567.891) << "1.234.567,89";
     QTest::newRow("negativo") << QVariant(-12.5) << "-12,50";
     QTest::newRow("piccolo") << QVariant(0.004) << "0,00";
+    QTest::newRow("piccolo negativo") << QVariant(-0.004) << "0,00";
     // 1.005 is 1.00499999999999989... in binary: the text "1,005" rounds to even
     QTest::newRow("1.005") << QVariant(1.005) << "1,00";
     QTest::newRow("0.125") << QVariant(0.125) << "0,12";
@@ -93,6 +94,11 @@ void TstNumeri::formattaNumero()
     QFETCH(QVariant, valore);
     QFETCH(QString, atteso);
     QCOMPARE(FormattaNumero(valore, 2), atteso);
+    // the number is the one the text reads back as, to the bit and the sign
+    const std::optional<double> letto = LeggiNumero(QString(atteso).remove(QLatin1Char('.')));
+    QVERIFY(letto);
+    const double v = ValoreFormattato(valore, 2);
+    QVERIFY2(v == *letto && std::signbit(v) == std::signbit(*letto), qPrintable(QString::number(v, 'g', 17)));
 }
 
 void TstNumeri::formattaRifiuta_data()
@@ -157,6 +163,12 @@ void TstNumeri::testoNumero()
     QFETCH(double, valore);
     QFETCH(QString, atteso);
     QCOMPARE(TestoNumero(valore), atteso);
+    const std::optional<double> letto = LeggiNumero(atteso);
+    const double v = ValoreTestoNumero(valore);
+    if (letto)
+        QVERIFY2(v == *letto && std::signbit(v) == std::signbit(*letto), qPrintable(QString::number(v, 'g', 17)));
+    else
+        QCOMPARE(v, valore);   // the exponent form, which holds 15 digits already
 }
 
 void TstNumeri::testoValore()
