@@ -16,6 +16,7 @@
 #include "inventory/frm_inventario.h"
 #include "inventory/lista_modello.h"
 #include "inventory/conteggio.h"
+#include "inventory/prodotto.h"
 #include "support/database_prova.h"
 
 #include <QApplication>
@@ -264,17 +265,17 @@ Conteggio DiProdotto(qint64 id, double quantita)
 
 // The detail as a scan leaves it, then Enter on the quantity; ready when the
 // window has painted again.
-double SalvaNellaFinestra(FrmInventario& f, Modulo& m, qint64 id)
+double SalvaNellaFinestra(FrmInventario& f, qint64 id)
 {
-    m.ProdottoDaProdotti = true;
-    f.txtDescrizione1->setText(QStringLiteral("Prodotto nuovo"));
-    f.TxtBarcode->setText(QStringLiteral("8000000000001"));
-    f.TxtDetCodiceLoro->setText(QStringLiteral("C1"));
-    f.txtPrVe1->setText(QStringLiteral("2,50 €"));
-    f.txtPrezAcquisto->setText(QStringLiteral("1,75 €"));
-    f.txtQta->setText(QStringLiteral("10"));
-    f.TxtIdProdotto->setText(QString::number(id));
-    f.txtProdeliminto->setText(QStringLiteral("0"));
+    ProdottoCaricato p;
+    p.id = id;
+    p.descrizione = QStringLiteral("Prodotto nuovo");
+    p.barcode = QStringLiteral("8000000000001");
+    p.codInterno = QStringLiteral("C1");
+    p.prezzoPubblico = 2.5;
+    p.prezzoAcquisto = 1.75;
+    p.giacenza = 10;
+    f.MostraProdotto(p);
     f.TxtCopieReali->setText(QStringLiteral("1"));
     QElapsedTimer c;
     c.start();
@@ -322,7 +323,7 @@ Risultato Misura(const QString& stringa, const QString& cartella, const QString&
             std::exit(1);
         }
         // the refresh's connection opens at the first refresh: not in the figures
-        SalvaNellaFinestra(f, modulo, inserimento ? prossimo++ : 1);
+        SalvaNellaFinestra(f, inserimento ? prossimo++ : 1);
         QElapsedTimer c0;
         c0.start();
         AttendiAggiornamento(f, c0);
@@ -350,7 +351,7 @@ Risultato Misura(const QString& stringa, const QString& cartella, const QString&
             const long long b0 = relay ? relay->Totale() : 0;
             QElapsedTimer c;
             c.start();
-            finestra.push_back(SalvaNellaFinestra(f, modulo, id));
+            finestra.push_back(SalvaNellaFinestra(f, id));
             const long long b1 = relay ? relay->Totale() : 0;
             aggiornamento.push_back(AttendiAggiornamento(f, c));
             if (relay) {
@@ -381,7 +382,7 @@ Risultato Misura(const QString& stringa, const QString& cartella, const QString&
         f.Form_Load();
         std::vector<double> t;
         for (int i = 0; i < 7; ++i)
-            t.push_back(SalvaNellaFinestra(f, modulo, inserimento ? prossimo++ : 1 + i));
+            t.push_back(SalvaNellaFinestra(f, inserimento ? prossimo++ : 1 + i));
         r.completa = Calcola(t);
     }
     return r;

@@ -70,19 +70,6 @@ QString MessaggioGuasto(GuastoTransitorio g, const QString& azione)
         : QStringLiteral("Il database è occupato da un'altra postazione: %1.").arg(azione);
 }
 
-double LeggiPrezzo(const QString& testo)
-{
-    QString t = testo;
-    if (t.endsWith(QChar(0x20AC)))
-        t.chop(1);
-    t.remove(QLatin1Char(' '));
-    t.remove(QLatin1Char('.'));
-    const std::optional<double> v = LeggiNumero(t);
-    if (!v)
-        throw NonNumero(testo);
-    return *v;
-}
-
 EsitoConteggio RegistraConteggio(Connessione& conn, const Conteggio& c)
 {
     const Dialetto& d = conn.dialetto();

@@ -39,11 +39,6 @@ struct EsitoConteggio {
 /// GiacenzaReale is Null takes no count: Errore, nothing written.
 EsitoConteggio RegistraConteggio(Connessione& conn, const Conteggio& c);
 
-/// A price field: the detail's "1.234,50 €" or the list's "12,5". The euro
-/// sign at the end, blanks and "." go, "," is the decimal separator.
-/// Throws Errore for an empty text or one that is not a number.
-double LeggiPrezzo(const QString& testo);
-
 /// A database error the operator can wait out: another station holds the
 /// lock (lock or command time-out), or the link to the server dropped.
 /// Anything else (a broken table, a Null total) is no such error.

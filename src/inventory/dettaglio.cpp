@@ -13,36 +13,8 @@
 
 namespace {
 
-QString Testo(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
-
-/// A numeric column as a number or, when the client hands it over as text
-/// (a decimal through ODBC), that text read with its decimal point; any other
-/// text is left for FormattaNumero to judge.
-QVariant Numerico(const QVariant& v)
-{
-    if (v.isNull())
-        return QString();
-    if (v.typeId() == QMetaType::QString || v.typeId() == QMetaType::QByteArray) {
-        bool ok = false;
-        const double n = v.toString().trimmed().toDouble(&ok);
-        return ok ? QVariant(n) : QVariant(v.toString().trimmed());
-    }
-    return v.toDouble();
-}
-
-QString TestoPrezzo(const QVariant& v)
-{
-    return FormattaNumero(Numerico(v), 2) + QStringLiteral(" €");
-}
-
 /// The default number text with its decimals (12,5); Null and non-numbers show 0.
-QString TestoQuantita(const QVariant& v)
-{
-    const QVariant n = Numerico(v);
-    if (n.typeId() == QMetaType::Double)
-        return TestoNumero(n.toDouble());
-    return TestoNumero(NumeroIniziale(n.toString() + QLatin1Char(' ')));
-}
+QString TestoQuantita(const QVariant& v) { return TestoNumero(QuantitaLetta(v)); }
 
 } // namespace
 
@@ -65,6 +37,7 @@ void FrmInventario::ListProdotti_Click()
         for (QLineEdit* c : {TxtBarcode, txtDescrizione1, TxtDetCodiceLoro, txtPrVe1, txtQta,
                              TxtIdProdotto, TxtIdInvReale, txtPrezAcquisto})
             c->clear();
+        m_prodotto.reset();
         txtQtaReale->setText(QStringLiteral("0"));
         bool trovato = false;
 
@@ -80,25 +53,11 @@ void FrmInventario::ListProdotti_Click()
         linea = 3;
         const int riga = RigaSelezionata();
         const qint64 idIntero = riga >= 0 ? m_risultati->Id(riga) : 0;
-        const double id = double(idIntero);
         const bool soloProdotti = riga >= 0 && m_risultati->TabellaRiga(riga) == ModelloRisultati::Tabella::Prodotti;
         const bool soloEliminati = riga >= 0 && m_risultati->TabellaRiga(riga) == ModelloRisultati::Tabella::ProdottiC;
 
         auto riempi = [&](const ProdottoLetto& p, bool daProdotti) {
-            TxtDetCodiceLoro->setText(Testo(p.codInterno).trimmed());
-            txtDescrizione1->setText(Testo(p.descrizione).trimmed());
-            TxtBarcode->setText(Testo(p.barcode));
-            txtPrVe1->setText(TestoPrezzo(p.prezzoPubblico));
-            txtPrezAcquisto->setText(TestoPrezzo(p.prezzoAcquisto));
-            txtQta->setText(TestoQuantita(p.giacenza));
-            const QString idTesto = TestoQuantita(p.idProdotto);
-            TxtIdProdotto->setText(daProdotti ? idTesto : QStringLiteral("0"));
-            txtProdeliminto->setText(daProdotti ? QStringLiteral("0") : idTesto);
-            for (QLineEdit* c : {TxtDetCodiceLoro, txtDescrizione1, TxtBarcode})
-                c->setCursorPosition(0);   // a long text shows its beginning
-            m_modulo.ProdottoDaProdotti = daProdotti;
-            m_modulo.IdTarvinoScelto = daProdotti ? id : 0;
-            m_modulo.IdEliminatoScelto = daProdotti ? 0 : id;
+            MostraProdotto(ProdottoDelDettaglio(p, idIntero, daProdotti));
             trovato = true;
         };
 
@@ -125,10 +84,8 @@ void FrmInventario::ListProdotti_Click()
                 setEnabled(true);
                 return;
             }
-            const bool daProdotti = m_modulo.ProdottoDaProdotti;
-            const QString chiave = daProdotti ? TxtIdProdotto->text() : txtProdeliminto->text();
-            if (const std::optional<QVariant> g = GiacenzaContata(m_modulo.ConnPrincipale,
-                                                                  qint64(NumeroIniziale(chiave)), daProdotti))
+            if (const std::optional<QVariant> g =
+                    GiacenzaContata(m_modulo.ConnPrincipale, m_prodotto->id, m_prodotto->daProdotti))
                 txtQtaReale->setText(TestoQuantita(*g));
         }
     } catch (const Errore& e) {
@@ -147,9 +104,30 @@ void FrmInventario::ListProdotti_Click()
     setEnabled(true);
 }
 
+void FrmInventario::MostraProdotto(const ProdottoCaricato& p)
+{
+    TxtDetCodiceLoro->setText(p.codInterno);
+    txtDescrizione1->setText(p.descrizione);
+    TxtBarcode->setText(p.barcode);
+    // the numbers are rounded as these texts show them already
+    txtPrVe1->setText(FormattaNumero(p.prezzoPubblico, 2) + QStringLiteral(" €"));
+    txtPrezAcquisto->setText(FormattaNumero(p.prezzoAcquisto, 2) + QStringLiteral(" €"));
+    txtQta->setText(TestoNumero(p.giacenza));
+    const QString id = TestoNumero(double(p.id));
+    TxtIdProdotto->setText(p.daProdotti ? id : QStringLiteral("0"));
+    txtProdeliminto->setText(p.daProdotti ? QStringLiteral("0") : id);
+    for (QLineEdit* c : {TxtDetCodiceLoro, txtDescrizione1, TxtBarcode})
+        c->setCursorPosition(0);   // a long text shows its beginning
+    m_modulo.ProdottoDaProdotti = p.daProdotti;
+    m_modulo.IdTarvinoScelto = p.daProdotti ? double(p.id) : 0;
+    m_modulo.IdEliminatoScelto = p.daProdotti ? 0 : double(p.id);
+    m_prodotto = std::make_unique<ProdottoCaricato>(p);
+}
+
 void FrmInventario::SvuotaCampiDettaglio(const QString& conserva)
 {
     SegnaNonTrovato(false);
+    m_prodotto.reset();
     for (QLineEdit* c : {TxtIdProdotto, txtDescrizione1, txtPrVe1, txtQta, txtQtaReale,
                          TxtDetCodiceLoro, txtProdeliminto, TxtIdInvReale, txtPrezAcquisto})
         c->clear();

@@ -9,6 +9,7 @@
 #include "core/sfondo.h"
 #include "inventory/aggiornamento_lista.h"
 #include "inventory/lista_modello.h"
+#include "inventory/prodotto.h"
 #include "inventory/ricerca_descrizione.h"
 #include "inventory/risultati_modello.h"
 

@@ -29,6 +29,7 @@ class FiltroLista;
 struct Conteggio;
 struct EsitoConteggio;
 struct UltimoConteggio;
+struct ProdottoCaricato;
 class RicercaDescrizione;
 struct EsitoRicerca;
 enum class GuastoTransitorio;
@@ -72,6 +73,9 @@ public:
 
     // --- product detail -----------------------------------------------------
     void ListProdotti_Click();
+    /// Fills the detail with a product as a load does (all but the quantity
+    /// already counted); a count of it stores `p`, not what the fields show.
+    void MostraProdotto(const ProdottoCaricato& p);
     void ClearForm(const QString& conserva);
     void ClearDettaglio(const QString& conserva);
 
@@ -269,6 +273,7 @@ private:
     FiltroLista* m_filtroLista = nullptr;
     bool m_cieco = false;
     std::unique_ptr<UltimoConteggio> m_ultimo;   // the last save, until undone
+    std::unique_ptr<ProdottoCaricato> m_prodotto;   // the product in the detail; none when it is empty
     struct Avanzamento {
         bool letto = false;
         qint64 contati = 0, prodotti = 0;

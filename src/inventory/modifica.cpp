@@ -3,6 +3,7 @@
 #include "inventory/frm_inventario.h"
 
 #include "core/modulo.h"
+#include "inventory/prodotto.h"
 #include "inventory/risultati_modello.h"
 #include "product_edit/frm_modifica_dati.h"
 
@@ -19,11 +20,11 @@ void FrmInventario::cmdModifica_Click()
                               QStringLiteral("Devi Selezionare un Prodotto!!"));
         return;
     }
-    // The detail load fills TxtIdProdotto only when it found the row's
-    // product; without it the product state is still the previous product's,
-    // and a save would overwrite that product (or its namesake in the other
-    // table) with empty fields.
-    if (TxtIdProdotto->text().isEmpty()) {
+    // The detail holds a product only when the load found the row's product;
+    // without it the product state is still the previous product's, and a
+    // save would overwrite that product (or its namesake in the other table)
+    // with empty fields.
+    if (!m_prodotto) {
         QMessageBox::critical(this, QStringLiteral("Attenzione!!"),
                               QStringLiteral("Prodotto non Trovato !!!"));
         return;
@@ -72,6 +73,7 @@ void FrmInventario::cmdModifica_Click()
     for (QLineEdit* campo : {TxtDetCodiceLoro, txtDescrizione1, txtPrVe1, txtPrezAcquisto, TxtBarcode,
                              txtProdeliminto, TxtIdProdotto, txtQtaReale, txtQta})
         campo->clear();
+    m_prodotto.reset();
 
     // 7. ready for the next product
     txtCodice->setEnabled(true);

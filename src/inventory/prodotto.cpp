@@ -1,7 +1,33 @@
 #include "inventory/prodotto.h"
 
 #include "core/connessione.h"
+#include "core/numeri.h"
 #include "core/recordset.h"
+#include "inventory/lista_modello.h"
+
+namespace {
+
+// Never a null QString: an empty text is stored empty, not Null.
+QString Testo(QString t) { return t.isNull() ? QStringLiteral("") : t; }
+QString Testo(const QVariant& v) { return Testo(v.isNull() ? QString() : v.toString()); }
+QString Testo(QStringView t) { return Testo(t.toString()); }
+
+/// A numeric column as a number or, when the client hands it over as text
+/// (a decimal through ODBC), that text read with its decimal point; any other
+/// text is left for FormattaNumero to judge.
+QVariant Numerico(const QVariant& v)
+{
+    if (v.isNull())
+        return QString();
+    if (v.typeId() == QMetaType::QString || v.typeId() == QMetaType::QByteArray) {
+        bool ok = false;
+        const double n = v.toString().trimmed().toDouble(&ok);
+        return ok ? QVariant(n) : QVariant(v.toString().trimmed());
+    }
+    return v.toDouble();
+}
+
+} // namespace
 
 std::optional<ProdottoLetto> LeggiProdotto(Connessione& conn, qint64 id, bool daProdotti)
 {
@@ -32,4 +58,41 @@ std::optional<QVariant> GiacenzaContata(Connessione& conn, qint64 id, bool daPro
     if (rs.Eof())
         return std::nullopt;
     return rs.Campo(QStringLiteral("GiacenzaReale"));
+}
+
+double QuantitaLetta(const QVariant& v)
+{
+    const QVariant n = Numerico(v);
+    if (n.typeId() == QMetaType::Double)
+        return n.toDouble();
+    return NumeroIniziale(n.toString() + QLatin1Char(' '));
+}
+
+ProdottoCaricato ProdottoDelDettaglio(const ProdottoLetto& p, qint64 id, bool daProdotti)
+{
+    ProdottoCaricato c;
+    c.daProdotti = daProdotti;
+    c.id = id;
+    c.codInterno = Testo(Testo(p.codInterno).trimmed());
+    c.descrizione = Testo(Testo(p.descrizione).trimmed());
+    c.barcode = Testo(p.barcode);
+    c.prezzoPubblico = ValoreFormattato(Numerico(p.prezzoPubblico), 2);
+    c.prezzoAcquisto = ValoreFormattato(Numerico(p.prezzoAcquisto), 2);
+    c.giacenza = ValoreTestoNumero(QuantitaLetta(p.giacenza));
+    return c;
+}
+
+ProdottoCaricato ProdottoDellaRiga(const RigheInventario& righe, qsizetype riga)
+{
+    ProdottoCaricato c;
+    c.daProdotti = righe.idTarvino[riga] != 0;
+    c.id = c.daProdotti ? righe.idTarvino[riga] : righe.idEliminato[riga];
+    c.codInterno = Testo(righe.Testo(riga, RigheInventario::TestoCodInterno));
+    c.descrizione = Testo(righe.Testo(riga, RigheInventario::TestoDescrizione));
+    c.descrizione.replace(QStringLiteral("''"), QStringLiteral("'"));
+    c.barcode = Testo(righe.Testo(riga, RigheInventario::TestoBarcode));
+    c.prezzoPubblico = ValoreTestoNumero(righe.prezzoPubblico[riga]);
+    c.prezzoAcquisto = ValoreTestoNumero(righe.prezzoAcquisto[riga]);
+    c.giacenza = ValoreTestoNumero(righe.giacenzaStatistica[riga]);
+    return c;
 }

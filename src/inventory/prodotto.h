@@ -1,10 +1,12 @@
 #pragma once
-// Reading one product for the detail, without the window.
+// Reading one product for the detail, and what a count of it stores, without the window.
+#include <QString>
 #include <QVariant>
 
 #include <optional>
 
 class Connessione;
+struct RigheInventario;
 
 /// The columns of a product that the detail shows, as the database gave them
 /// (a Null column is a null QVariant).
@@ -18,3 +20,28 @@ std::optional<ProdottoLetto> LeggiProdotto(Connessione& conn, qint64 id, bool da
 /// GiacenzaReale of the counted row of product `id` of Prodotti (`daProdotti`)
 /// or of ProdottiC; nothing when the product has no counted row.
 std::optional<QVariant> GiacenzaContata(Connessione& conn, qint64 id, bool daProdotti);
+
+/// The product the detail shows, as a count of it stores it: the texts as
+/// shown, the numbers as the fields show them (not as the table holds them),
+/// its table and its id there.
+struct ProdottoCaricato {
+    bool daProdotti = true;   // false: a product of ProdottiC
+    qint64 id = 0;            // IDProdotto in its table
+    QString codInterno, descrizione, barcode;
+    double prezzoPubblico = 0, prezzoAcquisto = 0, giacenza = 0;
+};
+
+/// Product `p` read by LeggiProdotto(id, daProdotti): code and description
+/// trimmed, the prices to the cent as FormattaNumero shows them, the book
+/// stock as QuantitaLetta and TestoNumero show it. Throws Errore for a price
+/// that is no number.
+ProdottoCaricato ProdottoDelDettaglio(const ProdottoLetto& p, qint64 id, bool daProdotti);
+
+/// Line `riga` of the counted list, picked back into the detail: its texts and
+/// numbers as the list shows them, the doubled apostrophes of an old
+/// description made single; without a Prodotti id it is a ProdottiC product.
+ProdottoCaricato ProdottoDellaRiga(const RigheInventario& righe, qsizetype riga);
+
+/// A quantity column as the detail reads it: a number, a text (a decimal
+/// through ODBC) by its leading number, Null 0.
+double QuantitaLetta(const QVariant& v);

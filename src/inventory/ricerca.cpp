@@ -194,7 +194,7 @@ void FrmInventario::RicercaCodice()
         } else if (m_risultati->rowCount() == 1) {
             SelezionaRiga(0);
             // a product the detail could not load takes no quantity
-            if (!TxtIdProdotto->text().isEmpty()) {
+            if (m_prodotto) {
                 TxtCopieReali->setFocus();
             } else {
                 txtCodice->setFocus();

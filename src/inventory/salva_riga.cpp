@@ -5,6 +5,7 @@
 #include "core/numeri.h"
 #include "inventory/conteggio.h"
 #include "inventory/lista_modello.h"
+#include "inventory/prodotto.h"
 #include "inventory/suoni.h"
 
 #include <QApplication>
@@ -14,23 +15,12 @@
 #include <QScopedValueRollback>
 #include <QTreeView>
 
-#include <cmath>
-
 // Saving a counted row.
 
 namespace {
 
 // Appended to the description as it is: the blank keeps the two apart.
 const QString Etichetta = QStringLiteral(" (frmInventarioReale - SalvaRiga)");
-
-Errore NonNumero(const QString& testo)
-{
-    return Errore(NumeroErrore::Conversione,
-                  QStringLiteral("Tipo non corrispondente: \"%1\" non è un numero").arg(testo));
-}
-
-// Ids travel as whole numbers: the fields hold plain digits.
-qint64 Id(double v) { return qint64(std::llround(v)); }
 
 } // namespace
 
@@ -76,7 +66,7 @@ void FrmInventario::cmdSalva_Click()
 void FrmInventario::TxtCopieReali_KeyUp(int tasto)
 {
     const bool invio = tasto == 13 || tasto == Qt::Key_Return || tasto == Qt::Key_Enter;
-    if (invio && !TxtIdProdotto->text().isEmpty())
+    if (invio && m_prodotto)
         cmdSalva_Click();
 }
 
@@ -97,33 +87,25 @@ bool FrmInventario::SalvaRiga()
 {
     short linea = 1;
     try {
-        // A product is loaded when the detail holds its id; its description
+        // A product is loaded when the detail holds one; its description
         // may well be empty.
-        if (TxtIdProdotto->text().isEmpty())
+        if (!m_prodotto)
             return true;
+        const ProdottoCaricato p = *m_prodotto;   // ClearForm below empties the detail
         Conteggio c;
-        c.descrizione = txtDescrizione1->text();
+        c.descrizione = p.descrizione;
         linea = 2;
-        c.barcode = TxtBarcode->text();
-        c.prezzoPubblico = LeggiPrezzo(txtPrVe1->text());
-        c.prezzoAcquisto = LeggiPrezzo(txtPrezAcquisto->text());
-        c.codInterno = TxtDetCodiceLoro->text();
-        if (!txtQta->text().isEmpty()) {
-            const std::optional<double> g = LeggiNumero(txtQta->text());
-            if (!g)
-                throw NonNumero(txtQta->text());
-            c.giacenzaStatistica = *g;
-        }
+        c.barcode = p.barcode;
+        c.prezzoPubblico = p.prezzoPubblico;
+        c.prezzoAcquisto = p.prezzoAcquisto;
+        c.codInterno = p.codInterno;
+        c.giacenzaStatistica = p.giacenza;
         c.data = m_modulo.piattaforma().Adesso().date();
-        if (m_modulo.ProdottoDaProdotti) {
-            m_modulo.IdTarvinoScelto = NumeroIniziale(TxtIdProdotto->text());
-            m_modulo.IdEliminatoScelto = 0;
-        } else {
-            m_modulo.IdTarvinoScelto = 0;
-            m_modulo.IdEliminatoScelto = NumeroIniziale(txtProdeliminto->text());
-        }
-        c.idTarvino = Id(m_modulo.IdTarvinoScelto);
-        c.idEliminato = Id(m_modulo.IdEliminatoScelto);
+        // the table the product was loaded from, whatever a search since has listed
+        c.idTarvino = p.daProdotti ? p.id : 0;
+        c.idEliminato = p.daProdotti ? 0 : p.id;
+        m_modulo.IdTarvinoScelto = double(c.idTarvino);
+        m_modulo.IdEliminatoScelto = double(c.idEliminato);
         // cmdSalva_Click has read it strictly already
         c.quantita = LeggiNumero(TxtCopieReali->text()).value_or(0);
 

@@ -4,8 +4,9 @@
 #include "core/modulo.h"
 #include "core/numeri.h"
 #include "core/recordset.h"
-#include "inventory/lista_modello.h"
 #include "inventory/conteggio.h"
+#include "inventory/lista_modello.h"
+#include "inventory/prodotto.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -58,20 +59,16 @@ void FrmInventario::lvwProdotti_ItemClick(int riga)
         TxtIdProdotto->setText(cella(ModelloInventario::IdTarvino));
         txtProdeliminto->setText(cella(ModelloInventario::IdEliminato));
 
-        const double idTarvino = NumeroIniziale(TxtIdProdotto->text());
-        if (idTarvino == 0) {
-            m_modulo.ProdottoDaProdotti = false;
-            m_modulo.IdTarvinoScelto = 0;
-            m_modulo.IdEliminatoScelto = NumeroIniziale(txtProdeliminto->text());
-        } else {
-            m_modulo.IdEliminatoScelto = 0;
-            m_modulo.IdTarvinoScelto = idTarvino;
-            m_modulo.ProdottoDaProdotti = true;
-        }
+        // a count takes the row's values as the list shows them, not these texts back
+        const ProdottoCaricato p = ProdottoDellaRiga(m_inventario->righe(), riga);
+        m_modulo.ProdottoDaProdotti = p.daProdotti;
+        m_modulo.IdTarvinoScelto = p.daProdotti ? double(p.id) : 0;
+        m_modulo.IdEliminatoScelto = p.daProdotti ? 0 : double(p.id);
 
         TxtIdInvReale->setText(cella(ModelloInventario::ID));
         m_giacenzaScelta = m_inventario->righe().giacenzaReale[riga];
         txtPrezAcquisto->setText(cella(ModelloInventario::PrezzoAcq));
+        m_prodotto = std::make_unique<ProdottoCaricato>(p);
     } catch (const Errore& e) {
         m_modulo.Segnala(e);
         setEnabled(true);

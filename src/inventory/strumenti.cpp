@@ -13,6 +13,7 @@
 #include "inventory/lettura_avanzamento.h"
 #include "inventory/lista_inventario.h"
 #include "inventory/lista_modello.h"
+#include "inventory/prodotto.h"
 #include "inventory/risultati_modello.h"
 #include "inventory/conteggio.h"
 #include "inventory/suoni.h"
@@ -250,11 +251,8 @@ void FrmInventario::CaricaProdotto(qint64 id, bool daProdotti, const QString& co
     DimensionaLista(1, false);
     ListProdotti->show();
     SelezionaRiga(0);   // the detail load runs here
-    // The detail load looks an id up in Prodotti first: an eliminated
-    // product whose id Prodotti holds too cannot be loaded by its id.
-    const bool giusto = daProdotti ? TxtIdProdotto->text() == QString::number(id)
-                                   : txtProdeliminto->text() == QString::number(id)
-                                         && TxtIdProdotto->text() == QLatin1String("0");
+    // the product may be gone since the list was read
+    const bool giusto = m_prodotto && m_prodotto->daProdotti == daProdotti && m_prodotto->id == id;
     if (!giusto) {
         ClearForm(QString());
         SvuotaRisultati();

@@ -116,6 +116,8 @@ private Q_SLOTS:
     void numeriComeLiMostraIlDettaglio();
     void rigaSceltaSparitaPrimaDelSalvataggio_data();
     void rigaSceltaSparitaPrimaDelSalvataggio();
+    void ricercaDopoIlCaricamento_data();
+    void ricercaDopoIlCaricamento();
 };
 
 void TestSalvaRiga::primoConteggioPoiSomma_data() { MotoriProva(); }
@@ -635,6 +637,25 @@ void TestSalvaRiga::rigaSceltaSparitaPrimaDelSalvataggio()
              (QList<QStringList>{{"L'albero", "800", "K2", "3"}, {"Vecchio prodotto", "800", "K0", "3"}}));
     QCOMPARE(NumeriSalvati(b), (QList<QStringList>{Numeri({2, 0, 12.3456, 0.125, 7.25, 3}),
                                                    Numeri({0, 100, 12.5, 1.25, 3, 3})}));
+    QVERIFY(b.errori.isEmpty());
+}
+
+void TestSalvaRiga::ricercaDopoIlCaricamento_data() { MotoriProva(); }
+void TestSalvaRiga::ricercaDopoIlCaricamento()
+{
+    // A search that lists several products leaves the detail as it was: the
+    // count goes to the product shown, whichever table the list came from.
+    FinestraProva b(Prodotti(), Eliminati(), {Contato(1, 4, QStringLiteral("Acqua naturale"))});
+    b.Scansiona(QStringLiteral("8005555555555"));
+    QCOMPARE(b.f().txtProdeliminto->text(), QStringLiteral("100"));
+    b.Scansiona(QStringLiteral(""));   // every product of Prodotti
+    QVERIFY(b.f().risultati()->rowCount() > 1);
+    QCOMPARE(b.f().txtDescrizione1->text(), QStringLiteral("Vecchio prodotto"));
+    b.Quantita(QStringLiteral("2"));
+    QCOMPARE(b.Tabella(), (QList<QStringList>{{"1", "Acqua naturale", "4", "1", "0"},
+                                              {"2", "Vecchio prodotto", "2", "0", "100"}}));
+    QCOMPARE(b.RigheLog().at(1),
+             RigaLog("Salva", "", "Vecchio prodotto", "0", "100", "8005555555555", "E1", "2", ""));
     QVERIFY(b.errori.isEmpty());
 }
 
