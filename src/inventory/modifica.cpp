@@ -40,7 +40,7 @@ void FrmInventario::cmdModifica_Click()
         dati.barcode = TxtBarcode->text();
         dati.prezzoVendita = txtPrVe1->text();
         dati.prezzoAcquisto = txtPrezAcquisto->text();
-        dati.rigaScelta = m_risultati->TestoRiga(scelta);
+        dati.idScelto = m_risultati->Id(scelta);
         FrmModificaDati dialogo(m_modulo, dati, [this] {
             SvuotaRisultati();
             txtCodice->clear();

@@ -19,7 +19,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <cmath>
 #include <optional>
 #include <utility>
 
@@ -386,9 +385,8 @@ void FrmModificaDati::cmdSalva_Click()
         if (!m_modulo.ConnessioneAperta(this))
             return;
 
-        // 5. the id, read from the selected row as the detail load reads it
+        // 5. the id is the selected row's, as the result list holds it (idScelto)
         passo = 5;
-        const double id = NumeroIniziale(m_dati.rigaScelta.right(20) + QLatin1Char(' '));
 
         // prices in the program's number convention; nothing is written when
         // one cannot be read
@@ -427,9 +425,7 @@ void FrmModificaDati::cmdSalva_Click()
 
         // 6-7. locking read of the row, then the four columns, in one transaction
         passo = 6;
-        QVariant chiave = id;
-        if (id == std::floor(id) && std::fabs(id) < 9e15)
-            chiave = qlonglong(id);
+        const QVariant chiave = qlonglong(m_dati.idScelto);
         const CorrezioneProdotto correzione{txtBarcodeForn->text().trimmed(), *prezzoPubblico, *prezzoAcquisto,
                                             txtDescrizione1->text().trimmed()};
         const bool trovato = CorreggiProdotto(conn, daProdotti, chiave, correzione, [&] { passo = 7; });

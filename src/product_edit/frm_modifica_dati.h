@@ -11,15 +11,15 @@ class QPushButton;
 class Modulo;
 
 /// What the dialog takes from the main window when it opens: the detail
-/// fields of the product on display and the text of the selected result row
-/// (the product id rides at its end).
+/// fields of the product on display and the product id of the selected
+/// result row.
 struct DatiModificaProdotto {
     QString codice;          // TxtDetCodiceLoro
     QString descrizione;     // txtDescrizione1
     QString barcode;         // TxtBarcode
     QString prezzoVendita;   // txtPrVe1
     QString prezzoAcquisto;  // txtPrezAcquisto
-    QString rigaScelta;      // the selected row of ListProdotti
+    qint64 idScelto = 0;     // IDProdotto of the selected row of ListProdotti
 };
 
 /// The product edit dialog: corrects barcode, description and prices of a

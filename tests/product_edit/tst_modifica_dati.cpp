@@ -2,7 +2,6 @@
 // keys, price forms and the save to the product's own table.
 #include "core/connessione.h"
 #include "core/modulo.h"
-#include "core/numeri.h"
 #include "product_edit/frm_modifica_dati.h"
 #include "support/database_prova.h"
 
@@ -18,19 +17,6 @@
 #include <memory>
 
 namespace {
-
-// The result row as the search writes it: code column, description, the id
-// pushed out of sight; the marked form ends with "Eli.".
-QString Riga(const QString& codice, const QString& descrizione, qint64 id, bool marcata = false)
-{
-    const QString colonna = (QString(15, QLatin1Char(' ')) + codice).right(15);
-    if (marcata)
-        return QStringLiteral("*") + colonna + QStringLiteral(" - ") + descrizione
-            + QString(5, QLatin1Char(' ')) + QStringLiteral("Eli.") + QString(100, QLatin1Char(' '))
-            + QString::number(id) + QStringLiteral("Eli.");
-    return colonna + QStringLiteral(" - ") + descrizione + QString(100, QLatin1Char(' '))
-        + QString::number(id);
-}
 
 // Typed key by key, any character (QTest::keyClicks takes Latin-1 only).
 void Digita(QWidget* w, const QString& testo)
@@ -64,8 +50,8 @@ class TstModificaDati : public QObject {
     // until it has the focus.
     FrmModificaDati* Apri(const DatiModificaProdotto& dati, bool daProdotti)
     {
-        m_modulo->IdTarvinoScelto = daProdotti ? NumeroIniziale(dati.rigaScelta.right(20) + " ") : 0;
-        m_modulo->IdEliminatoScelto = daProdotti ? 0 : NumeroIniziale(dati.rigaScelta.right(20) + " ");
+        m_modulo->IdTarvinoScelto = daProdotti ? double(dati.idScelto) : 0;
+        m_modulo->IdEliminatoScelto = daProdotti ? 0 : double(dati.idScelto);
         m_modulo->ProdottoDaProdotti = daProdotti;
         m_dlg = std::make_unique<FrmModificaDati>(*m_modulo, dati, [this] { ++m_pulizie; });
         m_dlg->show();
@@ -82,7 +68,7 @@ class TstModificaDati : public QObject {
         d.barcode = QStringLiteral("800111");
         d.prezzoVendita = QStringLiteral("1.234,50 €");
         d.prezzoAcquisto = QStringLiteral("800,00 €");
-        d.rigaScelta = Riga(d.codice, d.descrizione, 1);
+        d.idScelto = 1;
         return d;
     }
 
@@ -323,7 +309,6 @@ private Q_SLOTS:
         DatiModificaProdotto dati = Penna();
         dati.prezzoVendita = vendita;
         dati.prezzoAcquisto = acquisto;
-        dati.rigaScelta = Riga("C001", "Matita vecchia", 1, !daProdotti);
         FrmModificaDati* d = Apri(dati, daProdotti);
         QTest::keyClicks(d->txtBarcodeForn, "999000 ");   // replaces the selected barcode
         d->txtDescrizione1->setText("  Penna rossa ");

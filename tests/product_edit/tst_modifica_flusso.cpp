@@ -207,6 +207,32 @@ private Q_SLOTS:
         QVERIFY(w.txtDescrizione1->text().isEmpty());
         QCOMPARE(QApplication::focusWidget(), w.txtCodice);
     }
+
+    // SQLite ids go beyond a double's 53 bits: the dialog corrects the product
+    // of the selected row, not the one its id would round to.
+    void idOltreIlDouble()
+    {
+        EseguiSqlite(m_p->db, "INSERT INTO Prodotti (IDProdotto, CodInterno, Descrizione, Barcode) VALUES "
+                              "(9007199254740993, 'G993', 'Grande', '993'), (9007199254740992, 'G992', 'Vicino', '992')");
+        Cerca("G993");
+        QCOMPARE(m_p->f().risultati()->rowCount(), 1);
+        RispondiModali modali;
+        modali.suDialogo = [](QWidget* d) {
+            QTimer::singleShot(0, d, [d] {
+                if (!qobject_cast<FrmModificaDati*>(d)) {
+                    d->close();
+                    return;
+                }
+                d->findChild<QLineEdit*>(QStringLiteral("txtBarcodeForn"))->setText(QStringLiteral("777"));
+                d->findChild<QPushButton*>(QStringLiteral("cmdSalva"))->click();
+            });
+        };
+        QTest::mouseClick(m_p->f().findChild<QPushButton*>(QStringLiteral("cmdModifica")), Qt::LeftButton);
+        QCOMPARE(modali.visti.size(), 1);
+        QCOMPARE(InterrogaSqlite(m_p->db, "SELECT IDProdotto, Barcode FROM Prodotti WHERE IDProdotto > 9e15 "
+                                          "ORDER BY IDProdotto"),
+                 (QList<QStringList>{{"9007199254740992", "992"}, {"9007199254740993", "777"}}));
+    }
 };
 
 QTEST_MAIN(TstModificaFlusso)
