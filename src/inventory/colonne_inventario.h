@@ -76,6 +76,35 @@ static_assert([] {
     return true;
 }());
 
+// Indice and the table are in step: each position holds the column of its name.
+constexpr bool StessoNome(const char* a, const char* b)
+{
+    while (*a && *a == *b) {
+        ++a;
+        ++b;
+    }
+    return *a == *b;
+}
+#define CONTAMERCE_POSIZIONE(n) static_assert(StessoNome(Colonne[n].nome, #n), #n " out of place")
+CONTAMERCE_POSIZIONE(IDInventarioReale);
+CONTAMERCE_POSIZIONE(DescProdotto);
+CONTAMERCE_POSIZIONE(Barcode);
+CONTAMERCE_POSIZIONE(PrezzoPubblico);
+CONTAMERCE_POSIZIONE(PrezzoAcquisto);
+CONTAMERCE_POSIZIONE(IVA);
+CONTAMERCE_POSIZIONE(IDCategoria);
+CONTAMERCE_POSIZIONE(Categoria);
+CONTAMERCE_POSIZIONE(UM);
+CONTAMERCE_POSIZIONE(Modifica);
+CONTAMERCE_POSIZIONE(Modificato);
+CONTAMERCE_POSIZIONE(GiacenzaReale);
+CONTAMERCE_POSIZIONE(GiacenzaStatistica);
+CONTAMERCE_POSIZIONE(DataModifica);
+CONTAMERCE_POSIZIONE(IDProdottoTarvino);
+CONTAMERCE_POSIZIONE(IDProdottoEliminato);
+CONTAMERCE_POSIZIONE(CodInterno);
+#undef CONTAMERCE_POSIZIONE
+
 inline QString Nome(Indice i) { return QLatin1String(Colonne[size_t(i)].nome); }
 
 /// Every column's name, in the table's order: "IDInventarioReale, DescProdotto, ...".

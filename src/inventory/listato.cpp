@@ -101,11 +101,8 @@ QString IntestazioneListato()
 void LeggiRigheListato(Connessione& conn, const std::function<void(const QByteArray&)>& perRiga)
 {
     // Every column, in the table's order: field i of a line is column i of the result.
-    QString sql = QStringLiteral("SELECT ") + InventarioReale::ElencoColonne()
-        + QStringLiteral(" FROM   InventarioReale ORDER BY IDInventarioReale");
-    // sent as it always was, spacing included, for whoever traces it on the server
-    sql.replace(QStringLiteral("GiacenzaReale, GiacenzaStatistica, "),
-                QStringLiteral("GiacenzaReale,GiacenzaStatistica , "));
+    const QString sql = QStringLiteral("SELECT ") + InventarioReale::ElencoColonne()
+        + QStringLiteral(" FROM InventarioReale ORDER BY IDInventarioReale");
     // one buffer for every line: the listing streams in constant memory
     QByteArray riga;
     riga.reserve(800);
