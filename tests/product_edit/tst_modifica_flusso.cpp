@@ -152,6 +152,11 @@ private Q_SLOTS:
         QVERIFY(!m_p->modulo.IgnoraKeyUpCodice);
         QTest::keyClick(w.txtCodice, Qt::Key_Return);
         QCOMPARE(w.risultati()->rowCount(), 2);
+
+        // nothing is left in the detail to count
+        QTest::keyClick(w.TxtCopieReali, Qt::Key_Return);
+        QTest::mouseClick(w.cmdSalva, Qt::LeftButton);
+        QCOMPARE(InterrogaSqlite(m_p->db, "SELECT COUNT(*) FROM InventarioReale"), QList<QStringList>{{"0"}});
     }
 
     // A row whose product vanished before it was picked loads nothing; the
