@@ -1,10 +1,14 @@
 #pragma once
 // The Piattaforma of the benchmarks: a folder of their own, nothing opened,
-// discovery on 127.0.0.1 only.
+// discovery on 127.0.0.1 only; and the lookup of a window's controls.
 #include "core/piattaforma.h"
 
 #include <QDateTime>
+#include <QObject>
 #include <QStringList>
+
+#include <cstdio>
+#include <cstdlib>
 
 class PiattaformaBanco : public Piattaforma {
 public:
@@ -21,3 +25,16 @@ public:
 private:
     QString m_cartella;
 };
+
+/// A control of a window by its objectName, looked up once, before what is
+/// timed; without it the benchmark cannot go on.
+template <class T>
+T* Controllo(QObject* finestra, const char* nome)
+{
+    T* c = finestra->findChild<T*>(QString::fromLatin1(nome));
+    if (!c) {
+        std::fprintf(stderr, "controllo %s non trovato\n", nome);
+        std::exit(1);
+    }
+    return c;
+}

@@ -5,6 +5,7 @@
 //
 // Prints, for each case, the window's time, the raw reading's time and their ratio.
 #include "core/connessione.h"
+#include "banco.h"
 #include "core/dialetto.h"
 #include "core/modulo.h"
 #include "core/piattaforma.h"
@@ -76,6 +77,7 @@ int main(int argc, char* argv[])
     modulo.SuErrore = [](const RapportoErrore& r) { std::fprintf(stderr, "errore: %s\n", qPrintable(r.descrizione)); };
     modulo.ConnPrincipale.Open(QStringLiteral("Provider=SQLite;Data Source=") + file.fileName(), file.absolutePath());
     FrmInventario principale(modulo);
+    auto* lblAvanzamento = Controllo<QLabel>(&principale, "lblAvanzamento");
 
     using T = DaContare::Tabella;
     const Dialetto sqlite(Dialetto::Tipo::Sqlite);
@@ -145,7 +147,7 @@ int main(int argc, char* argv[])
         t.start();
         principale.AggiornaAvanzamento();
         // read on a thread of its own: the figure is until the line shows it
-        while (principale.lblAvanzamento->text() == QStringLiteral("Contati ..."))
+        while (lblAvanzamento->text() == QStringLiteral("Contati ..."))
             QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
         const double avanzamento = Ms(t);
         if (giro) {
@@ -153,7 +155,7 @@ int main(int argc, char* argv[])
                  Grezzo(db, QStringLiteral("SELECT COUNT(*), SUM(CAST(COALESCE(p.Giacenza, 0) AS float) * "
                                            "CAST(COALESCE(p.PrezzoAcquisto, 0) AS float)) FROM Prodotti p"))
                      + Grezzo(db, DaContare::SqlContati(T::Prodotti)));
-            std::printf("  %s\n", qPrintable(principale.lblAvanzamento->text()));
+            std::printf("  %s\n", qPrintable(lblAvanzamento->text()));
         }
     }
     sqlite3_close(db);

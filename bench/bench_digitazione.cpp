@@ -5,6 +5,7 @@
 // same scan typed into an idle window and the raw lookups with the sqlite3 C API.
 //
 //   bench_digitazione FILE.db      (e.g. build/bench.db of scripts/bench)
+#include "banco.h"
 #include "core/connessione.h"
 #include "core/dialetto.h"
 #include "core/modulo.h"
@@ -115,6 +116,9 @@ int main(int argc, char* argv[])
     finestra.activateWindow();
     finestra.AzzeraRicerca();
     QApplication::processEvents();
+    auto* TxtCopieReali = Controllo<QLineEdit>(&finestra, "TxtCopieReali");
+    auto* TxtIdProdotto = Controllo<QLineEdit>(&finestra, "TxtIdProdotto");
+    auto* txtCodice = Controllo<QLineEdit>(&finestra, "txtCodice");
     QWindow* w = finestra.windowHandle();
 
     // barcodes of numbers only spread over the table (what a scanner sends)
@@ -139,27 +143,27 @@ int main(int argc, char* argv[])
         const QString& b = barcode[i];
         // into an idle window: the Enter's release runs the search at once
         finestra.AzzeraRicerca();
-        finestra.txtCodice->setFocus();
+        txtCodice->setFocus();
         QElapsedTimer t;
         Digita(w, b);
         t.start();
         Digita(w, QStringLiteral("\r"));
         const double d = Ms(t);
-        const QString id = finestra.TxtIdProdotto->text();
+        const QString id = TxtIdProdotto->text();
 
         // the same keys while the window is at work; the work ends, they go
         finestra.AzzeraRicerca();
-        finestra.txtCodice->setFocus();
+        txtCodice->setFocus();
         {
             FrmInventario::Lavoro lavoro(finestra);
             Digita(w, b + QLatin1Char('\r'));
             t.start();
         }
-        while (finestra.TxtIdProdotto->text().isEmpty() || finestra.TastiInAttesa() > 0
-               || finestra.focusWidget() != finestra.TxtCopieReali)
+        while (TxtIdProdotto->text().isEmpty() || finestra.TastiInAttesa() > 0
+               || finestra.focusWidget() != TxtCopieReali)
             QApplication::processEvents();
         const double a = Ms(t);
-        if (finestra.TxtIdProdotto->text() != id) {
+        if (TxtIdProdotto->text() != id) {
             std::fprintf(stderr, "prodotto diverso per %s\n", qPrintable(b));
             return 1;
         }

@@ -130,6 +130,7 @@ int main(int argc, char* argv[])
     };
     modulo.ConnPrincipale.Open(QStringLiteral("Provider=SQLite;Data Source=banco.db"), cartella.path());
     FrmInventario finestra(modulo);
+    auto* lvwProdotti = Controllo<QTreeView>(&finestra, "lvwProdotti");
     finestra.show();
     finestra.ImpostaColonneLista();
     finestra.CaricaDati();
@@ -143,7 +144,7 @@ int main(int argc, char* argv[])
     });
     const double ricarica = Minimo(volte, [&] {
         finestra.CaricaDati();
-        finestra.lvwProdotti->viewport()->repaint();
+        lvwProdotti->viewport()->repaint();
     });
 
     // The listing file; its closing message is answered at once.

@@ -268,6 +268,12 @@ void Scenari(const QString& stringa, const QString& cartella, Grezzo& grezzo, in
     f.show();
     f.Form_Load();
     QCoreApplication::processEvents();
+    auto* CheckTipoRicerca = Controllo<QCheckBox>(&f, "CheckTipoRicerca");
+    auto* ListProdotti = Controllo<QListView>(&f, "ListProdotti");
+    auto* TxtCopieReali = Controllo<QLineEdit>(&f, "TxtCopieReali");
+    auto* TxtIdProdotto = Controllo<QLineEdit>(&f, "TxtIdProdotto");
+    auto* txtCodice = Controllo<QLineEdit>(&f, "txtCodice");
+    auto* txtNome = Controllo<QLineEdit>(&f, "txtNome");
 
     // products to scan and words to type, taken from the data
     struct Prodotto {
@@ -292,15 +298,15 @@ void Scenari(const QString& stringa, const QString& cartella, Grezzo& grezzo, in
     {
         Campione c;
         for (const Prodotto& p : prodotti) {
-            f.txtCodice->setFocus();
-            f.txtCodice->setText(p.barcode);
+            txtCodice->setFocus();
+            txtCodice->setText(p.barcode);
             QCoreApplication::processEvents();
             QElapsedTimer t;
             t.start();
-            Tasto(f.txtCodice, Qt::Key_Return, QStringLiteral("\r"));
-            Attendi(f, [&] { return QApplication::focusWidget() == f.TxtCopieReali; });
+            Tasto(txtCodice, Qt::Key_Return, QStringLiteral("\r"));
+            Attendi(f, [&] { return QApplication::focusWidget() == TxtCopieReali; });
             c.finestra.push_back(Ms(t));
-            const QString id = f.TxtIdProdotto->text();
+            const QString id = TxtIdProdotto->text();
             t.start();
             like(QStringLiteral("Prodotti"), QStringLiteral("CodInterno"), p.barcode + QLatin1Char('%'));
             like(QStringLiteral("Prodotti"), QStringLiteral("Barcode"), p.barcode);
@@ -316,19 +322,19 @@ void Scenari(const QString& stringa, const QString& cartella, Grezzo& grezzo, in
     // --- description keystrokes: the key itself, and the rows painted ----------
     auto descrizione = [&](const char* caso, bool contiene, const std::vector<QString>& testi) {
         Campione tasto, righe;
-        f.CheckTipoRicerca->setChecked(contiene);
-        f.txtNome->setFocus();
+        CheckTipoRicerca->setChecked(contiene);
+        txtNome->setFocus();
         for (const QString& testo : testi) {
-            f.txtNome->setText(testo.chopped(1));
+            txtNome->setText(testo.chopped(1));
             f.AttendiRicerca();
             QCoreApplication::processEvents();
             QElapsedTimer t;
             t.start();
-            Tasto(f.txtNome, 0, testo.right(1));   // the last letter typed
-            f.txtNome->repaint();
+            Tasto(txtNome, 0, testo.right(1));   // the last letter typed
+            txtNome->repaint();
             tasto.finestra.push_back(Ms(t));
             Attendi(f, [&] { return !f.RicercaInCorso(); });
-            f.ListProdotti->repaint();
+            ListProdotti->repaint();
             righe.finestra.push_back(Ms(t));
             const QString m = contiene ? QLatin1Char('%') + testo.trimmed() + QLatin1Char('%')
                                        : testo.trimmed() + QLatin1Char('%');
@@ -341,8 +347,8 @@ void Scenari(const QString& stringa, const QString& cartella, Grezzo& grezzo, in
         std::printf("  %-40s tasto    %8.2f / %8.2f ms   %s\n", caso, k.mediana, k.p95,
                     k.p95 <= 16 ? "(il tasto non aspetta: sì)" : "(il tasto non aspetta: NO)");
         Riga("    righe mostrate", Calcola(righe.finestra), Calcola(righe.grezzo));
-        f.txtNome->clear();
-        f.CheckTipoRicerca->setChecked(false);
+        txtNome->clear();
+        CheckTipoRicerca->setChecked(false);
     };
     {
         std::vector<QString> inizio, accento, parola, rara;
@@ -365,13 +371,13 @@ void Scenari(const QString& stringa, const QString& cartella, Grezzo& grezzo, in
     // --- a keystroke that overtakes a slow search --------------------------------
     {
         Campione c;
-        f.CheckTipoRicerca->setChecked(true);
+        CheckTipoRicerca->setChecked(true);
         for (size_t i = 0; i < prodotti.size() && i < 10; ++i) {
             const QString d = prodotti[i].descrizione.right(9);
-            f.txtNome->setText(d.chopped(1));   // slow, runs
+            txtNome->setText(d.chopped(1));   // slow, runs
             QElapsedTimer t;
             t.start();
-            Tasto(f.txtNome, 0, d.right(1));
+            Tasto(txtNome, 0, d.right(1));
             Attendi(f, [&] { return !f.RicercaInCorso(); });
             c.finestra.push_back(Ms(t));
             t.start();
@@ -380,8 +386,8 @@ void Scenari(const QString& stringa, const QString& cartella, Grezzo& grezzo, in
         }
         Riga("tasto su una ricerca in corso", Calcola(c.finestra), Calcola(c.grezzo),
              "(la ricerca superata si ferma)");
-        f.txtNome->clear();
-        f.CheckTipoRicerca->setChecked(false);
+        txtNome->clear();
+        CheckTipoRicerca->setChecked(false);
     }
 
     // --- Enter on an empty code field: every product ---------------------------
@@ -392,14 +398,14 @@ void Scenari(const QString& stringa, const QString& cartella, Grezzo& grezzo, in
         const int giri = std::max(3, campioni / 8);
         for (int i = 0; i < giri; ++i) {
             f.AzzeraRicerca();
-            f.txtCodice->setFocus();
+            txtCodice->setFocus();
             QCoreApplication::processEvents();
             const long prima = RssKb();
             QElapsedTimer t;
             t.start();
-            Tasto(f.txtCodice, Qt::Key_Return, QStringLiteral("\r"));
+            Tasto(txtCodice, Qt::Key_Return, QStringLiteral("\r"));
             QCoreApplication::processEvents();
-            f.ListProdotti->repaint();
+            ListProdotti->repaint();
             primo.finestra.push_back(Ms(t));
             Attendi(f, [&] { return !f.RicercaInCorso(); });
             tutto.finestra.push_back(Ms(t));
@@ -426,8 +432,8 @@ void Scenari(const QString& stringa, const QString& cartella, Grezzo& grezzo, in
                     double(kb) / 1024.0 <= 1.5 * mb ? "(obiettivo <= 1,5x: sì)" : "(obiettivo <= 1,5x: NO)");
         QElapsedTimer t;
         t.start();
-        f.ListProdotti->scrollToBottom();
-        f.ListProdotti->repaint();
+        ListProdotti->scrollToBottom();
+        ListProdotti->repaint();
         std::printf("  in fondo alla lista: %.2f ms\n", Ms(t));
         f.AzzeraRicerca();
     }

@@ -276,7 +276,7 @@ double SalvaNellaFinestra(FrmInventario& f, qint64 id)
     p.prezzoAcquisto = 1.75;
     p.giacenza = 10;
     f.MostraProdotto(p);
-    f.TxtCopieReali->setText(QStringLiteral("1"));
+    Controllo<QLineEdit>(&f, "TxtCopieReali")->setText(QStringLiteral("1"));
     QElapsedTimer c;
     c.start();
     f.cmdSalva_Click();

@@ -116,63 +116,11 @@ public:
     /// ConteggioCieco=1 in term.ini: the book stock is not shown.
     bool ConteggioCieco() const { return m_cieco; }
     Suoni* suoni() const { return m_suoni; }
-    QAction* mnuDaContare = nullptr;
-    QAction* mnuAnnullaConteggio = nullptr;
-    QAction* mnuEsportaFoglio = nullptr;
-    QLabel* lblAvanzamento = nullptr;
-    QLabel* lblConteggioCieco = nullptr;
-    QLineEdit* txtFiltroLista = nullptr;     // narrows the counted list by text
     FiltroLista* filtroLista() const { return m_filtroLista; }
     /// The index lvwProdotti shows for a line of the counted list (invalid
     /// when the filter hides it); the line of an index of lvwProdotti.
     QModelIndex IndiceLista(int riga, int colonna = 0) const;
     int RigaLista(const QModelIndex& vista) const;
-
-    // --- controls (objectName() is the same name) -------------------------------
-    QLabel* lblTest1 = nullptr;
-    QLabel* Label10 = nullptr;
-    QGroupBox* Frame3 = nullptr;
-    QLabel* Label11 = nullptr;
-    QLineEdit* txtCodice = nullptr;
-    QCheckBox* CheckTipoRicerca = nullptr;
-    QLabel* Label4 = nullptr;
-    QLineEdit* txtNome = nullptr;
-    QListView* ListProdotti = nullptr;
-    QTreeView* lvwProdotti = nullptr;
-    QPushButton* cmdSelezionaTutto = nullptr;
-    QPushButton* cmdDeselezionaTutto = nullptr;
-    QLabel* Label1 = nullptr;
-    QLineEdit* TxtTotStatistico = nullptr;
-    QLabel* Label2 = nullptr;
-    QLineEdit* TxtTotReale = nullptr;
-    QLabel* Label3 = nullptr;
-    QLineEdit* TxtDiff = nullptr;
-    QLineEdit* TxtCopieReali = nullptr;
-    QPushButton* cmdSalva = nullptr;
-    QLabel* Barcode = nullptr;
-    QLineEdit* TxtBarcode = nullptr;
-    QLabel* Label13 = nullptr;
-    QLineEdit* TxtDetCodiceLoro = nullptr;
-    QLabel* Label14 = nullptr;
-    QLineEdit* txtDescrizione1 = nullptr;
-    QLabel* Label34 = nullptr;
-    QLineEdit* txtQta = nullptr;
-    QLabel* Label6 = nullptr;
-    QLineEdit* txtQtaReale = nullptr;
-    QLabel* Label25 = nullptr;
-    QLineEdit* txtPrVe1 = nullptr;
-    QLabel* Label9 = nullptr;
-    QLineEdit* txtPrezAcquisto = nullptr;
-    QLabel* Label5 = nullptr;
-    QLineEdit* TxtIdProdotto = nullptr;
-    QLabel* Label7 = nullptr;
-    QLineEdit* txtProdeliminto = nullptr;
-    QLineEdit* TxtIdInvReale = nullptr;
-    QPushButton* cmdModifica = nullptr;
-    QPushButton* CmdElimina = nullptr;
-    QAction* mnuEsci = nullptr;
-    QAction* ConfFTP = nullptr;
-    QAction* MnuFileInvTab = nullptr;
 
     ModelloRisultati* risultati() const { return m_risultati; }
     ModelloInventario* inventario() const { return m_inventario; }
@@ -217,6 +165,59 @@ protected:
     bool eventFilter(QObject* oggetto, QEvent* evento) override;
 
 private:
+    // --- controls (objectName() is the same name; tests find them by it) -------
+    QLabel* lblTest1 = nullptr;
+    QLabel* Label10 = nullptr;
+    QGroupBox* Frame3 = nullptr;
+    QLabel* Label11 = nullptr;
+    QLineEdit* txtCodice = nullptr;
+    QCheckBox* CheckTipoRicerca = nullptr;
+    QLabel* Label4 = nullptr;
+    QLineEdit* txtNome = nullptr;
+    QListView* ListProdotti = nullptr;
+    QTreeView* lvwProdotti = nullptr;
+    QPushButton* cmdSelezionaTutto = nullptr;
+    QPushButton* cmdDeselezionaTutto = nullptr;
+    QLabel* Label1 = nullptr;
+    QLineEdit* TxtTotStatistico = nullptr;
+    QLabel* Label2 = nullptr;
+    QLineEdit* TxtTotReale = nullptr;
+    QLabel* Label3 = nullptr;
+    QLineEdit* TxtDiff = nullptr;
+    QLineEdit* TxtCopieReali = nullptr;
+    QPushButton* cmdSalva = nullptr;
+    QLabel* Barcode = nullptr;
+    QLineEdit* TxtBarcode = nullptr;
+    QLabel* Label13 = nullptr;
+    QLineEdit* TxtDetCodiceLoro = nullptr;
+    QLabel* Label14 = nullptr;
+    QLineEdit* txtDescrizione1 = nullptr;
+    QLabel* Label34 = nullptr;
+    QLineEdit* txtQta = nullptr;
+    QLabel* Label6 = nullptr;
+    QLineEdit* txtQtaReale = nullptr;
+    QLabel* Label25 = nullptr;
+    QLineEdit* txtPrVe1 = nullptr;
+    QLabel* Label9 = nullptr;
+    QLineEdit* txtPrezAcquisto = nullptr;
+    QLabel* Label5 = nullptr;
+    QLineEdit* TxtIdProdotto = nullptr;
+    QLabel* Label7 = nullptr;
+    QLineEdit* txtProdeliminto = nullptr;
+    QLineEdit* TxtIdInvReale = nullptr;
+    QPushButton* cmdModifica = nullptr;
+    QPushButton* CmdElimina = nullptr;
+    QAction* mnuEsci = nullptr;
+    QAction* ConfFTP = nullptr;
+    QAction* MnuFileInvTab = nullptr;
+    // "Strumenti" menu
+    QAction* mnuDaContare = nullptr;
+    QAction* mnuAnnullaConteggio = nullptr;
+    QAction* mnuEsportaFoglio = nullptr;
+    QLabel* lblAvanzamento = nullptr;
+    QLabel* lblConteggioCieco = nullptr;
+    QLineEdit* txtFiltroLista = nullptr;     // narrows the counted list by text
+
     void CostruisciFinestra();
     void SvuotaCampiDettaglio(const QString& conserva);   // ClearForm and ClearDettaglio
     void Form_KeyUp(int tasto);

@@ -56,7 +56,7 @@ void TstConfFtp::dalMenu()
         });
         guida.start();
     };
-    finestra.ConfFTP->trigger();
+    Widget<QAction>(&finestra, "ConfFTP")->trigger();
 
     QVERIFY(modale && proprietario);
     QVERIFY(finestra.isEnabled());

@@ -11,16 +11,16 @@ struct Atteso {
 
 void Confronta(FrmInventario& f, const Atteso& a)
 {
-    QCOMPARE(f.TxtDetCodiceLoro->text(), a.codice);
-    QCOMPARE(f.txtDescrizione1->text(), a.descrizione);
-    QCOMPARE(f.TxtBarcode->text(), a.barcode);
-    QCOMPARE(f.txtPrVe1->text(), a.prVe);
-    QCOMPARE(f.txtPrezAcquisto->text(), a.prAcq);
-    QCOMPARE(f.txtQta->text(), a.qta);
-    QCOMPARE(f.TxtIdProdotto->text(), a.idProdotto);
-    QCOMPARE(f.txtProdeliminto->text(), a.idEliminato);
-    QCOMPARE(f.txtQtaReale->text(), a.qtaReale);
-    QCOMPARE(f.TxtIdInvReale->text(), QString());
+    QCOMPARE(Widget<QLineEdit>(&f, "TxtDetCodiceLoro")->text(), a.codice);
+    QCOMPARE(Widget<QLineEdit>(&f, "txtDescrizione1")->text(), a.descrizione);
+    QCOMPARE(Widget<QLineEdit>(&f, "TxtBarcode")->text(), a.barcode);
+    QCOMPARE(Widget<QLineEdit>(&f, "txtPrVe1")->text(), a.prVe);
+    QCOMPARE(Widget<QLineEdit>(&f, "txtPrezAcquisto")->text(), a.prAcq);
+    QCOMPARE(Widget<QLineEdit>(&f, "txtQta")->text(), a.qta);
+    QCOMPARE(Widget<QLineEdit>(&f, "TxtIdProdotto")->text(), a.idProdotto);
+    QCOMPARE(Widget<QLineEdit>(&f, "txtProdeliminto")->text(), a.idEliminato);
+    QCOMPARE(Widget<QLineEdit>(&f, "txtQtaReale")->text(), a.qtaReale);
+    QCOMPARE(Widget<QLineEdit>(&f, "TxtIdInvReale")->text(), QString());
 }
 
 ContatoProva Contato(qint64 idTarvino, qint64 idEliminato, const QVariant& giacenzaReale)
@@ -101,37 +101,37 @@ void TestDettaglio::stessoIdNelleDueTabelle()
 
     // scanning the eliminated product's barcode loads that product
     p.Scansiona(QStringLiteral("222"));
-    QCOMPARE(p.f().txtDescrizione1->text(), QStringLiteral("Pane vecchio"));
-    QCOMPARE(p.f().txtProdeliminto->text(), QStringLiteral("7"));
-    QCOMPARE(p.f().TxtIdProdotto->text(), QStringLiteral("0"));
-    QCOMPARE(p.f().txtQtaReale->text(), QStringLiteral("6"));
+    QCOMPARE(p.Widget<QLineEdit>("txtDescrizione1")->text(), QStringLiteral("Pane vecchio"));
+    QCOMPARE(p.Widget<QLineEdit>("txtProdeliminto")->text(), QStringLiteral("7"));
+    QCOMPARE(p.Widget<QLineEdit>("TxtIdProdotto")->text(), QStringLiteral("0"));
+    QCOMPARE(p.Widget<QLineEdit>("txtQtaReale")->text(), QStringLiteral("6"));
     QVERIFY(!p.modulo.ProdottoDaProdotti);
 
     // both rows of a description search, each picked with the mouse
-    p.f().txtNome->setText(QStringLiteral("Pane"));
+    p.Widget<QLineEdit>("txtNome")->setText(QStringLiteral("Pane"));
     p.f().AttendiRicerca();
     QCOMPARE(p.f().risultati()->rowCount(), 2);
     const int marcata = p.f().risultati()->TestoRiga(0).startsWith(QLatin1Char('*')) ? 0 : 1;
     QVERIFY(p.f().risultati()->TestoRiga(marcata).endsWith(QStringLiteral("7Eli.")));
     auto clic = [&](int riga) {
-        const QRect r = p.f().ListProdotti->visualRect(p.f().risultati()->index(riga, 0));
+        const QRect r = p.Widget<QListView>("ListProdotti")->visualRect(p.f().risultati()->index(riga, 0));
         const QPoint punto(10, r.center().y());
-        QVERIFY(p.f().ListProdotti->viewport()->rect().contains(punto));
-        QTest::mouseClick(p.f().ListProdotti->viewport(), Qt::LeftButton, {}, punto);
+        QVERIFY(p.Widget<QListView>("ListProdotti")->viewport()->rect().contains(punto));
+        QTest::mouseClick(p.Widget<QListView>("ListProdotti")->viewport(), Qt::LeftButton, {}, punto);
     };
     clic(marcata);
-    QCOMPARE(p.f().txtDescrizione1->text(), QStringLiteral("Pane vecchio"));
-    QCOMPARE(p.f().txtQta->text(), QStringLiteral("9"));
-    QCOMPARE(p.f().txtQtaReale->text(), QStringLiteral("6"));
+    QCOMPARE(p.Widget<QLineEdit>("txtDescrizione1")->text(), QStringLiteral("Pane vecchio"));
+    QCOMPARE(p.Widget<QLineEdit>("txtQta")->text(), QStringLiteral("9"));
+    QCOMPARE(p.Widget<QLineEdit>("txtQtaReale")->text(), QStringLiteral("6"));
     QVERIFY(!p.modulo.ProdottoDaProdotti);
     clic(1 - marcata);
-    QCOMPARE(p.f().txtDescrizione1->text(), QStringLiteral("Pane fresco"));
-    QCOMPARE(p.f().TxtIdProdotto->text(), QStringLiteral("7"));
-    QCOMPARE(p.f().txtProdeliminto->text(), QStringLiteral("0"));
-    QCOMPARE(p.f().txtQtaReale->text(), QStringLiteral("1"));
+    QCOMPARE(p.Widget<QLineEdit>("txtDescrizione1")->text(), QStringLiteral("Pane fresco"));
+    QCOMPARE(p.Widget<QLineEdit>("TxtIdProdotto")->text(), QStringLiteral("7"));
+    QCOMPARE(p.Widget<QLineEdit>("txtProdeliminto")->text(), QStringLiteral("0"));
+    QCOMPARE(p.Widget<QLineEdit>("txtQtaReale")->text(), QStringLiteral("1"));
     QVERIFY(p.modulo.ProdottoDaProdotti);
     clic(marcata);
-    QCOMPARE(p.f().txtDescrizione1->text(), QStringLiteral("Pane vecchio"));
+    QCOMPARE(p.Widget<QLineEdit>("txtDescrizione1")->text(), QStringLiteral("Pane vecchio"));
 }
 
 void TestDettaglio::connessioneChiusaEdErrore()
@@ -139,16 +139,16 @@ void TestDettaglio::connessioneChiusaEdErrore()
     FinestraProva p({Articolo(1, QStringLiteral("A1"), QStringLiteral("Uno")),
                      Articolo(2, QStringLiteral("A2"), QStringLiteral("Due"))}, {}, {}, Avvio::Connessa);
     p.Scansiona(QStringLiteral("A"));
-    p.f().txtNome->setFocus();
+    p.Widget<QLineEdit>("txtNome")->setFocus();
     p.modulo.ConnPrincipale.Close();
     {
         RispondiModali modali;
-        QTest::keyClick(p.f().txtNome, Qt::Key_Down);
+        QTest::keyClick(p.Widget<QLineEdit>("txtNome"), Qt::Key_Down);
         QCOMPARE(modali.visti.size(), 1);
         QCOMPARE(modali.visti[0].testo, QStringLiteral("DataBase SQL non Connesso Correttamente!!"));
     }
-    QCOMPARE(p.f().txtDescrizione1->text(), QString());
-    QCOMPARE(p.f().txtQtaReale->text(), QStringLiteral("0"));
+    QCOMPARE(p.Widget<QLineEdit>("txtDescrizione1")->text(), QString());
+    QCOMPARE(p.Widget<QLineEdit>("txtQtaReale")->text(), QStringLiteral("0"));
     QVERIFY(p.f().isEnabled());
 
     // a failing lookup is reported without a label and the window stays usable
@@ -167,15 +167,15 @@ void TestDettaglio::pulizie()
 {
     FinestraProva p({Articolo(1, QStringLiteral("A1"), QStringLiteral("Uno"), QStringLiteral("B1")),
                      Articolo(2, QStringLiteral("A2"), QStringLiteral("Uno bis"), QStringLiteral("B2"))}, {}, {}, Avvio::Connessa);
-    QList<QLineEdit*> dettaglio{p.f().TxtIdProdotto, p.f().txtDescrizione1, p.f().txtPrVe1, p.f().txtQta,
-                                p.f().txtQtaReale, p.f().TxtDetCodiceLoro, p.f().txtProdeliminto,
-                                p.f().TxtIdInvReale, p.f().txtPrezAcquisto};
+    const QList<QLineEdit*> dettaglio = p.Campi({"TxtIdProdotto", "txtDescrizione1", "txtPrVe1", "txtQta",
+                                                 "txtQtaReale", "TxtDetCodiceLoro", "txtProdeliminto",
+                                                 "TxtIdInvReale", "txtPrezAcquisto"});
     auto carica = [&] {
-        p.f().txtNome->setText(QStringLiteral("Uno"));
+        p.Widget<QLineEdit>("txtNome")->setText(QStringLiteral("Uno"));
         p.f().AttendiRicerca();
         p.f().SelezionaRiga(0);
-        p.f().TxtIdInvReale->setText(QStringLiteral("33"));
-        p.f().TxtCopieReali->setText(QStringLiteral("4"));
+        p.Widget<QLineEdit>("TxtIdInvReale")->setText(QStringLiteral("33"));
+        p.Widget<QLineEdit>("TxtCopieReali")->setText(QStringLiteral("4"));
         QCOMPARE(p.AltezzaPannello(), 2195);
     };
 
@@ -183,20 +183,20 @@ void TestDettaglio::pulizie()
     p.f().ClearDettaglio(QStringLiteral("x"));   // keeps the barcode and the search
     for (QLineEdit* c : dettaglio)
         QVERIFY2(c->text().isEmpty(), qPrintable(c->objectName()));
-    QVERIFY(!p.f().TxtBarcode->text().isEmpty());
-    QCOMPARE(p.f().txtNome->text(), QStringLiteral("Uno"));
+    QVERIFY(!p.Widget<QLineEdit>("TxtBarcode")->text().isEmpty());
+    QCOMPARE(p.Widget<QLineEdit>("txtNome")->text(), QStringLiteral("Uno"));
     QCOMPARE(p.f().risultati()->rowCount(), 2);
 
     carica();
     p.f().ClearForm(QString());   // empties the search as well
     for (QLineEdit* c : dettaglio)
         QVERIFY2(c->text().isEmpty(), qPrintable(c->objectName()));
-    QCOMPARE(p.f().TxtBarcode->text(), QString());
-    QCOMPARE(p.f().txtNome->text(), QString());
+    QCOMPARE(p.Widget<QLineEdit>("TxtBarcode")->text(), QString());
+    QCOMPARE(p.Widget<QLineEdit>("txtNome")->text(), QString());
     QCOMPARE(p.f().risultati()->rowCount(), 0);
     QCOMPARE(p.AltezzaPannello(), 1695);
     QCOMPARE(p.AltezzaLista(), 390);
-    QCOMPARE(p.f().TxtCopieReali->text(), QStringLiteral("4"));
+    QCOMPARE(p.Widget<QLineEdit>("TxtCopieReali")->text(), QStringLiteral("4"));
     QCOMPARE(p.modulo.IdTarvinoScelto, 1.0);   // the state of the last load stays
     QVERIFY(p.errori.isEmpty());
 }

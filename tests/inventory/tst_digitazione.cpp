@@ -106,7 +106,7 @@ void TestDigitazione::tastiDuranteIlLavoro()
     }
     FinestraProva b(prodotti, {}, contati);
     RispondiModali modali;
-    b.f().txtCodice->setFocus();
+    b.Widget<QLineEdit>("txtCodice")->setFocus();
 
     LettoreProva l;
     l.TuttoInsieme(tasti);
@@ -120,13 +120,13 @@ void TestDigitazione::tastiDuranteIlLavoro()
         t << r.join(QLatin1Char('='));
     QCOMPARE(t.join(QLatin1Char(';')), totali);
     QCOMPARE(b.RigheLog().size(), salvataggi + 1);
-    QCOMPARE(b.f().txtCodice->text(), codice);
-    QCOMPARE(b.f().TxtIdProdotto->text(), caricato);
-    QCOMPARE(b.f().TxtCopieReali->text(), QStringLiteral("1"));
+    QCOMPARE(b.Widget<QLineEdit>("txtCodice")->text(), codice);
+    QCOMPARE(b.Widget<QLineEdit>("TxtIdProdotto")->text(), caricato);
+    QCOMPARE(b.Widget<QLineEdit>("TxtCopieReali")->text(), QStringLiteral("1"));
     QVERIFY(b.f().focusWidget());
     QCOMPARE(b.f().focusWidget()->objectName(), fuoco);
     if (fuoco == QLatin1String("TxtCopieReali"))
-        QCOMPARE(b.f().TxtCopieReali->selectedText(), QStringLiteral("1"));
+        QCOMPARE(b.Widget<QLineEdit>("TxtCopieReali")->selectedText(), QStringLiteral("1"));
     QVERIFY(modali.visti.isEmpty());
     QVERIFY(b.errori.isEmpty());
 }
@@ -147,7 +147,7 @@ void TestDigitazione::milleConteggiAllaVelocitaDelLettore()
     FinestraProva b(prodotti, {}, contati);
     QCOMPARE(b.lista().rowCount(), int(Contati));
     RispondiModali modali;
-    b.f().txtCodice->setFocus();
+    b.Widget<QLineEdit>("txtCodice")->setFocus();
 
     // 1,000 cycles: half on counted products, half on new ones, some twice
     std::mt19937 caso(11);
@@ -190,8 +190,8 @@ void TestDigitazione::milleConteggiAllaVelocitaDelLettore()
     QCOMPARE(trovati, attesi);
     QCOMPARE(InterrogaSqlite(b.db, QStringLiteral("SELECT COUNT(*) FROM InventarioReale")).at(0).at(0),
              QString::number(Contati + nuove));
-    QCOMPARE(b.f().txtCodice->text(), QString());
-    QCOMPARE(b.f().TxtCopieReali->text(), QStringLiteral("1"));
+    QCOMPARE(b.Widget<QLineEdit>("txtCodice")->text(), QString());
+    QCOMPARE(b.Widget<QLineEdit>("TxtCopieReali")->text(), QStringLiteral("1"));
     QVERIFY(modali.visti.isEmpty());
     QVERIFY(b.errori.isEmpty());
 }

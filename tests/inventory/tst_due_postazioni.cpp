@@ -147,7 +147,7 @@ void TestDuePostazioni::postazioneOdbc()
 
     RispondiModali r({QMessageBox::Yes});
     b.ScegliRiga(1);
-    QTest::mouseClick(b.f().CmdElimina, Qt::LeftButton);
+    QTest::mouseClick(b.Widget<QPushButton>("CmdElimina"), Qt::LeftButton);
     QCOMPARE(a.Tabella().size(), 1);
     QVERIFY(a.errori.isEmpty());
     QVERIFY(b.errori.isEmpty());
@@ -174,7 +174,7 @@ void TestDuePostazioni::listaDellAltraPostazione()
     b.lista().ImpostaSpunta(2, true);
     RispondiModali r({QMessageBox::Yes});
     a.ScegliRiga(1);
-    QTest::mouseClick(a.f().CmdElimina, Qt::LeftButton);
+    QTest::mouseClick(a.Widget<QPushButton>("CmdElimina"), Qt::LeftButton);
     a.Conta(QStringLiteral("8000000000011"), QStringLiteral("1"));
     QTRY_COMPARE_WITH_TIMEOUT(b.lista().rowCount(), 2, 5000);   // idle: no save in b
     QTRY_COMPARE(b.lista().Testo(0, ModelloInventario::QtaReale), QStringLiteral("4"));

@@ -53,7 +53,7 @@ QByteArray Blocco(const QList<QString>& dati, const QString& totale)
 
 void Esporta(FinestraProva& b, RispondiModali& r)
 {
-    b.f().MnuFileInvTab->trigger();
+    b.Widget<QAction>("MnuFileInvTab")->trigger();
     QCOMPARE(r.visti.size(), 1);
     QCOMPARE(r.visti[0].titolo, QStringLiteral("Contamerce"));
     QCOMPARE(r.visti[0].testo, QStringLiteral("OK File Inventario Completato"));
@@ -173,7 +173,7 @@ void TestEsporta::righeByteperByte()
     secondo.idEliminato = 100;
     secondo.codice = QStringLiteral("E1");
     FinestraProva b(Prodotti(), {}, {primo, secondo});
-    QCOMPARE(b.f().TxtTotReale->text(), QStringLiteral("15234,7"));
+    QCOMPARE(b.Widget<QLineEdit>("TxtTotReale")->text(), QStringLiteral("15234,7"));
 
     // changes another station made since the last reload: listed, not in the total
     b.Esegui(QStringLiteral("UPDATE InventarioReale SET Barcode = NULL WHERE IDInventarioReale = 1"));
@@ -222,7 +222,7 @@ void TestEsporta::connessioneChiusa()
     FinestraProva b(Prodotti());
     b.modulo.ConnPrincipale.Close();
     RispondiModali r;
-    b.f().MnuFileInvTab->trigger();
+    b.Widget<QAction>("MnuFileInvTab")->trigger();
     QCOMPARE(r.visti.size(), 1);
     QCOMPARE(r.visti[0].titolo, QStringLiteral("Attenzione!!"));
     QCOMPARE(r.visti[0].testo, QStringLiteral("DataBase SQL non Connesso Correttamente!!"));
@@ -236,7 +236,7 @@ void TestEsporta::fileNonScrivibile()
     FinestraProva b(Prodotti());
     QVERIFY(QDir(b.piattaforma.CartellaProgramma()).mkdir(NomeFile));   // the name is taken by a folder
     RispondiModali r;
-    b.f().MnuFileInvTab->trigger();
+    b.Widget<QAction>("MnuFileInvTab")->trigger();
     QCOMPARE(r.visti.size(), 0);
     QCOMPARE(b.errori.size(), 1);
     QVERIFY(b.errori[0].descrizione.endsWith(QStringLiteral(" (Inventario) ")));
@@ -304,7 +304,7 @@ void TestEsporta::discoPieno()
     disco.Riempi(libero);
 
     RispondiModali r;
-    b.f().MnuFileInvTab->trigger();
+    b.Widget<QAction>("MnuFileInvTab")->trigger();
     QCOMPARE(r.visti.size(), 0);   // no completion message
     QCOMPARE(b.errori.size(), 1);
     const QString d = b.errori[0].descrizione;
@@ -330,7 +330,7 @@ void TestEsporta::fileTroppoGrande()
     const auto segnale = std::signal(SIGXFSZ, SIG_IGN);
     QCOMPARE(setrlimit(RLIMIT_FSIZE, &piccolo), 0);
     RispondiModali r;
-    b.f().MnuFileInvTab->trigger();
+    b.Widget<QAction>("MnuFileInvTab")->trigger();
     setrlimit(RLIMIT_FSIZE, &vecchio);
     std::signal(SIGXFSZ, segnale);
 

@@ -16,8 +16,8 @@ void TestFileSostituito::rimossoERimesso()
                       Articolo(2, QStringLiteral("A2"), QStringLiteral("Acqua frizzante"), QStringLiteral("8000000000028"))});
     const QString altrove = b.db + QStringLiteral(".spostato");
     // the start's progress line is read on a connection of its own: moved once it has opened the file
-    QTRY_VERIFY(b.f().lblAvanzamento->text().startsWith(QStringLiteral("Contati "))
-                && b.f().lblAvanzamento->text() != QStringLiteral("Contati ..."));
+    QTRY_VERIFY(b.Widget<QLabel>("lblAvanzamento")->text().startsWith(QStringLiteral("Contati "))
+                && b.Widget<QLabel>("lblAvanzamento")->text() != QStringLiteral("Contati ..."));
     QVERIFY(QFile::rename(b.db, altrove));
     {
         RispondiModali r;
@@ -26,15 +26,15 @@ void TestFileSostituito::rimossoERimesso()
         QVERIFY2(r.visti[0].informativo.contains(QStringLiteral("Il file del database è stato rimosso")),
                  qPrintable(r.visti[0].testo + QLatin1Char('|') + r.visti[0].informativo));
     }
-    QCOMPARE(b.f().lblTest1->text(), QStringLiteral("NO"));
-    QVERIFY(b.f().TxtIdProdotto->text().isEmpty());   // nothing read from the removed file
+    QCOMPARE(b.Widget<QLabel>("lblTest1")->text(), QStringLiteral("NO"));
+    QVERIFY(b.Widget<QLineEdit>("TxtIdProdotto")->text().isEmpty());   // nothing read from the removed file
 
     QVERIFY(QFile::rename(altrove, b.db));
     RispondiModali r;
     b.Scansiona(QStringLiteral("8000000000011"));
     QVERIFY(r.visti.isEmpty());
-    QCOMPARE(b.f().lblTest1->text(), QStringLiteral("OK"));
-    QCOMPARE(b.f().txtDescrizione1->text(), QStringLiteral("Acqua naturale"));
+    QCOMPARE(b.Widget<QLabel>("lblTest1")->text(), QStringLiteral("OK"));
+    QCOMPARE(b.Widget<QLineEdit>("txtDescrizione1")->text(), QStringLiteral("Acqua naturale"));
     QVERIFY(b.errori.isEmpty());
 }
 

@@ -108,19 +108,22 @@ void TestFinestra::menuEColori()
                                 QStringLiteral("Strumenti"), QStringLiteral("  Da contare/mnuDaContare"),
                                 QStringLiteral("  Annulla ultimo conteggio/mnuAnnullaConteggio"),
                                 QStringLiteral("  Esporta per foglio di calcolo/mnuEsportaFoglio")}));
-    QCOMPARE(f.lblTest1->toolTip(), QStringLiteral("Click per Avviare il TEST"));
-    QCOMPARE(f.TxtCopieReali->palette().color(QPalette::Base), QColor(255, 128, 0));
-    QCOMPARE(f.TxtCopieReali->font().pointSizeF(), 48.0);
-    QCOMPARE(f.TxtCopieReali->alignment() & Qt::AlignHCenter, Qt::AlignHCenter);
-    QCOMPARE(f.txtQtaReale->palette().color(QPalette::Base).green(), 255);
-    QCOMPARE(f.txtPrVe1->palette().color(QPalette::Text), QColor(255, 0, 0));
-    QCOMPARE(f.txtPrezAcquisto->palette().color(QPalette::Text), QColor(255, 0, 0));
-    QVERIFY(f.txtQta->isReadOnly() && f.TxtBarcode->font().bold());
-    QCOMPARE(f.TxtBarcode->font().pointSizeF(), 8.25);
-    QCOMPARE(f.ListProdotti->font().pointSizeF(), 14.25);
-    QVERIFY(f.ListProdotti->font().bold() && f.ListProdotti->uniformItemSizes());
-    QVERIFY(f.ListProdotti->model() == f.risultati() && f.filtroLista()->sourceModel() == static_cast<QAbstractItemModel*>(f.inventario()));
-    QVERIFY(f.TxtIdInvReale->isHidden());
+    QCOMPARE(Widget<QLabel>(&f, "lblTest1")->toolTip(), QStringLiteral("Click per Avviare il TEST"));
+    QCOMPARE(Widget<QLineEdit>(&f, "TxtCopieReali")->palette().color(QPalette::Base), QColor(255, 128, 0));
+    QCOMPARE(Widget<QLineEdit>(&f, "TxtCopieReali")->font().pointSizeF(), 48.0);
+    QCOMPARE(Widget<QLineEdit>(&f, "TxtCopieReali")->alignment() & Qt::AlignHCenter, Qt::AlignHCenter);
+    QCOMPARE(Widget<QLineEdit>(&f, "txtQtaReale")->palette().color(QPalette::Base).green(), 255);
+    QCOMPARE(Widget<QLineEdit>(&f, "txtPrVe1")->palette().color(QPalette::Text), QColor(255, 0, 0));
+    QCOMPARE(Widget<QLineEdit>(&f, "txtPrezAcquisto")->palette().color(QPalette::Text), QColor(255, 0, 0));
+    auto* barcode = Widget<QLineEdit>(&f, "TxtBarcode");
+    QVERIFY(Widget<QLineEdit>(&f, "txtQta")->isReadOnly() && barcode->font().bold());
+    QCOMPARE(barcode->font().pointSizeF(), 8.25);
+    auto* risultati = Widget<QListView>(&f, "ListProdotti");
+    QCOMPARE(risultati->font().pointSizeF(), 14.25);
+    QVERIFY(risultati->font().bold() && risultati->uniformItemSizes());
+    QVERIFY(risultati->model() == f.risultati()
+            && f.filtroLista()->sourceModel() == static_cast<QAbstractItemModel*>(f.inventario()));
+    QVERIFY(Widget<QLineEdit>(&f, "TxtIdInvReale")->isHidden());
 }
 
 void TestFinestra::avvioSenzaConnessione()
@@ -128,8 +131,8 @@ void TestFinestra::avvioSenzaConnessione()
     FinestraProva p({Articolo(1, QStringLiteral("A"), QStringLiteral("Uno"))}, {}, {}, Avvio::Nessuno);
     RispondiModali modali;
     p.f().Form_Load();
-    QCOMPARE(p.f().lblTest1->text(), QStringLiteral("NO"));
-    QCOMPARE(p.f().lblTest1->palette().color(QPalette::Window), QColor(255, 0, 0));
+    QCOMPARE(p.Widget<QLabel>("lblTest1")->text(), QStringLiteral("NO"));
+    QCOMPARE(p.Widget<QLabel>("lblTest1")->palette().color(QPalette::Window), QColor(255, 0, 0));
     QCOMPARE(p.f().inventario()->rowCount(), 0);
     QVERIFY(modali.visti.isEmpty());   // the red indicator is the only report
 }
@@ -139,17 +142,17 @@ void TestFinestra::avvioConnesso()
     FinestraProva p({Articolo(1, QStringLiteral("A"), QStringLiteral("Uno"))}, {}, {}, Avvio::Nessuno);
     QVERIFY(p.modulo.ScriviParametro(QStringLiteral("StrConnPrincipale"),
                                      QStringLiteral("Provider=SQLite;Data Source=prova.db")));
-    p.f().TxtCopieReali->setText(QStringLiteral("9"));
+    p.Widget<QLineEdit>("TxtCopieReali")->setText(QStringLiteral("9"));
     p.f().ImpostaIndicatore(false);
     p.f().DimensionaLista(5, false);
     RispondiModali modali;
     p.f().Form_Load();
-    QCOMPARE(p.f().lblTest1->text(), QStringLiteral("OK"));
-    QCOMPARE(p.f().lblTest1->palette().color(QPalette::Window), QColor(0, 255, 0));
-    QCOMPARE(p.f().lblTest1->palette().color(QPalette::WindowText), QColor(0, 0, 0));
-    QCOMPARE(p.f().TxtCopieReali->text(), QStringLiteral("1"));
+    QCOMPARE(p.Widget<QLabel>("lblTest1")->text(), QStringLiteral("OK"));
+    QCOMPARE(p.Widget<QLabel>("lblTest1")->palette().color(QPalette::Window), QColor(0, 255, 0));
+    QCOMPARE(p.Widget<QLabel>("lblTest1")->palette().color(QPalette::WindowText), QColor(0, 0, 0));
+    QCOMPARE(p.Widget<QLineEdit>("TxtCopieReali")->text(), QStringLiteral("1"));
     QCOMPARE(p.AltezzaPannello(), 1695);   // the search panel was reset
-    QVERIFY(p.f().ListProdotti->isVisible());
+    QVERIFY(p.Widget<QListView>("ListProdotti")->isVisible());
     QVERIFY(modali.visti.isEmpty());
     QVERIFY(p.errori.isEmpty());
 }
@@ -168,8 +171,8 @@ void TestFinestra::indicatoreDuranteLaProva()
     QTimer guarda;
     guarda.setInterval(200);
     QObject::connect(&guarda, &QTimer::timeout, [&] {
-        visti << p.f().lblTest1->text() + QLatin1Char('/')
-                + p.f().lblTest1->palette().color(QPalette::Window).name();
+        visti << p.Widget<QLabel>("lblTest1")->text() + QLatin1Char('/')
+                + p.Widget<QLabel>("lblTest1")->palette().color(QPalette::Window).name();
     });
     guarda.start();
     RispondiModali modali;
@@ -178,48 +181,48 @@ void TestFinestra::indicatoreDuranteLaProva()
     QVERIFY(!visti.isEmpty());
     for (const QString& v : visti)
         QCOMPARE(v, QStringLiteral(".../#c0c0c0"));
-    QCOMPARE(p.f().lblTest1->text(), QStringLiteral("NO"));
+    QCOMPARE(p.Widget<QLabel>("lblTest1")->text(), QStringLiteral("NO"));
 }
 
 void TestFinestra::tastiFunzione()
 {
     FinestraProva p({Articolo(1, QStringLiteral("A"), QStringLiteral("Uno"))}, {}, {}, Avvio::Connessa);
-    p.f().lvwProdotti->setFocus();
-    QTest::keyClick(p.f().lvwProdotti, Qt::Key_F1);
-    QCOMPARE(QApplication::focusWidget(), p.f().txtCodice);
-    QTest::keyClick(p.f().txtCodice, Qt::Key_F2);
-    QCOMPARE(QApplication::focusWidget(), p.f().txtNome);
-    QTest::keyClick(p.f().txtNome, Qt::Key_F1);
-    QCOMPARE(QApplication::focusWidget(), p.f().txtCodice);
+    p.Widget<QTreeView>("lvwProdotti")->setFocus();
+    QTest::keyClick(p.Widget<QTreeView>("lvwProdotti"), Qt::Key_F1);
+    QCOMPARE(QApplication::focusWidget(), p.Widget<QLineEdit>("txtCodice"));
+    QTest::keyClick(p.Widget<QLineEdit>("txtCodice"), Qt::Key_F2);
+    QCOMPARE(QApplication::focusWidget(), p.Widget<QLineEdit>("txtNome"));
+    QTest::keyClick(p.Widget<QLineEdit>("txtNome"), Qt::Key_F1);
+    QCOMPARE(QApplication::focusWidget(), p.Widget<QLineEdit>("txtCodice"));
 
-    p.f().txtNome->setEnabled(false);
-    QTest::keyClick(p.f().txtCodice, Qt::Key_F2);
-    QCOMPARE(QApplication::focusWidget(), p.f().txtCodice);
-    p.f().txtNome->setEnabled(true);
-    p.f().TxtCopieReali->setFocus();
-    QTest::keyClick(p.f().TxtCopieReali, Qt::Key_F2);
-    QCOMPARE(QApplication::focusWidget(), p.f().txtNome);
+    p.Widget<QLineEdit>("txtNome")->setEnabled(false);
+    QTest::keyClick(p.Widget<QLineEdit>("txtCodice"), Qt::Key_F2);
+    QCOMPARE(QApplication::focusWidget(), p.Widget<QLineEdit>("txtCodice"));
+    p.Widget<QLineEdit>("txtNome")->setEnabled(true);
+    p.Widget<QLineEdit>("TxtCopieReali")->setFocus();
+    QTest::keyClick(p.Widget<QLineEdit>("TxtCopieReali"), Qt::Key_F2);
+    QCOMPARE(QApplication::focusWidget(), p.Widget<QLineEdit>("txtNome"));
 }
 
 void TestFinestra::coloriDelFuoco()
 {
     FinestraProva p({Articolo(1, QStringLiteral("A"), QStringLiteral("Uno"))}, {}, {}, Avvio::Connessa);
-    p.f().txtCodice->setText(QStringLiteral("123"));
-    p.f().TxtCopieReali->setText(QStringLiteral("1"));
-    p.f().TxtCopieReali->setFocus();
-    p.f().txtCodice->setFocus();
-    QCOMPARE(p.f().txtCodice->palette().color(QPalette::Base), QColor(255, 255, 128));
-    QCOMPARE(p.f().txtCodice->selectedText(), QStringLiteral("123"));
-    QTest::keyClick(p.f().txtCodice, Qt::Key_F2);
-    QCOMPARE(p.f().txtCodice->palette().color(QPalette::Base), QColor(Qt::white));
-    QCOMPARE(p.f().txtNome->palette().color(QPalette::Base), QColor(255, 255, 128));
+    p.Widget<QLineEdit>("txtCodice")->setText(QStringLiteral("123"));
+    p.Widget<QLineEdit>("TxtCopieReali")->setText(QStringLiteral("1"));
+    p.Widget<QLineEdit>("TxtCopieReali")->setFocus();
+    p.Widget<QLineEdit>("txtCodice")->setFocus();
+    QCOMPARE(p.Widget<QLineEdit>("txtCodice")->palette().color(QPalette::Base), QColor(255, 255, 128));
+    QCOMPARE(p.Widget<QLineEdit>("txtCodice")->selectedText(), QStringLiteral("123"));
+    QTest::keyClick(p.Widget<QLineEdit>("txtCodice"), Qt::Key_F2);
+    QCOMPARE(p.Widget<QLineEdit>("txtCodice")->palette().color(QPalette::Base), QColor(Qt::white));
+    QCOMPARE(p.Widget<QLineEdit>("txtNome")->palette().color(QPalette::Base), QColor(255, 255, 128));
 
     // the quantity field selects its content, so that a scan replaces it
-    p.f().TxtCopieReali->setFocus();
-    QCOMPARE(p.f().TxtCopieReali->selectedText(), QStringLiteral("1"));
-    QTest::keyClick(p.f().TxtCopieReali, Qt::Key_3);
-    QCOMPARE(p.f().TxtCopieReali->text(), QStringLiteral("3"));
-    QCOMPARE(p.f().TxtCopieReali->palette().color(QPalette::Base), QColor(255, 128, 0));
+    p.Widget<QLineEdit>("TxtCopieReali")->setFocus();
+    QCOMPARE(p.Widget<QLineEdit>("TxtCopieReali")->selectedText(), QStringLiteral("1"));
+    QTest::keyClick(p.Widget<QLineEdit>("TxtCopieReali"), Qt::Key_3);
+    QCOMPARE(p.Widget<QLineEdit>("TxtCopieReali")->text(), QStringLiteral("3"));
+    QCOMPARE(p.Widget<QLineEdit>("TxtCopieReali")->palette().color(QPalette::Base), QColor(255, 128, 0));
 }
 
 void TestFinestra::invioCheChiudeUnMessaggio()
@@ -227,13 +230,13 @@ void TestFinestra::invioCheChiudeUnMessaggio()
     // Not connected: Enter in the code field brings up the connection message.
     // The Enter that closes it must not search again (and so bring it up again).
     FinestraProva p({Articolo(1, QStringLiteral("A"), QStringLiteral("Uno"))}, {}, {}, Avvio::Nessuno);
-    p.f().txtCodice->setFocus();
+    p.Widget<QLineEdit>("txtCodice")->setFocus();
     InvioSuiMessaggi invio(&p.f());
-    QTest::keyClick(p.f().txtCodice, Qt::Key_Return);
+    QTest::keyClick(p.Widget<QLineEdit>("txtCodice"), Qt::Key_Return);
     QTest::qWait(300);
     QCOMPARE(invio.testi, QStringList{QStringLiteral("DataBase SQL non Connesso Correttamente!!")});
     QVERIFY(p.f().isEnabled());
-    QVERIFY(p.f().ListProdotti->isVisible());
+    QVERIFY(p.Widget<QListView>("ListProdotti")->isVisible());
 }
 
 QTEST_MAIN(TestFinestra)

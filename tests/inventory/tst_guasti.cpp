@@ -134,7 +134,7 @@ void TestGuasti::databaseOccupato()
     else if (azione == QLatin1String("cerca"))
         b.Scansiona(QStringLiteral("8000000000011"));
     else
-        QTest::mouseClick(b.f().CmdElimina, Qt::LeftButton);
+        QTest::mouseClick(b.Widget<QPushButton>("CmdElimina"), Qt::LeftButton);
     QTRY_VERIFY(!r.visti.isEmpty() && QApplication::activeModalWidget() == nullptr);
 
     // a bounded wait, then a message saying what was not done; no error dialog
@@ -154,25 +154,25 @@ void TestGuasti::databaseOccupato()
     if (azione == QLatin1String("salva")) {
         QCOMPARE(box.testo, Occupato + QStringLiteral("il conteggio non è stato salvato.\n"
                                                       "Il prodotto e la quantità restano: premere Invio per riprovare."));
-        QCOMPARE(b.f().TxtIdProdotto->text(), QStringLiteral("1"));
-        QCOMPARE(b.f().TxtCopieReali->text(), QStringLiteral("3"));
-        QCOMPARE(b.f().TxtCopieReali->selectedText(), QStringLiteral("3"));
-        QTRY_COMPARE(b.f().focusWidget(), b.f().TxtCopieReali);
-        Invio(b.f().TxtCopieReali);
+        QCOMPARE(b.Widget<QLineEdit>("TxtIdProdotto")->text(), QStringLiteral("1"));
+        QCOMPARE(b.Widget<QLineEdit>("TxtCopieReali")->text(), QStringLiteral("3"));
+        QCOMPARE(b.Widget<QLineEdit>("TxtCopieReali")->selectedText(), QStringLiteral("3"));
+        QTRY_COMPARE(b.f().focusWidget(), b.Widget<QLineEdit>("TxtCopieReali"));
+        Invio(b.Widget<QLineEdit>("TxtCopieReali"));
         QCOMPARE(b.Tabella().size(), 2);
         QCOMPARE(b.Tabella().at(1).at(2), QStringLiteral("3"));
         QCOMPARE(b.RigheLog().size(), 2);
     } else if (azione == QLatin1String("cerca")) {
-        QCOMPARE(b.f().txtCodice->selectedText(), QStringLiteral("8000000000011"));
-        QCOMPARE(b.f().TxtIdProdotto->text(), QString());
-        QTRY_COMPARE(b.f().focusWidget(), b.f().txtCodice);
-        Invio(b.f().txtCodice);
-        QCOMPARE(b.f().TxtIdProdotto->text(), QStringLiteral("1"));
-        QTRY_COMPARE(b.f().focusWidget(), b.f().TxtCopieReali);
+        QCOMPARE(b.Widget<QLineEdit>("txtCodice")->selectedText(), QStringLiteral("8000000000011"));
+        QCOMPARE(b.Widget<QLineEdit>("TxtIdProdotto")->text(), QString());
+        QTRY_COMPARE(b.f().focusWidget(), b.Widget<QLineEdit>("txtCodice"));
+        Invio(b.Widget<QLineEdit>("txtCodice"));
+        QCOMPARE(b.Widget<QLineEdit>("TxtIdProdotto")->text(), QStringLiteral("1"));
+        QTRY_COMPARE(b.f().focusWidget(), b.Widget<QLineEdit>("TxtCopieReali"));
     } else {
         QCOMPARE(box.testo, Occupato + QStringLiteral("la riga non è stata eliminata."));
-        QCOMPARE(b.f().TxtIdInvReale->text(), QStringLiteral("1"));
-        QTest::mouseClick(b.f().CmdElimina, Qt::LeftButton);
+        QCOMPARE(b.Widget<QLineEdit>("TxtIdInvReale")->text(), QStringLiteral("1"));
+        QTest::mouseClick(b.Widget<QPushButton>("CmdElimina"), Qt::LeftButton);
         QTRY_VERIFY(b.Tabella().isEmpty());
         QCOMPARE(b.RigheLog().size(), 2);
     }
@@ -193,9 +193,9 @@ void TestGuasti::tastiInAttesaDiUnSalvataggioFallito()
     QTRY_VERIFY(l.Consegnati() == 32 && r.visti.size() == 1 && !b.f().LavoroInCorso());
     QTest::qWait(20);
     QVERIFY(r.visti[0].testo.startsWith(Occupato));
-    QCOMPARE(b.f().TxtIdProdotto->text(), QStringLiteral("1"));
-    QCOMPARE(b.f().TxtCopieReali->text(), QStringLiteral("3"));
-    QCOMPARE(b.f().txtCodice->text(), QStringLiteral("8000000000011"));
+    QCOMPARE(b.Widget<QLineEdit>("TxtIdProdotto")->text(), QStringLiteral("1"));
+    QCOMPARE(b.Widget<QLineEdit>("TxtCopieReali")->text(), QStringLiteral("3"));
+    QCOMPARE(b.Widget<QLineEdit>("txtCodice")->text(), QStringLiteral("8000000000011"));
     QCOMPARE(b.f().TastiInAttesa(), 0);
     blocco.Rilascia();
     QVERIFY(b.Tabella().isEmpty());
@@ -229,10 +229,10 @@ void TestGuasti::salvataggioOccupatoSuOgniDatabase()
         QVERIFY2(r.visti[0].testo.startsWith(Occupato + QStringLiteral("il conteggio non è stato salvato")),
                  qPrintable(r.visti[0].testo));
         QVERIFY(b.errori.isEmpty());
-        QCOMPARE(b.f().TxtIdProdotto->text(), QStringLiteral("2"));
-        QCOMPARE(b.f().TxtCopieReali->text(), QStringLiteral("3"));
+        QCOMPARE(b.Widget<QLineEdit>("TxtIdProdotto")->text(), QStringLiteral("2"));
+        QCOMPARE(b.Widget<QLineEdit>("TxtCopieReali")->text(), QStringLiteral("3"));
     }   // the other station gives up: rolled back
-    Invio(b.f().TxtCopieReali);
+    Invio(b.Widget<QLineEdit>("TxtCopieReali"));
     QCOMPARE(b.Tabella().at(0).at(2), QStringLiteral("7"));
     QCOMPARE(b.RigheLog().size(), 2);
     QVERIFY(b.errori.isEmpty());
@@ -262,10 +262,10 @@ void TestGuasti::eliminaSoloLaRigaVista()
         b.Esegui(altraPostazione);
     const auto prima = b.Tabella();
     RispondiModali r({QMessageBox::Yes, QMessageBox::Ok});
-    QTest::mouseClick(b.f().CmdElimina, Qt::LeftButton);
+    QTest::mouseClick(b.Widget<QPushButton>("CmdElimina"), Qt::LeftButton);
 
     QVERIFY(b.errori.isEmpty());
-    QCOMPARE(b.f().TxtIdInvReale->text(), QString());
+    QCOMPARE(b.Widget<QLineEdit>("TxtIdInvReale")->text(), QString());
     if (eliminata) {
         QCOMPARE(r.visti.size(), 1);
         QVERIFY(b.Tabella().isEmpty());
@@ -303,7 +303,7 @@ void TestGuasti::logNonScrivibile()
     RispondiModali r({QMessageBox::Yes, QMessageBox::Ok});
     if (elimina) {
         b.ScegliRiga(0);
-        QTest::mouseClick(b.f().CmdElimina, Qt::LeftButton);
+        QTest::mouseClick(b.Widget<QPushButton>("CmdElimina"), Qt::LeftButton);
         QVERIFY(b.Tabella().isEmpty());
     } else {
         b.Conta(QStringLiteral("8000000000011"), QStringLiteral("3"));
@@ -316,7 +316,7 @@ void TestGuasti::logNonScrivibile()
                  elimina ? QStringLiteral("La riga è stata eliminata, ma la riga del registro LOGSalvaRiga.Dat non è stata scritta")
                          : QStringLiteral("Il conteggio è stato salvato, ma la riga del registro LOGSalvaRiga.Dat non è stata scritta")),
              qPrintable(r.visti.last().testo));
-    QCOMPARE(b.f().TxtIdProdotto->text(), QString());
+    QCOMPARE(b.Widget<QLineEdit>("TxtIdProdotto")->text(), QString());
     QCOMPARE(b.lista().rowCount(), elimina ? 0 : 2);
     if (!elimina) {
         // and the next count goes as usual

@@ -96,10 +96,10 @@ void TestLista::colonne()
                              "IVA",         "PrezzoAcq.",  "IdTarvino", "IdEliminato"};
     const QList<int> twips{4000, 500, 600, 800, 800, 800, 1200, 0, 0, 0, 1000, 0, 0, 600, 1000, 1000};
     QCOMPARE(b.lista().columnCount(), 16);
-    QHeaderView* h = b.f().lvwProdotti->header();
+    QHeaderView* h = b.Widget<QTreeView>("lvwProdotti")->header();
     for (int i = 0; i < 16; ++i) {
         QCOMPARE(b.lista().headerData(i, Qt::Horizontal).toString(), attese[i]);
-        QCOMPARE(b.f().lvwProdotti->isColumnHidden(i), twips[i] == 0);
+        QCOMPARE(b.Widget<QTreeView>("lvwProdotti")->isColumnHidden(i), twips[i] == 0);
         if (twips[i])
             QCOMPARE(h->sectionSize(i), qRound(twips[i] / 15.0));
     }
@@ -173,14 +173,14 @@ void TestLista::connessioneChiusa()
 {
     FinestraProva b(Prodotti(), {}, {Riga(2.5, 10, 8)});
     b.Scansiona(QStringLiteral("8000000000011"));
-    QVERIFY(!b.f().txtDescrizione1->text().isEmpty());
+    QVERIFY(!b.Widget<QLineEdit>("txtDescrizione1")->text().isEmpty());
     b.modulo.ConnPrincipale.Close();
     RispondiModali r;
     b.f().CaricaDati();
     QCOMPARE(r.visti.size(), 1);
     QCOMPARE(r.visti[0].testo, QStringLiteral("DataBase SQL non Connesso Correttamente!!"));
     QCOMPARE(b.lista().rowCount(), 0);
-    QCOMPARE(b.f().txtDescrizione1->text(), QString());
+    QCOMPARE(b.Widget<QLineEdit>("txtDescrizione1")->text(), QString());
     QCOMPARE(b.Totali(), QStringLiteral("25|20|5,00"));
 }
 

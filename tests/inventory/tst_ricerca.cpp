@@ -65,11 +65,11 @@ void TestRicerca::scansioneSelezionaEPassaAllaQuantita()
     p.Scansiona(QStringLiteral("8001234567890"));
     QCOMPARE(p.Righe(), QStringList{RigaSemplice(QStringLiteral("XY1"), QStringLiteral("Biscotti al cacao"), 4)});
     QCOMPARE(p.f().RigaSelezionata(), 0);
-    QCOMPARE(p.f().txtDescrizione1->text(), QStringLiteral("Biscotti al cacao"));
-    QCOMPARE(p.f().TxtIdProdotto->text(), QStringLiteral("4"));
+    QCOMPARE(p.Widget<QLineEdit>("txtDescrizione1")->text(), QStringLiteral("Biscotti al cacao"));
+    QCOMPARE(p.Widget<QLineEdit>("TxtIdProdotto")->text(), QStringLiteral("4"));
     QVERIFY(p.modulo.ProdottoDaProdotti);
-    QTRY_COMPARE(QApplication::focusWidget(), p.f().TxtCopieReali);
-    QVERIFY(p.f().ListProdotti->isVisible());
+    QTRY_COMPARE(QApplication::focusWidget(), p.Widget<QLineEdit>("TxtCopieReali"));
+    QVERIFY(p.Widget<QListView>("ListProdotti")->isVisible());
     QVERIFY(p.f().isEnabled());
     QCOMPARE(p.AltezzaPannello(), 1695);
     QCOMPARE(p.AltezzaLista(), 390);
@@ -121,7 +121,7 @@ void TestRicerca::passaggiDelCodice()
     QCOMPARE(p.AltezzaPannello(), pannello);
     QCOMPARE(p.AltezzaLista(), lista);
     QCOMPARE(p.f().RigaSelezionata(), ids.size() == 1 ? 0 : -1);
-    QVERIFY(p.f().ListProdotti->isVisible());
+    QVERIFY(p.Widget<QListView>("ListProdotti")->isVisible());
     QVERIFY(p.errori.isEmpty());
 }
 
@@ -132,8 +132,8 @@ void TestRicerca::codiceDiProdottoEliminatoInFormaSemplice()
     p.Scansiona(QStringLiteral("8005555555555"));
     QCOMPARE(p.Righe(), QStringList{RigaSemplice(QStringLiteral("ELI1"), QStringLiteral("Vecchio prodotto"), 100)});
     QVERIFY(!p.modulo.ProdottoDaProdotti);
-    QCOMPARE(p.f().txtProdeliminto->text(), QStringLiteral("100"));
-    QCOMPARE(p.f().TxtIdProdotto->text(), QStringLiteral("0"));
+    QCOMPARE(p.Widget<QLineEdit>("txtProdeliminto")->text(), QStringLiteral("100"));
+    QCOMPARE(p.Widget<QLineEdit>("TxtIdProdotto")->text(), QStringLiteral("0"));
 
     // a search that finds nothing keeps the table of the last one
     p.Scansiona(QStringLiteral("NESSUNO"));
@@ -151,8 +151,8 @@ void TestRicerca::quarantaRigheAlLimite()
     QCOMPARE(p.f().risultati()->rowCount(), 40);
     QCOMPARE(p.AltezzaPannello(), 7695);
     QCOMPARE(p.AltezzaLista(), 5040);
-    QCOMPARE(p.f().Frame3->height(), 513);   // 7695 twips
-    QCOMPARE(p.f().Frame3->y(), 24);         // positions never change
+    QCOMPARE(p.Widget<QGroupBox>("Frame3")->height(), 513);   // 7695 twips
+    QCOMPARE(p.Widget<QGroupBox>("Frame3")->y(), 24);         // positions never change
 }
 
 void TestRicerca::descrizione_data()
@@ -202,20 +202,20 @@ void TestRicerca::descrizione()
     QFETCH(int, pannello);
     QFETCH(int, lista);
     FinestraProva p(Prodotti(), Eliminati(), {}, Avvio::Connessa);
-    p.f().CheckTipoRicerca->setChecked(contiene);
-    p.f().txtCodice->setText(QStringLiteral("resto"));
-    p.f().txtNome->setFocus();
-    QTest::keyClicks(p.f().txtNome, testo);
+    p.Widget<QCheckBox>("CheckTipoRicerca")->setChecked(contiene);
+    p.Widget<QLineEdit>("txtCodice")->setText(QStringLiteral("resto"));
+    p.Widget<QLineEdit>("txtNome")->setFocus();
+    QTest::keyClicks(p.Widget<QLineEdit>("txtNome"), testo);
     p.f().AttendiRicerca();
     QStringList viste = p.Righe();
     viste.sort();
     righe.sort();
     QCOMPARE(viste, righe);
-    QCOMPARE(p.f().txtCodice->text(), QString());
+    QCOMPARE(p.Widget<QLineEdit>("txtCodice")->text(), QString());
     QCOMPARE(p.AltezzaPannello(), pannello);
     QCOMPARE(p.AltezzaLista(), lista);
     QCOMPARE(p.f().RigaSelezionata(), -1);   // never selects by itself
-    QVERIFY(p.f().ListProdotti->isVisible());
+    QVERIFY(p.Widget<QListView>("ListProdotti")->isVisible());
     QVERIFY(p.errori.isEmpty());
 }
 
@@ -242,8 +242,8 @@ void TestRicerca::limiteDescrizione()
         b << Articolo(1000 + i, QStringLiteral("E%1").arg(i), QStringLiteral("Pasta vecchia %1").arg(i));
     FinestraProva p(a, b, {}, Avvio::Connessa);
     for (bool contiene : {false, true}) {
-        p.f().CheckTipoRicerca->setChecked(contiene);
-        p.f().txtNome->setText(contiene ? QStringLiteral("asta") : QStringLiteral("pasta"));
+        p.Widget<QCheckBox>("CheckTipoRicerca")->setChecked(contiene);
+        p.Widget<QLineEdit>("txtNome")->setText(contiene ? QStringLiteral("asta") : QStringLiteral("pasta"));
         p.f().AttendiRicerca();
         QCOMPARE(p.f().risultati()->rowCount(), righe);
         int marcate = 0;
@@ -251,7 +251,7 @@ void TestRicerca::limiteDescrizione()
             marcate += r.startsWith(QLatin1Char('*'));
         QCOMPARE(marcate, qMax(0, righe - qMin(prodotti, 50)));
         QCOMPARE(p.AltezzaPannello(), 1695 + 200 * qMin(righe, 30));
-        p.f().txtNome->clear();
+        p.Widget<QLineEdit>("txtNome")->clear();
     }
 }
 
@@ -259,44 +259,45 @@ void TestRicerca::frecce_data() { MotoriProva(); }
 void TestRicerca::frecce()
 {
     FinestraProva p(Prodotti(), Eliminati(), {}, Avvio::Connessa);
-    p.f().txtNome->setFocus();
-    QTest::keyClicks(p.f().txtNome, QStringLiteral("Ac"));
+    p.Widget<QLineEdit>("txtNome")->setFocus();
+    QTest::keyClicks(p.Widget<QLineEdit>("txtNome"), QStringLiteral("Ac"));
     p.f().AttendiRicerca();
     QCOMPARE(p.f().risultati()->rowCount(), 4);
     auto caretInFondo = [&] {
         QCoreApplication::processEvents();   // the posted Right press
-        return p.f().txtNome->cursorPosition() == 2 && !p.f().txtNome->hasSelectedText();
+        auto* nome = p.Widget<QLineEdit>("txtNome");
+        return nome->cursorPosition() == 2 && !nome->hasSelectedText();
     };
-    p.f().txtNome->setCursorPosition(0);
-    QTest::keyClick(p.f().txtNome, Qt::Key_Up);   // nothing selected: nothing changes
+    p.Widget<QLineEdit>("txtNome")->setCursorPosition(0);
+    QTest::keyClick(p.Widget<QLineEdit>("txtNome"), Qt::Key_Up);   // nothing selected: nothing changes
     QCOMPARE(p.f().RigaSelezionata(), -1);
     QVERIFY(caretInFondo());
-    QTest::keyClick(p.f().txtNome, Qt::Key_Down);   // from none to the first row
+    QTest::keyClick(p.Widget<QLineEdit>("txtNome"), Qt::Key_Down);   // from none to the first row
     QCOMPARE(p.f().RigaSelezionata(), 0);
-    const QString primo = p.f().txtDescrizione1->text();
+    const QString primo = p.Widget<QLineEdit>("txtDescrizione1")->text();
     QVERIFY(!primo.isEmpty());
     QVERIFY(caretInFondo());
-    QTest::keyClick(p.f().txtNome, Qt::Key_Up);   // first row: stays
+    QTest::keyClick(p.Widget<QLineEdit>("txtNome"), Qt::Key_Up);   // first row: stays
     QCOMPARE(p.f().RigaSelezionata(), 0);
     for (int i = 0; i < 5; ++i)
-        QTest::keyClick(p.f().txtNome, Qt::Key_Down);
+        QTest::keyClick(p.Widget<QLineEdit>("txtNome"), Qt::Key_Down);
     QCOMPARE(p.f().RigaSelezionata(), 3);   // last row: stays
-    QCOMPARE(p.f().txtDescrizione1->text(), QStringLiteral("Acqua vecchia"));
+    QCOMPARE(p.Widget<QLineEdit>("txtDescrizione1")->text(), QStringLiteral("Acqua vecchia"));
     QVERIFY(caretInFondo());
-    QCOMPARE(QApplication::focusWidget(), p.f().txtNome);
-    QCOMPARE(p.f().txtNome->text(), QStringLiteral("Ac"));
+    QCOMPARE(QApplication::focusWidget(), p.Widget<QLineEdit>("txtNome"));
+    QCOMPARE(p.Widget<QLineEdit>("txtNome")->text(), QStringLiteral("Ac"));
 
     // the code field behaves alike
     p.Scansiona(QStringLiteral("XY"));
-    p.f().txtCodice->setCursorPosition(0);
-    QTest::keyClick(p.f().txtCodice, Qt::Key_Down);
-    QCOMPARE(p.f().txtDescrizione1->text(), QStringLiteral("Biscotti al cacao"));
-    QTest::keyClick(p.f().txtCodice, Qt::Key_Down);
-    QCOMPARE(p.f().txtDescrizione1->text(), QStringLiteral("Burro"));
-    QTest::keyClick(p.f().txtCodice, Qt::Key_Up);
-    QCOMPARE(p.f().txtDescrizione1->text(), QStringLiteral("Biscotti al cacao"));
+    p.Widget<QLineEdit>("txtCodice")->setCursorPosition(0);
+    QTest::keyClick(p.Widget<QLineEdit>("txtCodice"), Qt::Key_Down);
+    QCOMPARE(p.Widget<QLineEdit>("txtDescrizione1")->text(), QStringLiteral("Biscotti al cacao"));
+    QTest::keyClick(p.Widget<QLineEdit>("txtCodice"), Qt::Key_Down);
+    QCOMPARE(p.Widget<QLineEdit>("txtDescrizione1")->text(), QStringLiteral("Burro"));
+    QTest::keyClick(p.Widget<QLineEdit>("txtCodice"), Qt::Key_Up);
+    QCOMPARE(p.Widget<QLineEdit>("txtDescrizione1")->text(), QStringLiteral("Biscotti al cacao"));
     QCoreApplication::processEvents();
-    QCOMPARE(p.f().txtCodice->cursorPosition(), 2);
+    QCOMPARE(p.Widget<QLineEdit>("txtCodice")->cursorPosition(), 2);
 }
 
 // The description search runs off the window's thread: a keystroke returns
@@ -305,33 +306,34 @@ void TestRicerca::frecce()
 void TestRicerca::ricercaNonBloccaEPerdeIlPasso()
 {
     FinestraProva p(Prodotti(), Eliminati(), {}, Avvio::Connessa);
-    p.f().txtNome->setFocus();
-    QTest::keyClicks(p.f().txtNome, QStringLiteral("Acqua"));
+    p.Widget<QLineEdit>("txtNome")->setFocus();
+    QTest::keyClicks(p.Widget<QLineEdit>("txtNome"), QStringLiteral("Acqua"));
     QVERIFY(p.f().RicercaInCorso());
-    QVERIFY(!p.f().ListProdotti->isVisible());   // never shown with the rows of an older text
-    QTest::keyClick(p.f().txtNome, Qt::Key_Down);
+    // never shown with the rows of an older text
+    QVERIFY(!p.Widget<QListView>("ListProdotti")->isVisible());
+    QTest::keyClick(p.Widget<QLineEdit>("txtNome"), Qt::Key_Down);
     QVERIFY(!p.f().RicercaInCorso());
     QCOMPARE(p.f().risultati()->rowCount(), 3);
     QCOMPARE(p.f().RigaSelezionata(), 0);
-    QVERIFY(p.f().txtDescrizione1->text().startsWith(QStringLiteral("Acqua")));
-    QVERIFY(p.f().ListProdotti->isVisible());
+    QVERIFY(p.Widget<QLineEdit>("txtDescrizione1")->text().startsWith(QStringLiteral("Acqua")));
+    QVERIFY(p.Widget<QListView>("ListProdotti")->isVisible());
 
     // a code search overtakes a description search that has not answered yet
-    p.f().txtNome->setText(QStringLiteral("Aceto"));
+    p.Widget<QLineEdit>("txtNome")->setText(QStringLiteral("Aceto"));
     p.Scansiona(QStringLiteral("XY"));
     QVERIFY(!p.f().RicercaInCorso());
     QCOMPARE(p.f().risultati()->rowCount(), 2);
-    p.f().txtNome->setText(QStringLiteral("Biscotti"));
+    p.Widget<QLineEdit>("txtNome")->setText(QStringLiteral("Biscotti"));
     p.f().AttendiRicerca();
     QCOMPARE(p.Righe(), QStringList{RigaSemplice(QStringLiteral("XY1"), QStringLiteral("Biscotti al cacao"), 4)});
     QTest::qWait(50);   // a late answer of "Aceto" would land now
     QCOMPARE(p.Righe(), QStringList{RigaSemplice(QStringLiteral("XY1"), QStringLiteral("Biscotti al cacao"), 4)});
 
     // the result comes by itself through the event loop too
-    p.f().txtNome->setText(QStringLiteral("Vecchio"));
+    p.Widget<QLineEdit>("txtNome")->setText(QStringLiteral("Vecchio"));
     QTRY_VERIFY(!p.f().RicercaInCorso());
     QCOMPARE(p.f().risultati()->rowCount(), 2);
-    QVERIFY(p.f().ListProdotti->isVisible());
+    QVERIFY(p.Widget<QListView>("ListProdotti")->isVisible());
     QCOMPARE(p.AltezzaPannello(), 2195);
     QVERIFY(p.errori.isEmpty());
 }
@@ -345,7 +347,7 @@ void TestRicerca::elencoLungoArrivaPerParti()
         tanti << Articolo(i, QStringLiteral("K%1").arg(i, 5, 10, QLatin1Char('0')), QStringLiteral("Articolo %1").arg(i));
     FinestraProva p(tanti, {}, {}, Avvio::Connessa);
     p.Scansiona(QString());
-    QVERIFY(p.f().ListProdotti->isVisible());
+    QVERIFY(p.Widget<QListView>("ListProdotti")->isVisible());
     QVERIFY(p.f().isEnabled());
     QVERIFY(p.f().risultati()->rowCount() >= 30);
     QCOMPARE(p.AltezzaPannello(), 7695);
@@ -373,7 +375,7 @@ void TestRicerca::connessioneChiusa()
     p.f().DimensionaLista(3, false);
     {
         RispondiModali modali;
-        QTest::keyClick(p.f().txtCodice, Qt::Key_Return);
+        QTest::keyClick(p.Widget<QLineEdit>("txtCodice"), Qt::Key_Return);
         QCOMPARE(modali.visti.size(), 1);
         QCOMPARE(modali.visti[0].titolo, QStringLiteral("Attenzione!!"));
         QCOMPARE(modali.visti[0].testo, QStringLiteral("DataBase SQL non Connesso Correttamente!!"));
@@ -382,10 +384,10 @@ void TestRicerca::connessioneChiusa()
     QCOMPARE(p.f().risultati()->rowCount(), 0);
     QCOMPARE(p.AltezzaPannello(), 2295);   // keeps its size
     QVERIFY(p.f().isEnabled());
-    QVERIFY(p.f().ListProdotti->isVisible());
+    QVERIFY(p.Widget<QListView>("ListProdotti")->isVisible());
     {
         RispondiModali modali;
-        p.f().txtNome->setText(QStringLiteral("A"));
+        p.Widget<QLineEdit>("txtNome")->setText(QStringLiteral("A"));
         p.f().AttendiRicerca();
         QCOMPARE(modali.visti.size(), 1);
         p.f().AzzeraRicerca();
@@ -403,24 +405,24 @@ void TestRicerca::connessioneChiusa()
 void TestRicerca::ignoraRilascioDopoModifica()
 {
     FinestraProva p(Prodotti(), {}, {}, Avvio::Connessa);
-    p.f().txtCodice->setText(QStringLiteral("ABC"));
-    p.f().ListProdotti->hide();
+    p.Widget<QLineEdit>("txtCodice")->setText(QStringLiteral("ABC"));
+    p.Widget<QListView>("ListProdotti")->hide();
     p.modulo.IgnoraKeyUpCodice = true;
-    QTest::keyClick(p.f().txtCodice, Qt::Key_Return);
+    QTest::keyClick(p.Widget<QLineEdit>("txtCodice"), Qt::Key_Return);
     QVERIFY(!p.modulo.IgnoraKeyUpCodice);
     QCOMPARE(p.f().risultati()->rowCount(), 0);
-    QVERIFY(!p.f().ListProdotti->isVisible());   // not even the closing steps
-    QTest::keyClick(p.f().txtCodice, Qt::Key_Return);
+    QVERIFY(!p.Widget<QListView>("ListProdotti")->isVisible());   // not even the closing steps
+    QTest::keyClick(p.Widget<QLineEdit>("txtCodice"), Qt::Key_Return);
     QCOMPARE(p.f().risultati()->rowCount(), 3);
 
     // a disabled code field does nothing either
-    p.f().ListProdotti->hide();
-    p.f().txtCodice->setEnabled(false);
-    QTest::keyClick(p.f().txtCodice, Qt::Key_A);
-    QVERIFY(!p.f().ListProdotti->isVisible());
-    p.f().txtCodice->setEnabled(true);
-    QTest::keyClick(p.f().txtCodice, Qt::Key_A);   // another key: closing steps only
-    QVERIFY(p.f().ListProdotti->isVisible());
+    p.Widget<QListView>("ListProdotti")->hide();
+    p.Widget<QLineEdit>("txtCodice")->setEnabled(false);
+    QTest::keyClick(p.Widget<QLineEdit>("txtCodice"), Qt::Key_A);
+    QVERIFY(!p.Widget<QListView>("ListProdotti")->isVisible());
+    p.Widget<QLineEdit>("txtCodice")->setEnabled(true);
+    QTest::keyClick(p.Widget<QLineEdit>("txtCodice"), Qt::Key_A);   // another key: closing steps only
+    QVERIFY(p.Widget<QListView>("ListProdotti")->isVisible());
     QCOMPARE(p.f().risultati()->rowCount(), 3);
 }
 
@@ -428,23 +430,22 @@ void TestRicerca::caselloSvuotaDettaglio()
 {
     FinestraProva p(Prodotti(), Eliminati(), {}, Avvio::Connessa);
     p.Scansiona(QStringLiteral("8000000000011"));
-    QCOMPARE(p.f().TxtBarcode->text(), QStringLiteral("8000000000011"));
-    p.f().CheckTipoRicerca->click();
+    QCOMPARE(p.Widget<QLineEdit>("TxtBarcode")->text(), QStringLiteral("8000000000011"));
+    p.Widget<QCheckBox>("CheckTipoRicerca")->click();
     QCOMPARE(p.f().risultati()->rowCount(), 0);
-    for (QLineEdit* c : {p.f().TxtBarcode, p.f().txtDescrizione1, p.f().TxtDetCodiceLoro, p.f().txtPrVe1,
-                         p.f().txtQta, p.f().txtQtaReale, p.f().TxtIdProdotto, p.f().txtProdeliminto,
-                         p.f().txtPrezAcquisto})
+    for (QLineEdit* c : p.Campi({"TxtBarcode", "txtDescrizione1", "TxtDetCodiceLoro", "txtPrVe1", "txtQta",
+                                 "txtQtaReale", "TxtIdProdotto", "txtProdeliminto", "txtPrezAcquisto"}))
         QVERIFY2(c->text().isEmpty(), qPrintable(c->objectName()));
     QCOMPARE(p.AltezzaPannello(), 1695);
 
     // with a description the search runs again in the new mode
-    QVERIFY(p.f().CheckTipoRicerca->isChecked());
-    p.f().txtNome->setText(QStringLiteral("naturale"));
+    QVERIFY(p.Widget<QCheckBox>("CheckTipoRicerca")->isChecked());
+    p.Widget<QLineEdit>("txtNome")->setText(QStringLiteral("naturale"));
     p.f().AttendiRicerca();
     QCOMPARE(p.f().risultati()->rowCount(), 1);
-    p.f().CheckTipoRicerca->setChecked(false);
+    p.Widget<QCheckBox>("CheckTipoRicerca")->setChecked(false);
     QCOMPARE(p.f().risultati()->rowCount(), 0);
-    p.f().txtNome->setText(QStringLiteral("acqua n"));
+    p.Widget<QLineEdit>("txtNome")->setText(QStringLiteral("acqua n"));
     p.f().AttendiRicerca();
     QCOMPARE(p.f().risultati()->rowCount(), 1);
 }

@@ -74,9 +74,9 @@ QStringList Numeri(std::initializer_list<double> valori)
 // The window after a confirmed or refused quantity.
 void VerificaPronta(FinestraProva& b, const QString& codice)
 {
-    QCOMPARE(b.f().TxtCopieReali->text(), QStringLiteral("1"));
-    QCOMPARE(b.f().txtCodice->text(), codice);
-    QTRY_COMPARE(b.f().focusWidget(), b.f().txtCodice);
+    QCOMPARE(b.Widget<QLineEdit>("TxtCopieReali")->text(), QStringLiteral("1"));
+    QCOMPARE(b.Widget<QLineEdit>("txtCodice")->text(), codice);
+    QTRY_COMPARE(b.f().focusWidget(), b.Widget<QLineEdit>("txtCodice"));
 }
 
 } // namespace
@@ -143,8 +143,8 @@ void TestSalvaRiga::primoConteggioPoiSomma()
 
     // the window is idle again, the new line highlighted
     VerificaPronta(b, QString());
-    QCOMPARE(b.f().txtDescrizione1->text(), QString());
-    QCOMPARE(b.f().TxtIdProdotto->text(), QString());
+    QCOMPARE(b.Widget<QLineEdit>("txtDescrizione1")->text(), QString());
+    QCOMPARE(b.Widget<QLineEdit>("TxtIdProdotto")->text(), QString());
     QCOMPARE(b.f().risultati()->rowCount(), 0);
     QCOMPARE(b.lista().rowCount(), 1);
     QCOMPARE(b.lista().Evidenziata(), 0);
@@ -153,7 +153,7 @@ void TestSalvaRiga::primoConteggioPoiSomma()
     QCOMPARE(desc.data(Qt::ForegroundRole).value<QBrush>().color(), QColor(0, 0, 255));
     QCOMPARE(qta.data(Qt::ForegroundRole).value<QBrush>().color(), QColor(255, 0, 0));
     QVERIFY(qta.data(Qt::FontRole).value<QFont>().bold());
-    QCOMPARE(b.f().lvwProdotti->currentIndex().row(), 0);
+    QCOMPARE(b.Widget<QTreeView>("lvwProdotti")->currentIndex().row(), 0);
     QCOMPARE(b.Totali(), QStringLiteral("12,5|3,75|8,75"));
 
     b.Conta(QStringLiteral("8000000000011"), QStringLiteral("2,5"));
@@ -220,7 +220,7 @@ void TestSalvaRiga::quantita()
         QCOMPARE(b.Tabella(), prima);
         QVERIFY(b.RigheLog().isEmpty());
         VerificaPronta(b, testo);
-        QCOMPARE(b.f().txtDescrizione1->text(), QStringLiteral("Acqua naturale"));
+        QCOMPARE(b.Widget<QLineEdit>("txtDescrizione1")->text(), QStringLiteral("Acqua naturale"));
     } else {
         QCOMPARE(b.Tabella().size(), 1);
         QCOMPARE(b.Tabella().at(0).at(2), totale);
@@ -241,7 +241,7 @@ void TestSalvaRiga::codiceRifiutatoAttendeDopoInvio()
     QTest::qWait(200);
     QCOMPARE(invio.testi, QStringList{QStringLiteral("La quantità è superiore a 1000!!")});
     VerificaPronta(b, QStringLiteral("8000000000028"));
-    QCOMPARE(b.f().txtDescrizione1->text(), QStringLiteral("Acqua naturale"));
+    QCOMPARE(b.Widget<QLineEdit>("txtDescrizione1")->text(), QStringLiteral("Acqua naturale"));
     QVERIFY(b.Tabella().isEmpty());
 }
 
@@ -249,11 +249,11 @@ void TestSalvaRiga::invioSenzaProdotto()
 {
     FinestraProva b(Prodotti());
     b.Quantita(QStringLiteral("5"));
-    QCOMPARE(b.f().TxtCopieReali->text(), QStringLiteral("5"));   // Enter does nothing there
+    QCOMPARE(b.Widget<QLineEdit>("TxtCopieReali")->text(), QStringLiteral("5"));   // Enter does nothing there
 
     // the button without a product writes nothing and resets the window
-    b.f().txtCodice->setText(QStringLiteral("resto"));
-    QTest::mouseClick(b.f().cmdSalva, Qt::LeftButton);
+    b.Widget<QLineEdit>("txtCodice")->setText(QStringLiteral("resto"));
+    QTest::mouseClick(b.Widget<QPushButton>("cmdSalva"), Qt::LeftButton);
     VerificaPronta(b, QString());
     QVERIFY(b.Tabella().isEmpty());
     QVERIFY(b.RigheLog().isEmpty());
@@ -278,7 +278,7 @@ void TestSalvaRiga::apostrofoEPrezzoConEuro()
 {
     FinestraProva b(Prodotti());
     b.Scansiona(QStringLiteral("8000000000035"));
-    QCOMPARE(b.f().txtPrVe1->text(), QStringLiteral("1.234,50 €"));
+    QCOMPARE(b.Widget<QLineEdit>("txtPrVe1")->text(), QStringLiteral("1.234,50 €"));
     b.Quantita(QStringLiteral("1"));
     b.Conta(QStringLiteral("8000000000028"), QStringLiteral("1"));
 
@@ -295,13 +295,13 @@ void TestSalvaRiga::salvaDopoLaScelta()
 {
     FinestraProva b(Prodotti(), {}, {Contato(1, 4, QStringLiteral("Acqua naturale"))});
     b.ScegliRiga(0);
-    QCOMPARE(b.f().txtPrVe1->text(), QStringLiteral("12,5"));
-    QCOMPARE(b.f().txtPrezAcquisto->text(), QStringLiteral("1,25"));
+    QCOMPARE(b.Widget<QLineEdit>("txtPrVe1")->text(), QStringLiteral("12,5"));
+    QCOMPARE(b.Widget<QLineEdit>("txtPrezAcquisto")->text(), QStringLiteral("1,25"));
     b.Quantita(QStringLiteral("2"));
     QCOMPARE(b.Tabella(QStringLiteral("GiacenzaReale, PrezzoPubblico, IDProdottoTarvino")),
              (QList<QStringList>{{"6", "12.5", "1"}}));
     QCOMPARE(b.RigheLog().at(1), RigaLog("Salva", "1", "Acqua naturale", "1", "0", "800", "K1", "6", "2"));
-    QCOMPARE(b.f().TxtIdInvReale->text(), QString());
+    QCOMPARE(b.Widget<QLineEdit>("TxtIdInvReale")->text(), QString());
     QVERIFY(b.errori.isEmpty());
 }
 
@@ -332,11 +332,11 @@ void TestSalvaRiga::evidenziaVisibile()
     b.Conta(QStringLiteral("8000000000028"), QStringLiteral("1"));
     const int riga = b.lista().Evidenziata();
     QCOMPARE(riga, 0);
-    QVERIFY(b.f().lvwProdotti->selectionModel()->isRowSelected(riga, {}));
-    QTRY_COMPARE(b.f().focusWidget(), b.f().txtCodice);
-    const QImage schermo = b.f().lvwProdotti->viewport()->grab().toImage();
+    QVERIFY(b.Widget<QTreeView>("lvwProdotti")->selectionModel()->isRowSelected(riga, {}));
+    QTRY_COMPARE(b.f().focusWidget(), b.Widget<QLineEdit>("txtCodice"));
+    const QImage schermo = b.Widget<QTreeView>("lvwProdotti")->viewport()->grab().toImage();
     auto pixel = [&](int colonna, auto vicino) {
-        const QRect r = b.f().lvwProdotti->visualRect(b.f().IndiceLista(riga, colonna));
+        const QRect r = b.Widget<QTreeView>("lvwProdotti")->visualRect(b.f().IndiceLista(riga, colonna));
         int n = 0;
         for (int y = r.top(); y <= r.bottom(); ++y)
             for (int x = r.left(); x <= r.right(); ++x)
@@ -393,9 +393,9 @@ void TestSalvaRiga::connessioneChiusa()
     QVERIFY(b.Tabella().isEmpty());
     QVERIFY(b.RigheLog().isEmpty());
     // nothing stored, nothing lost: the product and the quantity wait for Enter
-    QCOMPARE(b.f().TxtIdProdotto->text(), QStringLiteral("1"));
-    QCOMPARE(b.f().TxtCopieReali->text(), QStringLiteral("3"));
-    QTRY_COMPARE(b.f().focusWidget(), b.f().TxtCopieReali);
+    QCOMPARE(b.Widget<QLineEdit>("TxtIdProdotto")->text(), QStringLiteral("1"));
+    QCOMPARE(b.Widget<QLineEdit>("TxtCopieReali")->text(), QStringLiteral("3"));
+    QTRY_COMPARE(b.f().focusWidget(), b.Widget<QLineEdit>("TxtCopieReali"));
     QVERIFY(b.f().isEnabled());
 }
 
@@ -416,25 +416,25 @@ void TestSalvaRiga::clicNellaQuantita()
         b.Scansiona(QStringLiteral("8000000000011"));   // the focus is in the field already
     } else if (strada == QLatin1String("rientro")) {
         b.Scansiona(QStringLiteral("8000000000011"));
-        b.f().txtCodice->setFocus();   // the operator went back to the code field
+        b.Widget<QLineEdit>("txtCodice")->setFocus();   // the operator went back to the code field
     } else if (strada == QLatin1String("descrizione")) {
-        b.f().txtNome->setFocus();
-        QTest::keyClicks(b.f().txtNome, QStringLiteral("Acqua"));
-        QTest::keyClick(b.f().txtNome, Qt::Key_Down);
+        b.Widget<QLineEdit>("txtNome")->setFocus();
+        QTest::keyClicks(b.Widget<QLineEdit>("txtNome"), QStringLiteral("Acqua"));
+        QTest::keyClick(b.Widget<QLineEdit>("txtNome"), Qt::Key_Down);
     } else {
         b.ScegliRiga(0);
     }
-    QCOMPARE(b.f().TxtIdProdotto->text(), QStringLiteral("1"));
-    QCOMPARE(b.f().TxtCopieReali->text(), QStringLiteral("1"));
+    QCOMPARE(b.Widget<QLineEdit>("TxtIdProdotto")->text(), QStringLiteral("1"));
+    QCOMPARE(b.Widget<QLineEdit>("TxtCopieReali")->text(), QStringLiteral("1"));
 
     // a click in the middle of the field: the whole "1" is selected, so 3 replaces it
-    QWidget* campo = b.f().TxtCopieReali;
+    QWidget* campo = b.Widget<QLineEdit>("TxtCopieReali");
     QTest::mouseClick(campo->window()->windowHandle(), Qt::LeftButton, {},
                       campo->mapTo(campo->window(), campo->rect().center() + QPoint(20, 0)));
-    QTRY_COMPARE(b.f().TxtCopieReali->selectedText(), QStringLiteral("1"));
+    QTRY_COMPARE(b.Widget<QLineEdit>("TxtCopieReali")->selectedText(), QStringLiteral("1"));
     QCOMPARE(b.f().focusWidget(), campo);
     QTest::keyClick(campo, Qt::Key_3);
-    QCOMPARE(b.f().TxtCopieReali->text(), QStringLiteral("3"));
+    QCOMPARE(b.Widget<QLineEdit>("TxtCopieReali")->text(), QStringLiteral("3"));
     QTest::keyClick(campo, Qt::Key_Return);
     QCOMPARE(b.Tabella().at(0).at(2), QStringLiteral("7"));   // 4 counted before, and 3
 }
@@ -454,17 +454,17 @@ void TestSalvaRiga::virgolaDelTastierino()
     QFETCH(QString, testo);
     FinestraProva b(Prodotti());
     b.Scansiona(QStringLiteral("8000000000011"));
-    QWidget* campo = b.f().TxtCopieReali;
+    QWidget* campo = b.Widget<QLineEdit>("TxtCopieReali");
     QTest::keyClick(campo, Qt::Key_2, Qt::KeypadModifier);
     QTest::sendKeyEvent(QTest::Click, campo, Qt::Key(tasto), testo, Qt::KeypadModifier);
     QTest::keyClick(campo, Qt::Key_5, Qt::KeypadModifier);
-    QCOMPARE(b.f().TxtCopieReali->text(), QStringLiteral("2,5"));
+    QCOMPARE(b.Widget<QLineEdit>("TxtCopieReali")->text(), QStringLiteral("2,5"));
     QTest::keyClick(campo, Qt::Key_Enter, Qt::KeypadModifier);
     QCOMPARE(b.Tabella().at(0).at(2), QStringLiteral("2.5"));
     // the main keyboard's dot is still a dot
     b.Scansiona(QStringLiteral("8000000000011"));
     QTest::keyClicks(campo, QStringLiteral("1.5"));
-    QCOMPARE(b.f().TxtCopieReali->text(), QStringLiteral("1.5"));
+    QCOMPARE(b.Widget<QLineEdit>("TxtCopieReali")->text(), QStringLiteral("1.5"));
 }
 
 void TestSalvaRiga::descrizioneVuota()
@@ -501,36 +501,37 @@ void TestSalvaRiga::codiceSconosciuto()
         b.ScegliRiga(0);
     else
         b.Scansiona(prima);
-    QVERIFY(!b.f().TxtIdProdotto->text().isEmpty());
+    QVERIFY(!b.Widget<QLineEdit>("TxtIdProdotto")->text().isEmpty());
     const auto tabella = b.Tabella();
 
     RispondiModali r;
     b.Scansiona(QStringLiteral("8009999999999"));
     // nothing loaded any more: the detail and the product ids are empty
-    for (QLineEdit* c : {b.f().TxtIdProdotto, b.f().txtProdeliminto, b.f().txtDescrizione1,
-                         b.f().TxtBarcode, b.f().TxtDetCodiceLoro, b.f().txtPrVe1,
-                         b.f().txtPrezAcquisto, b.f().txtQta, b.f().txtQtaReale, b.f().TxtIdInvReale})
+    for (QLineEdit* c : b.Campi({"TxtIdProdotto", "txtProdeliminto", "txtDescrizione1", "TxtBarcode",
+                                 "TxtDetCodiceLoro", "txtPrVe1", "txtPrezAcquisto", "txtQta", "txtQtaReale",
+                                 "TxtIdInvReale"}))
         QVERIFY2(c->text().isEmpty(), qPrintable(c->objectName()));
     QCOMPARE(b.modulo.IdTarvinoScelto, 0.0);
     QCOMPARE(b.modulo.IdEliminatoScelto, 0.0);
     // said in the description bar, in red, without a box; the code selected for the next scan
-    QCOMPARE(b.f().txtDescrizione1->placeholderText(), QStringLiteral("Prodotto non trovato"));
-    QCOMPARE(b.f().txtDescrizione1->palette().color(QPalette::Base), QColor(255, 0, 0));
-    QCOMPARE(b.f().txtCodice->selectedText(), QStringLiteral("8009999999999"));
-    QCOMPARE(b.f().focusWidget(), b.f().txtCodice);
+    QCOMPARE(b.Widget<QLineEdit>("txtDescrizione1")->placeholderText(),
+             QStringLiteral("Prodotto non trovato"));
+    QCOMPARE(b.Widget<QLineEdit>("txtDescrizione1")->palette().color(QPalette::Base), QColor(255, 0, 0));
+    QCOMPARE(b.Widget<QLineEdit>("txtCodice")->selectedText(), QStringLiteral("8009999999999"));
+    QCOMPARE(b.f().focusWidget(), b.Widget<QLineEdit>("txtCodice"));
     QTest::qWait(50);
     QVERIFY(r.visti.isEmpty());
 
     // a quantity typed now goes to no product
     b.Quantita(QStringLiteral("3"));
-    b.f().cmdSalva->click();
+    b.Widget<QPushButton>("cmdSalva")->click();
     QCOMPARE(b.Tabella(), tabella);
     QVERIFY(b.RigheLog().isEmpty());
 
     // the next product found clears the mark
     b.Scansiona(QStringLiteral("8000000000028"));
-    QCOMPARE(b.f().txtDescrizione1->text(), QStringLiteral("L'albero"));
-    QCOMPARE(b.f().txtDescrizione1->placeholderText(), QString());
+    QCOMPARE(b.Widget<QLineEdit>("txtDescrizione1")->text(), QStringLiteral("L'albero"));
+    QCOMPARE(b.Widget<QLineEdit>("txtDescrizione1")->placeholderText(), QString());
     QVERIFY(b.errori.isEmpty());
 }
 
@@ -647,10 +648,10 @@ void TestSalvaRiga::ricercaDopoIlCaricamento()
     // count goes to the product shown, whichever table the list came from.
     FinestraProva b(Prodotti(), Eliminati(), {Contato(1, 4, QStringLiteral("Acqua naturale"))});
     b.Scansiona(QStringLiteral("8005555555555"));
-    QCOMPARE(b.f().txtProdeliminto->text(), QStringLiteral("100"));
+    QCOMPARE(b.Widget<QLineEdit>("txtProdeliminto")->text(), QStringLiteral("100"));
     b.Scansiona(QStringLiteral(""));   // every product of Prodotti
     QVERIFY(b.f().risultati()->rowCount() > 1);
-    QCOMPARE(b.f().txtDescrizione1->text(), QStringLiteral("Vecchio prodotto"));
+    QCOMPARE(b.Widget<QLineEdit>("txtDescrizione1")->text(), QStringLiteral("Vecchio prodotto"));
     b.Quantita(QStringLiteral("2"));
     QCOMPARE(b.Tabella(), (QList<QStringList>{{"1", "Acqua naturale", "4", "1", "0"},
                                               {"2", "Vecchio prodotto", "2", "0", "100"}}));

@@ -61,31 +61,31 @@ void TestSelezione::sceltaRiempieIlDettaglio_data() { MotoriProva(); }
 void TestSelezione::sceltaRiempieIlDettaglio()
 {
     FinestraProva b(Prodotti(), {}, DueRighe());
-    b.f().TxtCopieReali->setText(QStringLiteral("4"));
-    b.f().txtNome->setFocus();
+    b.Widget<QLineEdit>("TxtCopieReali")->setText(QStringLiteral("4"));
+    b.Widget<QLineEdit>("txtNome")->setFocus();
     b.ScegliRiga(1);
 
-    QCOMPARE(b.f().txtDescrizione1->text(), QStringLiteral("L'albero"));
-    QCOMPARE(b.f().txtQtaReale->text(), QStringLiteral("3"));
-    QCOMPARE(b.f().txtQta->text(), QStringLiteral("7"));
-    QCOMPARE(b.f().txtPrVe1->text(), QStringLiteral("12,5"));
-    QCOMPARE(b.f().TxtDetCodiceLoro->text(), QStringLiteral("COD100"));
-    QCOMPARE(b.f().TxtBarcode->text(), QStringLiteral("BC100"));
-    QCOMPARE(b.f().TxtIdProdotto->text(), QStringLiteral("0"));
-    QCOMPARE(b.f().txtProdeliminto->text(), QStringLiteral("100"));
-    QCOMPARE(b.f().TxtIdInvReale->text(), QStringLiteral("2"));
-    QCOMPARE(b.f().txtPrezAcquisto->text(), QStringLiteral("1,25"));
+    QCOMPARE(b.Widget<QLineEdit>("txtDescrizione1")->text(), QStringLiteral("L'albero"));
+    QCOMPARE(b.Widget<QLineEdit>("txtQtaReale")->text(), QStringLiteral("3"));
+    QCOMPARE(b.Widget<QLineEdit>("txtQta")->text(), QStringLiteral("7"));
+    QCOMPARE(b.Widget<QLineEdit>("txtPrVe1")->text(), QStringLiteral("12,5"));
+    QCOMPARE(b.Widget<QLineEdit>("TxtDetCodiceLoro")->text(), QStringLiteral("COD100"));
+    QCOMPARE(b.Widget<QLineEdit>("TxtBarcode")->text(), QStringLiteral("BC100"));
+    QCOMPARE(b.Widget<QLineEdit>("TxtIdProdotto")->text(), QStringLiteral("0"));
+    QCOMPARE(b.Widget<QLineEdit>("txtProdeliminto")->text(), QStringLiteral("100"));
+    QCOMPARE(b.Widget<QLineEdit>("TxtIdInvReale")->text(), QStringLiteral("2"));
+    QCOMPARE(b.Widget<QLineEdit>("txtPrezAcquisto")->text(), QStringLiteral("1,25"));
     QVERIFY(!b.modulo.ProdottoDaProdotti);
     QCOMPARE(b.modulo.IdTarvinoScelto, 0.0);
     QCOMPARE(b.modulo.IdEliminatoScelto, 100.0);
     // neither the quantity nor the focus move
-    QCOMPARE(b.f().TxtCopieReali->text(), QStringLiteral("4"));
+    QCOMPARE(b.Widget<QLineEdit>("TxtCopieReali")->text(), QStringLiteral("4"));
 
     b.ScegliRiga(0);
     QVERIFY(b.modulo.ProdottoDaProdotti);
     QCOMPARE(b.modulo.IdTarvinoScelto, 5.0);
     QCOMPARE(b.modulo.IdEliminatoScelto, 0.0);
-    QCOMPARE(b.f().TxtIdInvReale->text(), QStringLiteral("1"));
+    QCOMPARE(b.Widget<QLineEdit>("TxtIdInvReale")->text(), QStringLiteral("1"));
     QVERIFY(b.errori.isEmpty());
 }
 
@@ -96,7 +96,7 @@ void TestSelezione::eliminaConSi()
     QCOMPARE(b.Totali(), QStringLiteral("17,5|6,25|11,25"));
     b.ScegliRiga(1);
     RispondiModali r({QMessageBox::Yes});
-    QTest::mouseClick(b.f().CmdElimina, Qt::LeftButton);
+    QTest::mouseClick(b.Widget<QPushButton>("CmdElimina"), Qt::LeftButton);
 
     QCOMPARE(r.visti.size(), 1);
     VerificaBox(r.visti[0], QStringLiteral("Elimina Riga selezionata"),
@@ -108,9 +108,9 @@ void TestSelezione::eliminaConSi()
              RigaLog("Elimina", "2", "L'albero", "0", "100", "BC100", "COD100", "3", "0"));
     QCOMPARE(b.lista().rowCount(), 1);
     QCOMPARE(b.Totali(), QStringLiteral("8,75|2,5|6,25"));
-    QCOMPARE(b.f().TxtIdInvReale->text(), QString());
-    QCOMPARE(b.f().txtDescrizione1->text(), QString());
-    QCOMPARE(b.f().lblTest1->text(), QStringLiteral("OK"));
+    QCOMPARE(b.Widget<QLineEdit>("TxtIdInvReale")->text(), QString());
+    QCOMPARE(b.Widget<QLineEdit>("txtDescrizione1")->text(), QString());
+    QCOMPARE(b.Widget<QLabel>("lblTest1")->text(), QStringLiteral("OK"));
     QVERIFY(b.f().isEnabled());
     QVERIFY(b.errori.isEmpty());
 }
@@ -121,12 +121,12 @@ void TestSelezione::eliminaConNo()
     const auto prima = b.Tabella();
     b.ScegliRiga(0);
     RispondiModali r({QMessageBox::No});
-    QTest::mouseClick(b.f().CmdElimina, Qt::LeftButton);
+    QTest::mouseClick(b.Widget<QPushButton>("CmdElimina"), Qt::LeftButton);
     QCOMPARE(r.visti.size(), 1);
     QCOMPARE(b.Tabella(), prima);
     QVERIFY(b.RigheLog().isEmpty());
     QCOMPARE(b.lista().rowCount(), 2);
-    QCOMPARE(b.f().TxtIdInvReale->text(), QStringLiteral("1"));
+    QCOMPARE(b.Widget<QLineEdit>("TxtIdInvReale")->text(), QStringLiteral("1"));
     QVERIFY(b.f().isEnabled());
 }
 
@@ -147,7 +147,7 @@ void TestSelezione::eliminaSenzaScelta()
     }
     const auto prima = b.Tabella();
     RispondiModali r;
-    QTest::mouseClick(b.f().CmdElimina, Qt::LeftButton);
+    QTest::mouseClick(b.Widget<QPushButton>("CmdElimina"), Qt::LeftButton);
     QCOMPARE(r.visti.size(), 1);
     VerificaBox(r.visti[0], QStringLiteral("Contamerce"), QStringLiteral("Selezionionare la riga da eliminare"),
                 QMessageBox::NoIcon, QMessageBox::Ok);
@@ -161,7 +161,7 @@ void TestSelezione::eliminaConnessioneChiusa()
     b.ScegliRiga(0);
     b.modulo.ConnPrincipale.Close();
     RispondiModali r;
-    QTest::mouseClick(b.f().CmdElimina, Qt::LeftButton);
+    QTest::mouseClick(b.Widget<QPushButton>("CmdElimina"), Qt::LeftButton);
     QCOMPARE(r.visti.size(), 1);
     VerificaBox(r.visti[0], QStringLiteral("Attenzione!!"), QStringLiteral("DataBase SQL non Connesso Correttamente!!"),
                 QMessageBox::Critical, QMessageBox::Ok);
@@ -182,7 +182,7 @@ void TestSelezione::spunte()
     };
     {
         RispondiModali r;
-        QTest::mouseClick(b.f().cmdSelezionaTutto, Qt::LeftButton);
+        QTest::mouseClick(b.Widget<QPushButton>("cmdSelezionaTutto"), Qt::LeftButton);
         QCOMPARE(r.visti.size(), 1);
         VerificaBox(r.visti[0], QStringLiteral("Contamerce"), QStringLiteral("Operazione Completata"),
                     QMessageBox::NoIcon, QMessageBox::Ok);
@@ -190,14 +190,14 @@ void TestSelezione::spunte()
     QCOMPARE(spuntate(), 2);
     {
         RispondiModali r;
-        QTest::mouseClick(b.f().cmdDeselezionaTutto, Qt::LeftButton);
+        QTest::mouseClick(b.Widget<QPushButton>("cmdDeselezionaTutto"), Qt::LeftButton);
         QTest::qWait(50);
         QCOMPARE(r.visti.size(), 0);
     }
     QCOMPARE(spuntate(), 0);
 
     // the operator's click on a line's box checks that line only
-    QTreeView* vista = b.f().lvwProdotti;
+    QTreeView* vista = b.Widget<QTreeView>("lvwProdotti");
     QStyleOptionViewItem opzioni;
     opzioni.initFrom(vista->viewport());
     opzioni.rect = vista->visualRect(b.f().IndiceLista(1, 0));
@@ -210,7 +210,7 @@ void TestSelezione::spunte()
     // the next reload (here after a save) clears every check mark
     {
         RispondiModali r;
-        QTest::mouseClick(b.f().cmdSelezionaTutto, Qt::LeftButton);
+        QTest::mouseClick(b.Widget<QPushButton>("cmdSelezionaTutto"), Qt::LeftButton);
     }
     QCOMPARE(spuntate(), 2);
     b.Conta(QStringLiteral("8000000000011"), QStringLiteral("1"));

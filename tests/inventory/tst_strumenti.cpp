@@ -164,7 +164,8 @@ void TestStrumenti::daContare()
     DatabaseProva db(MotoreCorrente(), cartella.CartellaProgramma());
     db.Riempi(Prodotti(), Eliminati(), GiaContati());
     FinestraProva p(db.Stringa());
-    QTRY_COMPARE(p.f().lblAvanzamento->text(), QStringLiteral("Contati 1 di 5 prodotti (8,00 € di 40,50 €)"));
+    QTRY_COMPARE(p.Widget<QLabel>("lblAvanzamento")->text(),
+                 QStringLiteral("Contati 1 di 5 prodotti (8,00 € di 40,50 €)"));
     QVERIFY(p.f().statusBar()->isVisible());
 
     ConDaContare(p, [&](FrmDaContare* d) {
@@ -201,10 +202,10 @@ void TestStrumenti::daContare()
         QVERIFY(!d->isVisible());
     });
     // the eliminated product is loaded, ready for its quantity
-    QCOMPARE(p.f().txtProdeliminto->text(), QStringLiteral("101"));
-    QCOMPARE(p.f().TxtIdProdotto->text(), QStringLiteral("0"));
-    QCOMPARE(p.f().txtDescrizione1->text(), QStringLiteral("Tè vecchio"));
-    QCOMPARE(p.f().focusWidget(), p.f().TxtCopieReali);
+    QCOMPARE(p.Widget<QLineEdit>("txtProdeliminto")->text(), QStringLiteral("101"));
+    QCOMPARE(p.Widget<QLineEdit>("TxtIdProdotto")->text(), QStringLiteral("0"));
+    QCOMPARE(p.Widget<QLineEdit>("txtDescrizione1")->text(), QStringLiteral("Tè vecchio"));
+    QCOMPARE(p.f().focusWidget(), p.Widget<QLineEdit>("TxtCopieReali"));
     p.Quantita(QStringLiteral("2"));
     QCOMPARE(db.Valore(QStringLiteral("SELECT GiacenzaReale FROM InventarioReale WHERE IDProdottoEliminato = 101")),
              QStringLiteral("2"));
@@ -216,16 +217,17 @@ void TestStrumenti::daContare()
         QTest::keyClick(d->lvwDaContare, Qt::Key_Return);   // Enter chooses as a double click does
         QVERIFY(!d->isVisible());
     });
-    QCOMPARE(p.f().TxtIdProdotto->text(), QStringLiteral("1"));
+    QCOMPARE(p.Widget<QLineEdit>("TxtIdProdotto")->text(), QStringLiteral("1"));
     p.Quantita(QStringLiteral("3"));
-    QTRY_COMPARE(p.f().lblAvanzamento->text(), QStringLiteral("Contati 2 di 5 prodotti (20,50 € di 40,50 €)"));
+    QTRY_COMPARE(p.Widget<QLabel>("lblAvanzamento")->text(),
+                 QStringLiteral("Contati 2 di 5 prodotti (20,50 € di 40,50 €)"));
 
     // closing without a choice loads nothing
     ConDaContare(p, [&](FrmDaContare* d) {
         QCOMPARE(Codici(d), (QStringList{"C3", "D4", "E5"}));
         d->cmdChiudi->click();
     });
-    QCOMPARE(p.f().TxtIdProdotto->text(), QString());
+    QCOMPARE(p.Widget<QLineEdit>("TxtIdProdotto")->text(), QString());
     QVERIFY(p.errori.isEmpty());
 }
 
@@ -256,7 +258,7 @@ void TestStrumenti::daContarePagine()
         QCOMPARE(codici.removeDuplicates(), 0);
         DoppioClic(d, 0);
     });
-    QCOMPARE(p.f().TxtIdProdotto->text(), QStringLiteral("1"));
+    QCOMPARE(p.Widget<QLineEdit>("TxtIdProdotto")->text(), QStringLiteral("1"));
 }
 
 void TestStrumenti::pianoDaContare()
@@ -311,23 +313,23 @@ void TestStrumenti::conteggioCieco()
 
     FrmInventario& f = p.f();
     QVERIFY(f.ConteggioCieco());
-    for (QWidget* nascosto : std::initializer_list<QWidget*>{f.Label34, f.txtQta, f.Label1, f.TxtTotStatistico,
-                                                             f.Label3, f.TxtDiff})
-        QVERIFY2(!nascosto->isVisible(), qPrintable(nascosto->objectName()));
-    QVERIFY(f.lblConteggioCieco->isVisible());
-    QCOMPARE(f.lblConteggioCieco->text(), QStringLiteral("Conteggio cieco"));
-    QCOMPARE(FrmInventario::GeometriaTwips(f.lblConteggioCieco).topLeft(), FrmInventario::GeometriaTwips(f.Label1).topLeft());
-    QVERIFY(f.TxtTotReale->isVisible());
-    QVERIFY(f.lvwProdotti->isColumnHidden(ModelloInventario::QtaTarvino));
-    QVERIFY(!f.lvwProdotti->isColumnHidden(ModelloInventario::QtaReale));
-    QTRY_COMPARE(f.lblAvanzamento->text(), QStringLiteral("Contati 1 di 5 prodotti"));
+    for (const char* nome : {"Label34", "txtQta", "Label1", "TxtTotStatistico", "Label3", "TxtDiff"})
+        QVERIFY2(!Widget<QWidget>(&f, nome)->isVisible(), nome);
+    QVERIFY(Widget<QLabel>(&f, "lblConteggioCieco")->isVisible());
+    QCOMPARE(Widget<QLabel>(&f, "lblConteggioCieco")->text(), QStringLiteral("Conteggio cieco"));
+    QCOMPARE(FrmInventario::GeometriaTwips(Widget<QLabel>(&f, "lblConteggioCieco")).topLeft(),
+             FrmInventario::GeometriaTwips(Widget<QLabel>(&f, "Label1")).topLeft());
+    QVERIFY(Widget<QLineEdit>(&f, "TxtTotReale")->isVisible());
+    QVERIFY(Widget<QTreeView>(&f, "lvwProdotti")->isColumnHidden(ModelloInventario::QtaTarvino));
+    QVERIFY(!Widget<QTreeView>(&f, "lvwProdotti")->isColumnHidden(ModelloInventario::QtaReale));
+    QTRY_COMPARE(Widget<QLabel>(&f, "lblAvanzamento")->text(), QStringLiteral("Contati 1 di 5 prodotti"));
 
     // the save still stores the book stock it does not show
     p.Conta(QStringLiteral("8000000000035"), QStringLiteral("3"));
     QCOMPARE(db.Interroga(QStringLiteral("SELECT GiacenzaReale, GiacenzaStatistica FROM InventarioReale "
                                          "WHERE IDProdottoTarvino = 3")),
              (QList<QStringList>{{"3", "2.5"}}));
-    QTRY_COMPARE(f.lblAvanzamento->text(), QStringLiteral("Contati 2 di 5 prodotti"));
+    QTRY_COMPARE(Widget<QLabel>(&f, "lblAvanzamento")->text(), QStringLiteral("Contati 2 di 5 prodotti"));
 
     ConDaContare(p, [&](FrmDaContare* d) {
         QVERIFY(d->lvwDaContare->isColumnHidden(ModelloDaContare::Giacenza));
@@ -383,7 +385,8 @@ void TestStrumenti::annullaDuePostazioni()
     QCOMPARE(a.RigheLog().last(),
              RigaLog("Annulla", "2", "Caffè d''orzo", "3", "0", "8000000000035", "C3", "0", "-2,5"));
     QCOMPARE(a.lista().rowCount(), 2);   // reloaded: b's row is there
-    QTRY_COMPARE(a.f().lblAvanzamento->text(), QStringLiteral("Contati 2 di 5 prodotti (22,50 € di 40,50 €)"));
+    QTRY_COMPARE(a.Widget<QLabel>("lblAvanzamento")->text(),
+                 QStringLiteral("Contati 2 di 5 prodotti (22,50 € di 40,50 €)"));
 
     // a row another station deleted meanwhile: nothing to take back
     b.Conta(QStringLiteral("8000000000042"), QStringLiteral("4"));
@@ -444,7 +447,7 @@ void TestStrumenti::annullaSoloUnaVolta()
     }
     QCOMPARE(tabella().size(), 3);
     // the menu entry does the same as F4
-    QCOMPARE(p.f().mnuAnnullaConteggio->shortcut(), QKeySequence(Qt::Key_F4));
+    QCOMPARE(p.Widget<QAction>("mnuAnnullaConteggio")->shortcut(), QKeySequence(Qt::Key_F4));
     QVERIFY(p.errori.isEmpty());
 }
 
@@ -485,7 +488,7 @@ void TestStrumenti::foglioNonScrivibile()
     const QString nome = QStringLiteral("Inventario_17122024_090503.csv");
     QVERIFY(QDir(p.piattaforma.CartellaProgramma()).mkdir(nome));
     RispondiModali risposte;
-    p.f().mnuEsportaFoglio->trigger();
+    p.Widget<QAction>("mnuEsportaFoglio")->trigger();
     QCOMPARE(p.errori.size(), 1);
     QVERIFY2(p.errori.first().descrizione.endsWith(QLatin1String(" (Foglio di calcolo) ")),
              qPrintable(p.errori.first().descrizione));
@@ -535,7 +538,7 @@ namespace {
 QStringList Vista(FrmInventario& f, int colonna)
 {
     QStringList t;
-    const QAbstractItemModel* m = f.lvwProdotti->model();
+    const QAbstractItemModel* m = Widget<QTreeView>(&f, "lvwProdotti")->model();
     for (int r = 0; r < m->rowCount(); ++r)
         t << m->index(r, colonna).data().toString();
     return t;
@@ -543,7 +546,7 @@ QStringList Vista(FrmInventario& f, int colonna)
 
 void ClicIntestazione(FrmInventario& f, int colonna)
 {
-    QHeaderView* h = f.lvwProdotti->header();
+    QHeaderView* h = Widget<QTreeView>(&f, "lvwProdotti")->header();
     const QPoint punto(h->sectionViewportPosition(colonna) + h->sectionSize(colonna) / 2, h->height() / 2);
     QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, punto);
 }
@@ -582,10 +585,11 @@ void TestStrumenti::listaOrdinataEFiltrata()
     QCOMPARE(Vista(f, C::Descrizione), (QStringList{"Caffè d'orzo", "biscotti al cacao", "Acqua naturale"}));
 
     // a pick in the sorted list loads the line clicked
-    QTest::mouseClick(f.lvwProdotti->viewport(), Qt::LeftButton, {},
-                      f.lvwProdotti->visualRect(f.lvwProdotti->model()->index(0, C::ID)).center());
-    QCOMPARE(f.txtDescrizione1->text(), QStringLiteral("Caffè d'orzo"));
-    QCOMPARE(f.TxtDetCodiceLoro->text(), QStringLiteral("C3"));
+    QTreeView* vista = Widget<QTreeView>(&f, "lvwProdotti");
+    QTest::mouseClick(vista->viewport(), Qt::LeftButton, {},
+                      vista->visualRect(vista->model()->index(0, C::ID)).center());
+    QCOMPARE(Widget<QLineEdit>(&f, "txtDescrizione1")->text(), QStringLiteral("Caffè d'orzo"));
+    QCOMPARE(Widget<QLineEdit>(&f, "TxtDetCodiceLoro")->text(), QStringLiteral("C3"));
 
     // a save while sorted by quantity: the row moves and keeps its highlight
     ClicIntestazione(f, C::Descrizione);   // back to the table's order
@@ -595,29 +599,29 @@ void TestStrumenti::listaOrdinataEFiltrata()
     const int evidenziata = p.lista().Evidenziata();
     QVERIFY(evidenziata >= 0);
     QCOMPARE(p.lista().Testo(evidenziata, C::Descrizione), QStringLiteral("Acqua naturale"));
-    QCOMPARE(f.lvwProdotti->currentIndex().row(), 2);
-    QCOMPARE(f.lvwProdotti->currentIndex().siblingAtColumn(C::Descrizione).data().toString(),
+    QCOMPARE(vista->currentIndex().row(), 2);
+    QCOMPARE(vista->currentIndex().siblingAtColumn(C::Descrizione).data().toString(),
              QStringLiteral("Acqua naturale"));
-    QCOMPARE(f.lvwProdotti->model()->index(2, C::Descrizione).data(Qt::ForegroundRole).value<QColor>(),
+    QCOMPARE(vista->model()->index(2, C::Descrizione).data(Qt::ForegroundRole).value<QColor>(),
              QColor(0, 0, 255));
     // a new row goes into its place in the order too
     p.Conta(QStringLiteral("8000000000059"), QStringLiteral("9,5"));
     QTRY_COMPARE(Vista(f, C::QtaReale), (QStringList{"9", "9,5", "10", "13"}));
-    QCOMPARE(f.lvwProdotti->currentIndex().siblingAtColumn(C::Descrizione).data().toString(),
+    QCOMPARE(vista->currentIndex().siblingAtColumn(C::Descrizione).data().toString(),
              QStringLiteral("Pasta di semola"));
 
     // the filter narrows the lines by description, code or barcode; the totals stay the count's
-    const QString totali = f.TxtTotReale->text();
-    QTest::keyClicks(f.txtFiltroLista, QStringLiteral("CAF"));
+    const QString totali = Widget<QLineEdit>(&f, "TxtTotReale")->text();
+    QTest::keyClicks(Widget<QLineEdit>(&f, "txtFiltroLista"), QStringLiteral("CAF"));
     QCOMPARE(Vista(f, C::Descrizione), QStringList{"Caffè d'orzo"});
-    f.txtFiltroLista->clear();
-    QTest::keyClicks(f.txtFiltroLista, QStringLiteral("b2"));
+    Widget<QLineEdit>(&f, "txtFiltroLista")->clear();
+    QTest::keyClicks(Widget<QLineEdit>(&f, "txtFiltroLista"), QStringLiteral("b2"));
     QCOMPARE(Vista(f, C::Descrizione), QStringList{"biscotti al cacao"});
-    f.txtFiltroLista->clear();
-    QTest::keyClicks(f.txtFiltroLista, QStringLiteral("8000000000059"));
+    Widget<QLineEdit>(&f, "txtFiltroLista")->clear();
+    QTest::keyClicks(Widget<QLineEdit>(&f, "txtFiltroLista"), QStringLiteral("8000000000059"));
     QCOMPARE(Vista(f, C::Descrizione), QStringList{"Pasta di semola"});
-    QCOMPARE(f.TxtTotReale->text(), totali);
-    f.txtFiltroLista->clear();
+    QCOMPARE(Widget<QLineEdit>(&f, "TxtTotReale")->text(), totali);
+    Widget<QLineEdit>(&f, "txtFiltroLista")->clear();
     QCOMPARE(Vista(f, C::QtaReale).size(), 4);
     QVERIFY(p.errori.isEmpty());
 }

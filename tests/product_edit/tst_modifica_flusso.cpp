@@ -22,9 +22,9 @@ class TstModificaFlusso : public QObject {
     void Cerca(const QString& codice)
     {
         FrmInventario& w = m_p->f();
-        w.txtCodice->setFocus();
-        w.txtCodice->setText(codice);
-        QTest::keyClick(w.txtCodice, Qt::Key_Return);
+        Widget<QLineEdit>(&w, "txtCodice")->setFocus();
+        Widget<QLineEdit>(&w, "txtCodice")->setText(codice);
+        QTest::keyClick(Widget<QLineEdit>(&w, "txtCodice"), Qt::Key_Return);
     }
 
 private Q_SLOTS:
@@ -48,7 +48,7 @@ private Q_SLOTS:
         FrmInventario& w = m_p->f();
         RispondiModali modali;
         modali.suDialogo = [](QWidget* d) { d->close(); };
-        QTest::mouseClick(w.cmdModifica, Qt::LeftButton);
+        QTest::mouseClick(Widget<QPushButton>(&w, "cmdModifica"), Qt::LeftButton);
         QCOMPARE(modali.visti.size(), 1);
         QCOMPARE(modali.visti[0].classe, QStringLiteral("QMessageBox"));
         QCOMPARE(modali.visti[0].titolo, QStringLiteral("Attenzione!!"));
@@ -87,7 +87,7 @@ private Q_SLOTS:
 
         Cerca(codice);
         QCOMPARE(w.risultati()->rowCount(), 1);
-        const QString prezzo = w.txtPrVe1->text();
+        const QString prezzo = Widget<QLineEdit>(&w, "txtPrVe1")->text();
         QVERIFY(!prezzo.isEmpty());
 
         RispondiModali modali;
@@ -125,7 +125,7 @@ private Q_SLOTS:
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);   // purchase price emptied
             QCOMPARE(d->txtPrVe1->text(), QStringLiteral("12,50"));
         };
-        QTest::mouseClick(w.cmdModifica, Qt::LeftButton);
+        QTest::mouseClick(Widget<QPushButton>(&w, "cmdModifica"), Qt::LeftButton);
 
         QCOMPARE(modali.visti.size(), 1);
         QCOMPARE(modali.visti[0].classe, QStringLiteral("FrmModificaDati"));
@@ -136,26 +136,26 @@ private Q_SLOTS:
 
         // the window is back to an empty search
         QVERIFY(w.isEnabled());
-        QCOMPARE(w.lblTest1->text(), QStringLiteral("OK"));
+        QCOMPARE(Widget<QLabel>(&w, "lblTest1")->text(), QStringLiteral("OK"));
         QCOMPARE(w.risultati()->rowCount(), 0);
-        QVERIFY(w.txtCodice->isEnabled());
-        QVERIFY(w.txtNome->isEnabled());
-        QCOMPARE(QApplication::focusWidget(), w.txtCodice);
-        for (QLineEdit* c : {w.txtCodice, w.txtNome, w.TxtDetCodiceLoro, w.txtDescrizione1, w.txtPrVe1,
-                             w.txtPrezAcquisto, w.TxtBarcode, w.txtProdeliminto, w.TxtIdProdotto,
-                             w.txtQtaReale, w.txtQta})
+        QVERIFY(Widget<QLineEdit>(&w, "txtCodice")->isEnabled());
+        QVERIFY(Widget<QLineEdit>(&w, "txtNome")->isEnabled());
+        QCOMPARE(QApplication::focusWidget(), Widget<QLineEdit>(&w, "txtCodice"));
+        for (QLineEdit* c : m_p->Campi({"txtCodice", "txtNome", "TxtDetCodiceLoro", "txtDescrizione1",
+                                        "txtPrVe1", "txtPrezAcquisto", "TxtBarcode", "txtProdeliminto",
+                                        "TxtIdProdotto", "txtQtaReale", "txtQta"}))
             QVERIFY2(c->text().isEmpty(), qPrintable(c->objectName() + ": " + c->text()));
 
         // the first key release in the code field is swallowed, the next one searches
-        QTest::keyClick(w.txtCodice, Qt::Key_Return);
+        QTest::keyClick(Widget<QLineEdit>(&w, "txtCodice"), Qt::Key_Return);
         QCOMPARE(w.risultati()->rowCount(), 0);
         QVERIFY(!m_p->modulo.IgnoraKeyUpCodice);
-        QTest::keyClick(w.txtCodice, Qt::Key_Return);
+        QTest::keyClick(Widget<QLineEdit>(&w, "txtCodice"), Qt::Key_Return);
         QCOMPARE(w.risultati()->rowCount(), 2);
 
         // nothing is left in the detail to count
-        QTest::keyClick(w.TxtCopieReali, Qt::Key_Return);
-        QTest::mouseClick(w.cmdSalva, Qt::LeftButton);
+        QTest::keyClick(Widget<QLineEdit>(&w, "TxtCopieReali"), Qt::Key_Return);
+        QTest::mouseClick(Widget<QPushButton>(&w, "cmdSalva"), Qt::LeftButton);
         QCOMPARE(InterrogaSqlite(m_p->db, "SELECT COUNT(*) FROM InventarioReale"), QList<QStringList>{{"0"}});
     }
 
@@ -167,12 +167,12 @@ private Q_SLOTS:
         FrmInventario& w = m_p->f();
         Cerca("A001");
         QCOMPARE(m_p->modulo.IdTarvinoScelto, 1.0);
-        w.txtNome->setText("Matita");
+        Widget<QLineEdit>(&w, "txtNome")->setText("Matita");
         w.AttendiRicerca();
         QCOMPARE(w.risultati()->rowCount(), 1);
         EseguiSqlite(m_p->db, "DELETE FROM ProdottiC WHERE IDProdotto = 1");
         w.SelezionaRiga(0);
-        QVERIFY(w.TxtIdProdotto->text().isEmpty());
+        QVERIFY(Widget<QLineEdit>(&w, "TxtIdProdotto")->text().isEmpty());
         const QStringList prima = Prodotto("Prodotti", 1);
 
         RispondiModali modali;
@@ -184,7 +184,7 @@ private Q_SLOTS:
                     d->close();
             });
         };
-        QTest::mouseClick(w.cmdModifica, Qt::LeftButton);
+        QTest::mouseClick(Widget<QPushButton>(&w, "cmdModifica"), Qt::LeftButton);
         QCOMPARE(modali.visti.size(), 1);
         QCOMPARE(modali.visti[0].classe, QStringLiteral("QMessageBox"));
         QCOMPARE(modali.visti[0].testo, QStringLiteral("Prodotto non Trovato !!!"));
@@ -204,13 +204,13 @@ private Q_SLOTS:
             auto* d = qobject_cast<FrmModificaDati*>(finestra);
             QTimer::singleShot(0, finestra, [d, finestra] { d ? d->CmdEsci->click() : (void)finestra->close(); });
         };
-        QTest::mouseClick(w.cmdModifica, Qt::LeftButton);
+        QTest::mouseClick(Widget<QPushButton>(&w, "cmdModifica"), Qt::LeftButton);
         QCOMPARE(modali.visti.size(), 2);
         QCOMPARE(modali.visti[1].testo, QStringLiteral("DataBase SQL non Connesso Correttamente!!"));
-        QCOMPARE(w.lblTest1->text(), QStringLiteral("NO"));
+        QCOMPARE(Widget<QLabel>(&w, "lblTest1")->text(), QStringLiteral("NO"));
         QVERIFY(w.isEnabled());
-        QVERIFY(w.txtDescrizione1->text().isEmpty());
-        QCOMPARE(QApplication::focusWidget(), w.txtCodice);
+        QVERIFY(Widget<QLineEdit>(&w, "txtDescrizione1")->text().isEmpty());
+        QCOMPARE(QApplication::focusWidget(), Widget<QLineEdit>(&w, "txtCodice"));
     }
 
     // SQLite ids go beyond a double's 53 bits: the dialog corrects the product

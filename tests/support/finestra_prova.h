@@ -97,10 +97,25 @@ struct FinestraProva {
     {
         Costruisci();
         finestra->Form_Load();
-        QCOMPARE(finestra->lblTest1->text(), QStringLiteral("OK"));
+        QCOMPARE(Widget<QLabel>("lblTest1")->text(), QStringLiteral("OK"));
     }
 
     FrmInventario& f() { return *finestra; }
+    /// A control of the window by its name (see Widget in supporto.h).
+    template <class T>
+    T* Widget(const char* nome, const std::source_location& dove = std::source_location::current())
+    {
+        return ::Widget<T>(finestra.get(), nome, dove);
+    }
+    /// Line edits of the window by their names, in that order.
+    QList<QLineEdit*> Campi(std::initializer_list<const char*> nomi,
+                            const std::source_location& dove = std::source_location::current())
+    {
+        QList<QLineEdit*> campi;
+        for (const char* nome : nomi)
+            campi << ::Widget<QLineEdit>(finestra.get(), nome, dove);
+        return campi;
+    }
     ModelloInventario& lista() { return *f().inventario(); }
 
     /// SQL from outside the program, on this station's database.
@@ -112,29 +127,29 @@ struct FinestraProva {
     {
         finestra->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(finestra.get()));
-        f().txtCodice->setFocus();
-        f().txtCodice->clear();
-        QTest::keyClicks(f().txtCodice, codice);
-        QTest::keyClick(f().txtCodice, Qt::Key_Return);
+        Widget<QLineEdit>("txtCodice")->setFocus();
+        Widget<QLineEdit>("txtCodice")->clear();
+        QTest::keyClicks(Widget<QLineEdit>("txtCodice"), codice);
+        QTest::keyClick(Widget<QLineEdit>("txtCodice"), Qt::Key_Return);
     }
 
     /// Types a quantity over the content of the quantity field, then Enter.
     void Quantita(const QString& testo)
     {
-        f().TxtCopieReali->setFocus();
-        f().TxtCopieReali->selectAll();
+        Widget<QLineEdit>("TxtCopieReali")->setFocus();
+        Widget<QLineEdit>("TxtCopieReali")->selectAll();
         if (testo.isEmpty())
-            QTest::keyClick(f().TxtCopieReali, Qt::Key_Delete);
+            QTest::keyClick(Widget<QLineEdit>("TxtCopieReali"), Qt::Key_Delete);
         else
-            QTest::keyClicks(f().TxtCopieReali, testo);
-        QTest::keyClick(f().TxtCopieReali, Qt::Key_Return);
+            QTest::keyClicks(Widget<QLineEdit>("TxtCopieReali"), testo);
+        QTest::keyClick(Widget<QLineEdit>("TxtCopieReali"), Qt::Key_Return);
     }
 
     /// A scan and its count, as an operator does it.
     void Conta(const QString& codice, const QString& quantita)
     {
         Scansiona(codice);
-        QVERIFY2(!f().TxtIdProdotto->text().isEmpty(), qPrintable(codice));
+        QVERIFY2(!Widget<QLineEdit>("TxtIdProdotto")->text().isEmpty(), qPrintable(codice));
         Quantita(quantita);
     }
 
@@ -151,10 +166,10 @@ struct FinestraProva {
     void ScegliRiga(int riga)
     {
         const QModelIndex i = f().IndiceLista(riga, ModelloInventario::ID);
-        f().lvwProdotti->scrollTo(i);
-        const QRect r = f().lvwProdotti->visualRect(i);
+        Widget<QTreeView>("lvwProdotti")->scrollTo(i);
+        const QRect r = Widget<QTreeView>("lvwProdotti")->visualRect(i);
         QVERIFY(r.isValid());
-        QTest::mouseClick(f().lvwProdotti->viewport(), Qt::LeftButton, {}, r.center());
+        QTest::mouseClick(Widget<QTreeView>("lvwProdotti")->viewport(), Qt::LeftButton, {}, r.center());
     }
 
     /// The rows of the result list, as shown.
@@ -167,8 +182,8 @@ struct FinestraProva {
     }
 
     /// Heights in twips of the search panel and of its result list.
-    int AltezzaPannello() { return FrmInventario::GeometriaTwips(f().Frame3).height(); }
-    int AltezzaLista() { return FrmInventario::GeometriaTwips(f().ListProdotti).height(); }
+    int AltezzaPannello() { return FrmInventario::GeometriaTwips(Widget<QGroupBox>("Frame3")).height(); }
+    int AltezzaLista() { return FrmInventario::GeometriaTwips(Widget<QListView>("ListProdotti")).height(); }
 
     /// The rows of InventarioReale, read from outside the program, by key.
     QList<QStringList> Tabella(const QString& colonne = QStringLiteral(
@@ -193,8 +208,8 @@ struct FinestraProva {
     /// The three totals under the list: book, counted, difference.
     QString Totali()
     {
-        return f().TxtTotStatistico->text() + QLatin1Char('|') + f().TxtTotReale->text() + QLatin1Char('|')
-            + f().TxtDiff->text();
+        return Widget<QLineEdit>("TxtTotStatistico")->text() + QLatin1Char('|')
+            + Widget<QLineEdit>("TxtTotReale")->text() + QLatin1Char('|') + Widget<QLineEdit>("TxtDiff")->text();
     }
 
 private:

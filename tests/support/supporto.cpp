@@ -45,6 +45,18 @@ QByteArray Descrambla(const QByteArray& scramblata)
     return l;
 }
 
+void WidgetMancante(const QObject* genitore, const char* classe, const char* nome, qsizetype trovati,
+                    const std::source_location& dove)
+{
+    const QString contenitore = genitore ? genitore->objectName() : QStringLiteral("(none)");
+    const QString testo = trovati == 0
+        ? QStringLiteral("no %1 named \"%2\" in %3")
+              .arg(QLatin1String(classe), QLatin1String(nome), contenitore)
+        : QStringLiteral("%1 objects of %2 named \"%3\" in %4")
+              .arg(QString::number(trovati), QLatin1String(classe), QLatin1String(nome), contenitore);
+    QTest::qFail(qPrintable(testo), dove.file_name(), int(dove.line()));
+}
+
 namespace {
 
 struct Db {

@@ -1,7 +1,7 @@
 #pragma once
 // Shared test support: a Piattaforma over a temporary folder, a small SQLite
-// fixture builder, term.ini's scramble, and a helper that answers the modal box
-// that is up.
+// fixture builder, term.ini's scramble, the lookup of a window's controls by
+// their names, and a helper that answers the modal box that is up.
 #include "core/piattaforma.h"
 
 #include <QDateTime>
@@ -11,7 +11,10 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QVariant>
+#include <QWidget>
 #include <functional>
+#include <source_location>
+#include <type_traits>
 
 class PiattaformaProva : public Piattaforma {
 public:
@@ -105,3 +108,34 @@ private:
     class QTimer* m_timer;
     QWidget* m_ultimoDialogo = nullptr;
 };
+
+/// Fails the test at `dove`: under `genitore` there are `trovati` (0 or more
+/// than one) objects of `classe` named `nome`.
+void WidgetMancante(const QObject* genitore, const char* classe, const char* nome, qsizetype trovati,
+                    const std::source_location& dove);
+
+/// The control of class T named `nome` (its objectName) in the window of
+/// `genitore`: one of its children, not one of a dialog open over it. When
+/// there is none, or more than one, the test fails there naming it, and a
+/// stand-in of T is given, so that the test goes on to fail rather than crash.
+template <class T>
+T* Widget(QObject* genitore, const char* nome,
+          const std::source_location& dove = std::source_location::current())
+{
+    QList<T*> trovati;
+    for (T* o : genitore->findChildren<T*>(QString::fromLatin1(nome))) {
+        if constexpr (std::is_base_of_v<QWidget, T>) {
+            const auto* g = qobject_cast<const QWidget*>(genitore);
+            if (g && o->window() != g->window())
+                continue;
+        }
+        trovati << o;
+    }
+    if (trovati.size() == 1)
+        return trovati.first();
+    WidgetMancante(genitore, T::staticMetaObject.className(), nome, trovati.size(), dove);
+    if constexpr (std::is_base_of_v<QWidget, T>)
+        return new T(qobject_cast<QWidget*>(genitore));
+    else
+        return new T(genitore);
+}

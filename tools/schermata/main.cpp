@@ -216,7 +216,9 @@ private:
                 QTest::mouseClick(w, Qt::LeftButton);
         } else if (azione == QLatin1String("riga")) {
             // "riga N" on the counted list, "riga LISTA N" on another list
-            QAbstractItemView* lista = testo.isEmpty() ? m_finestra.lvwProdotti : qobject_cast<QAbstractItemView*>(Oggetto(oggetto));
+            QAbstractItemView* lista = testo.isEmpty()
+                ? m_finestra.findChild<QAbstractItemView*>(QStringLiteral("lvwProdotti"))
+                : qobject_cast<QAbstractItemView*>(Oggetto(oggetto));
             if (!lista)
                 return Fallisci(QStringLiteral("nessuna lista %1").arg(oggetto));
             const QString quale = testo.isEmpty() ? resto : testo;
