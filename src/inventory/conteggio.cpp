@@ -70,6 +70,12 @@ QString MessaggioGuasto(GuastoTransitorio g, const QString& azione)
         : QStringLiteral("Il database è occupato da un'altra postazione: %1.").arg(azione);
 }
 
+QString WhereProdottoContato(bool daProdotti)
+{
+    return daProdotti ? QStringLiteral(" WHERE IDProdottoTarvino = ? AND COALESCE(IDProdottoEliminato, 0) = 0")
+                      : QStringLiteral(" WHERE IDProdottoEliminato = ? AND COALESCE(IDProdottoTarvino, 0) = 0");
+}
+
 EsitoConteggio RegistraConteggio(Connessione& conn, const Conteggio& c)
 {
     const Dialetto& d = conn.dialetto();
@@ -88,8 +94,7 @@ EsitoConteggio RegistraConteggio(Connessione& conn, const Conteggio& c)
     const RecordSet rs(conn,
                        QStringLiteral("SELECT IDInventarioReale, GiacenzaReale FROM InventarioReale")
                            + d.BloccoLettura()
-                           + (perTarvino ? QStringLiteral(" WHERE IDProdottoTarvino = ?")
-                                         : QStringLiteral(" WHERE IDProdottoEliminato = ?")),
+                           + WhereProdottoContato(perTarvino),
                        {perTarvino ? c.idTarvino : c.idEliminato});
     if (rs.Bof() || rs.Eof()) {
         using namespace InventarioReale;

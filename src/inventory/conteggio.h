@@ -39,6 +39,11 @@ struct EsitoConteggio {
 /// GiacenzaReale is Null takes no count: Errore, nothing written.
 EsitoConteggio RegistraConteggio(Connessione& conn, const Conteggio& c);
 
+/// " WHERE ..." of a product's counted row, its id the one parameter. The
+/// other table's id must be 0 as well: product 0 of one table has 0 in both
+/// columns, and the id alone would find another product's row.
+QString WhereProdottoContato(bool daProdotti);
+
 /// A database error the operator can wait out: another station holds the
 /// lock (lock or command time-out), or the link to the server dropped.
 /// Anything else (a broken table, a Null total) is no such error.

@@ -23,7 +23,9 @@ QString ColonnaContato(Tabella t)
 QString NonContato(Tabella t)
 {
     return QStringLiteral(" NOT EXISTS (SELECT 1 FROM InventarioReale i WHERE i.")
-        + ColonnaContato(t) + QStringLiteral(" = p.IDProdotto)");
+        + ColonnaContato(t) + QStringLiteral(" = p.IDProdotto AND COALESCE(i.")
+        + ColonnaContato(t == Tabella::Prodotti ? Tabella::ProdottiC : Tabella::Prodotti)
+        + QStringLiteral(", 0) = 0)");
 }
 
 const QString CondizioneFiltro = QStringLiteral(" AND (p.Descrizione LIKE ? OR p.CodInterno LIKE ?)");

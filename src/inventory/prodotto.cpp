@@ -3,6 +3,7 @@
 #include "core/connessione.h"
 #include "core/numeri.h"
 #include "core/recordset.h"
+#include "inventory/conteggio.h"
 #include "inventory/lista_modello.h"
 
 namespace {
@@ -51,9 +52,7 @@ std::optional<ProdottoLetto> LeggiProdotto(Connessione& conn, qint64 id, bool da
 std::optional<QVariant> GiacenzaContata(Connessione& conn, qint64 id, bool daProdotti)
 {
     const RecordSet rs(conn,
-                       daProdotti
-                           ? QStringLiteral("SELECT * FROM InventarioReale WHERE IDProdottoTarvino = ?")
-                           : QStringLiteral("SELECT * FROM InventarioReale WHERE IdProdottoEliminato = ?"),
+                       QStringLiteral("SELECT * FROM InventarioReale") + WhereProdottoContato(daProdotti),
                        {id});
     if (rs.Eof())
         return std::nullopt;

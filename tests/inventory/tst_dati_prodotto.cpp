@@ -77,6 +77,31 @@ private Q_SLOTS:
         QVERIFY(!GiacenzaContata(c, 2, true));
     }
 
+    // Product 0 has 0 in both id columns of its counted row, as every other
+    // product has in the other table's: the lookups must tell them apart.
+    void prodottoZero_data() { MotoriProva(); }
+    void prodottoZero()
+    {
+        Connessione c;
+        Apri(c);
+        QVERIFY(!GiacenzaContata(c, 0, true));
+        QVERIFY(!GiacenzaContata(c, 0, false));
+        Conteggio k;
+        k.descrizione = QStringLiteral("Prodotto zero");
+        k.data = QDate(2026, 12, 18);
+        k.quantita = 2;
+        QVERIFY(RegistraConteggio(c, k).nuovaRiga);
+        k.quantita = 3;
+        const EsitoConteggio e = RegistraConteggio(c, k);
+        QVERIFY(!e.nuovaRiga);
+        QCOMPARE(e.totale, 5.0);
+        QCOMPARE(GiacenzaContata(c, 0, true).value_or(QVariant()).toDouble(), 5.0);
+        // the other products' rows are untouched
+        QCOMPARE(m_db->Interroga(QStringLiteral("SELECT IDProdottoTarvino, IDProdottoEliminato, GiacenzaReale "
+                                                "FROM InventarioReale ORDER BY IDInventarioReale")),
+                 (QList<QStringList>{{"1", "0", "4"}, {"0", "5", "<NULL>"}, {"0", "0", "5"}}));
+    }
+
     void eliminaRigaVista_data() { MotoriProva(); }
     void eliminaRigaVista()
     {
