@@ -26,8 +26,8 @@ private:
     QString m_cartella;
 };
 
-/// A control of a window by its objectName, looked up once, before what is
-/// timed; without it the benchmark cannot go on.
+/// A control of a window by its objectName, looked up once per window, out of
+/// the loops that are timed; without it the benchmark cannot go on.
 template <class T>
 T* Controllo(QObject* finestra, const char* nome)
 {

@@ -98,47 +98,51 @@ int main(int argc, char* argv[])
     for (int giro = 0; giro < 2; ++giro) {   // the first round warms the caches
         t.start();
         FrmDaContare finestra(modulo, false, &principale);
+        auto* lvwDaContare = Controllo<QTableView>(&finestra, "lvwDaContare");
         finestra.show();
-        finestra.lvwDaContare->repaint();
+        lvwDaContare->repaint();
         const double apertura = Ms(t);
+        auto* chkEliminati = Controllo<QCheckBox>(&finestra, "chkEliminati");
+        auto* lblRiepilogo = Controllo<QLabel>(&finestra, "lblRiepilogo");
+        auto* txtFiltro = Controllo<QLineEdit>(&finestra, "txtFiltro");
         const double aperturaGrezza = grezzoApertura(T::Prodotti, {});
         if (giro) {
             Riga("apertura (Prodotti)", apertura, aperturaGrezza);
-            std::printf("  %s, %d righe lette\n", qPrintable(finestra.lblRiepilogo->text()),
+            std::printf("  %s, %d righe lette\n", qPrintable(lblRiepilogo->text()),
                         finestra.modello()->rowCount());
         }
 
         // to the end of ten pages, one at a time as the scroll bar reaches the bottom
         t.start();
         for (int i = 0; i < 10; ++i) {
-            finestra.lvwDaContare->scrollToBottom();
+            lvwDaContare->scrollToBottom();
             QApplication::processEvents();
         }
-        finestra.lvwDaContare->repaint();
+        lvwDaContare->repaint();
         const double scorri = Ms(t);
         if (giro)
             std::printf("  dieci pagine in fondo: %.2f ms, %d righe\n", scorri, finestra.modello()->rowCount());
 
         for (const QString& filtro : {QStringLiteral("pasta"), QStringLiteral("zzzz")}) {
-            finestra.txtFiltro->blockSignals(true);
-            finestra.txtFiltro->setText(filtro);
-            finestra.txtFiltro->blockSignals(false);
+            txtFiltro->blockSignals(true);
+            txtFiltro->setText(filtro);
+            txtFiltro->blockSignals(false);
             t.start();
             finestra.Aggiorna();
-            finestra.lvwDaContare->repaint();
+            lvwDaContare->repaint();
             const double filtrato = Ms(t);
             if (giro) {
                 Riga(qPrintable(QStringLiteral("filtro \"%1\"").arg(filtro)), filtrato,
                      grezzoApertura(T::Prodotti, filtro));
-                std::printf("  %s\n", qPrintable(finestra.lblRiepilogo->text()));
+                std::printf("  %s\n", qPrintable(lblRiepilogo->text()));
             }
         }
-        finestra.txtFiltro->blockSignals(true);
-        finestra.txtFiltro->clear();
-        finestra.txtFiltro->blockSignals(false);
+        txtFiltro->blockSignals(true);
+        txtFiltro->clear();
+        txtFiltro->blockSignals(false);
         t.start();
-        finestra.chkEliminati->setChecked(true);
-        finestra.lvwDaContare->repaint();
+        chkEliminati->setChecked(true);
+        lvwDaContare->repaint();
         const double eliminati = Ms(t);
         if (giro)
             Riga("casella ProdottiC", eliminati, grezzoApertura(T::ProdottiC, {}));

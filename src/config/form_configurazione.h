@@ -51,7 +51,12 @@ public:
     /// one `maschera` character per character.
     static QString MascheraPassword(const QString& stringa, QChar maschera);
 
-    // --- controls (objectName() is the same name) -------------------------------
+protected:
+    void showEvent(QShowEvent* evento) override;
+    void closeEvent(QCloseEvent* evento) override;
+
+private:
+    // --- controls (objectName() is the same name; tests find them by it) --------
     QLabel* Label10 = nullptr;
     QLabel* Label1 = nullptr;
     QLabel* Label2 = nullptr;
@@ -68,11 +73,6 @@ public:
     QLabel* ImageSi = nullptr;
     QLabel* imageNo = nullptr;
 
-protected:
-    void showEvent(QShowEvent* evento) override;
-    void closeEvent(QCloseEvent* evento) override;
-
-private:
     void CostruisciFinestra();
     void ImpostaStringa(const QString& reale);
     void txtStringa_Change();

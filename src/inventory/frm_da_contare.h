@@ -67,18 +67,20 @@ public:
     /// Reads the list and its summary again (the filter's timer calls it).
     void Aggiorna();
 
-    QLineEdit* txtFiltro = nullptr;
-    QCheckBox* chkEliminati = nullptr;
-    QTableView* lvwDaContare = nullptr;
-    QLabel* lblRiepilogo = nullptr;
-    QPushButton* cmdConta = nullptr;
-    QPushButton* cmdChiudi = nullptr;
     ModelloDaContare* modello() const { return m_modello; }
 
 protected:
     bool eventFilter(QObject* oggetto, QEvent* evento) override;
 
 private:
+    // controls (objectName() is the same name; tests find them by it)
+    QLineEdit* txtFiltro = nullptr;
+    QCheckBox* chkEliminati = nullptr;
+    QTableView* lvwDaContare = nullptr;
+    QLabel* lblRiepilogo = nullptr;
+    QPushButton* cmdConta = nullptr;
+    QPushButton* cmdChiudi = nullptr;
+
     void Scegli(int riga);
     DaContare::Tabella TabellaScelta() const;
 

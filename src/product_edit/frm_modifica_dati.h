@@ -39,7 +39,12 @@ public:
     /// Closing by Escape or by the close box goes the way of CmdEsci.
     void reject() override;
 
-    // --- controls (objectName() is the same name) ---------------------------
+protected:
+    bool eventFilter(QObject* oggetto, QEvent* evento) override;
+    void showEvent(QShowEvent* evento) override;
+
+private:
+    // --- controls (objectName() is the same name; tests find them by it) ----
     QLabel* Label1 = nullptr;          // "Codice Prodotto"
     QLabel* lblCodice = nullptr;
     QLabel* Label2 = nullptr;          // "Descrizione"
@@ -60,11 +65,6 @@ public:
     QPushButton* cmdSalva = nullptr;
     QPushButton* CmdEsci = nullptr;
 
-protected:
-    bool eventFilter(QObject* oggetto, QEvent* evento) override;
-    void showEvent(QShowEvent* evento) override;
-
-private:
     void CostruisciFinestra();
     void Form_Load();
     void Form_Activate();

@@ -48,9 +48,9 @@ void TstConfFtp::dalMenu()
             if (!d->Caricato())
                 return;
             guida.stop();
-            d->txtStringa->selectAll();
-            QTest::keyClicks(d->txtStringa, stringa);
-            QTest::mouseClick(d->cmdDBSalva, Qt::LeftButton);
+            Widget<QPlainTextEdit>(d, "txtStringa")->selectAll();
+            QTest::keyClicks(Widget<QPlainTextEdit>(d, "txtStringa"), stringa);
+            QTest::mouseClick(Widget<QPushButton>(d, "cmdDBSalva"), Qt::LeftButton);
             finestra.setEnabled(false);
             d->reject();   // closed without CmdEsci: ConfFTP_Click enables the window
         });

@@ -100,7 +100,7 @@ void Digita(QWidget* campo, const QString& testo)
 QWidget* Campo(FormConfigurazione& d, const QString& nome)
 {
     if (nome == "ComboServer")
-        return d.ComboServer;
+        return Widget<QComboBox>(&d, "ComboServer");
     return d.findChild<QLineEdit*>(nome);
 }
 
@@ -134,18 +134,22 @@ void TstFormConfigurazione::aspetto()
     Banco b;
     auto d = b.Apri();
     QCOMPARE(d->windowTitle(), QStringLiteral("Configurazione della Connessione SQL "));
-    QCOMPARE(d->Label10->text(), QStringLiteral("Configurazione del DATABASE dei Travasi"));
-    QCOMPARE(d->cmdDBSalva->text(), QStringLiteral(" TESTA e SALVA"));
-    QCOMPARE(d->CmdEsci->text(), QStringLiteral("&ESCI"));
+    QCOMPARE(Widget<QLabel>(d.get(), "Label10")->text(),
+             QStringLiteral("Configurazione del DATABASE dei Travasi"));
+    QCOMPARE(Widget<QPushButton>(d.get(), "cmdDBSalva")->text(), QStringLiteral(" TESTA e SALVA"));
+    QCOMPARE(Widget<QPushButton>(d.get(), "CmdEsci")->text(), QStringLiteral("&ESCI"));
     QStringList didascalie;
-    for (QLabel* l : {d->Label1, d->Label2, d->Label3, d->Label4, d->Label5})
+    for (QLabel* l : {Widget<QLabel>(d.get(), "Label1"), Widget<QLabel>(d.get(), "Label2"),
+                      Widget<QLabel>(d.get(), "Label3"), Widget<QLabel>(d.get(), "Label4"),
+                      Widget<QLabel>(d.get(), "Label5")})
         didascalie << l->text();
     QCOMPARE(didascalie, (QStringList{"SERVER", "UTENTE", "PASSWORD", "DATABASE", "STRINGA DI CONNESSIONE"}));
-    QCOMPARE(d->txtPassword->echoMode(), QLineEdit::Password);
-    QVERIFY(d->ComboServer->isEditable());
+    QCOMPARE(Widget<QLineEdit>(d.get(), "txtPassword")->echoMode(), QLineEdit::Password);
+    QVERIFY(Widget<QComboBox>(d.get(), "ComboServer")->isEditable());
     QCOMPARE(d->palette().color(QPalette::Window), QColor(Qt::white));
     QCOMPARE(d->minimumSize(), d->maximumSize());
-    QVERIFY(!d->ImageSi->isVisible() && !d->imageNo->isVisible());
+    QVERIFY(!Widget<QLabel>(d.get(), "ImageSi")->isVisible()
+            && !Widget<QLabel>(d.get(), "imageNo")->isVisible());
 }
 
 void TstFormConfigurazione::caricamento_data()
@@ -172,13 +176,18 @@ void TstFormConfigurazione::caricamento()
     QVERIFY(modali.visti.isEmpty());
     QVERIFY(b.errori.isEmpty());
     QVERIFY(d->isEnabled());
-    QCOMPARE(d->ComboServer->currentText(), composta ? QStringLiteral("SRV1\\SQLEXPRESS") : QString());
-    QCOMPARE(d->txtUtente->text(), composta ? QStringLiteral("sa") : QString());
-    QCOMPARE(d->txtPassword->text(), composta ? QStringLiteral("segreta") : QString());
-    QCOMPARE(d->txtDatabase->text(), composta ? QStringLiteral("Negozio") : QString());
+    QCOMPARE(Widget<QComboBox>(d.get(), "ComboServer")->currentText(),
+             composta ? QStringLiteral("SRV1\\SQLEXPRESS") : QString());
+    QCOMPARE(Widget<QLineEdit>(d.get(), "txtUtente")->text(), composta ? QStringLiteral("sa") : QString());
+    QCOMPARE(Widget<QLineEdit>(d.get(), "txtPassword")->text(),
+             composta ? QStringLiteral("segreta") : QString());
+    QCOMPARE(Widget<QLineEdit>(d.get(), "txtDatabase")->text(),
+             composta ? QStringLiteral("Negozio") : QString());
     QCOMPARE(d->StringaReale(), composta ? Mascherato.arg("segreta") : aMano);
-    QCOMPARE(d->txtStringa->toPlainText(), composta ? Mascherato.arg(Maschera("segreta")) : aMano);
-    QVERIFY(!d->ImageSi->isVisible() && !d->imageNo->isVisible());
+    QCOMPARE(Widget<QPlainTextEdit>(d.get(), "txtStringa")->toPlainText(),
+             composta ? Mascherato.arg(Maschera("segreta")) : aMano);
+    QVERIFY(!Widget<QLabel>(d.get(), "ImageSi")->isVisible()
+            && !Widget<QLabel>(d.get(), "imageNo")->isVisible());
 }
 
 void TstFormConfigurazione::ricomposizione_data()
@@ -210,8 +219,8 @@ void TstFormConfigurazione::ricomposizione()
     QCOMPARE(d->StringaReale(), attesa);
     if (testo.isEmpty())
         QVERIFY(attesa.contains(";PWD=;DATABASE="));
-    const QString password = d->txtPassword->text();
-    QCOMPARE(d->txtStringa->toPlainText(),
+    const QString password = Widget<QLineEdit>(d.get(), "txtPassword")->text();
+    QCOMPARE(Widget<QPlainTextEdit>(d.get(), "txtStringa")->toPlainText(),
              QString(attesa).replace("PWD=" + password + ";", "PWD=" + Maschera(password) + ";"));
 }
 
@@ -221,13 +230,13 @@ void TstFormConfigurazione::passwordConPuntoEVirgola()
 {
     Banco b;
     auto d = b.Apri();
-    Digita(d->ComboServer, "SRV1");
-    Digita(d->txtUtente, "sa");
-    Digita(d->txtPassword, "x;DATABASE=altro");
-    Digita(d->txtDatabase, "Negozio");
+    Digita(Widget<QComboBox>(d.get(), "ComboServer"), "SRV1");
+    Digita(Widget<QLineEdit>(d.get(), "txtUtente"), "sa");
+    Digita(Widget<QLineEdit>(d.get(), "txtPassword"), "x;DATABASE=altro");
+    Digita(Widget<QLineEdit>(d.get(), "txtDatabase"), "Negozio");
     const QString attesa = QStringLiteral("Provider=SQLOLEDB;Data Source=SRV1;UID=sa;PWD=\"x;DATABASE=altro\";DATABASE=Negozio");
     QCOMPARE(d->StringaReale(), attesa);
-    QVERIFY(!d->txtStringa->toPlainText().contains("altro"));
+    QVERIFY(!Widget<QPlainTextEdit>(d.get(), "txtStringa")->toPlainText().contains("altro"));
 
     const ConnessioneClient client = TraduciStringaConnessione(d->StringaReale(), b.piattaforma.CartellaProgramma());
     QVERIFY2(client.nomeDatabase.contains("PWD={x;DATABASE=altro}"), qPrintable(client.nomeDatabase));
@@ -236,7 +245,7 @@ void TstFormConfigurazione::passwordConPuntoEVirgola()
     QStringList provate;
     d->provaConnessione = [&](const QString& s, QString*) { provate << s; return true; };
     RispondiModali modali;
-    QTest::mouseClick(d->cmdDBSalva, Qt::LeftButton);
+    QTest::mouseClick(Widget<QPushButton>(d.get(), "cmdDBSalva"), Qt::LeftButton);
     QCOMPARE(provate, QStringList{attesa});
     QCOMPARE(b.modulo.LeggiParametro("StrConnPrincipale"), attesa);
     QCOMPARE(b.modulo.LeggiParametro("StrConnPrincipalePassword"), QStringLiteral("x;DATABASE=altro"));
@@ -250,10 +259,10 @@ void TstFormConfigurazione::utenteConGraffa()
     Banco b;
     b.ScriviComposta(QStringLiteral("Pw.Segreta-4711"));
     auto d = b.Apri();
-    Digita(d->txtUtente, "{ufficio");
+    Digita(Widget<QLineEdit>(d.get(), "txtUtente"), "{ufficio");
     QCOMPARE(d->StringaReale(), QStringLiteral("Provider=SQLOLEDB;Data Source=SRV1\\SQLEXPRESS;UID=\"{ufficio\";"
                                                "PWD=Pw.Segreta-4711;DATABASE=Negozio"));
-    const QString mostrata = d->txtStringa->toPlainText();
+    const QString mostrata = Widget<QPlainTextEdit>(d.get(), "txtStringa")->toPlainText();
     QVERIFY2(mostrata.endsWith(";PWD=" + Maschera("Pw.Segreta-4711") + ";DATABASE=Negozio"), qPrintable(mostrata));
     const ConnessioneClient client = TraduciStringaConnessione(d->StringaReale(), b.piattaforma.CartellaProgramma());
     QVERIFY2(client.nomeDatabase.contains(";UID={{ufficio};PWD=Pw.Segreta-4711;Database=Negozio"),
@@ -292,24 +301,25 @@ void TstFormConfigurazione::modificaAMano()
     auto d = b.Apri();
     const int valore = int(prefisso.size()) + 4;
 
-    QTextCursor c = d->txtStringa->textCursor();
+    QTextCursor c = Widget<QPlainTextEdit>(d.get(), "txtStringa")->textCursor();
     c.setPosition(valore + da);
     c.setPosition(valore + a, QTextCursor::KeepAnchor);
-    d->txtStringa->setTextCursor(c);
-    d->txtStringa->setFocus();
+    Widget<QPlainTextEdit>(d.get(), "txtStringa")->setTextCursor(c);
+    Widget<QPlainTextEdit>(d.get(), "txtStringa")->setFocus();
     for (QChar t : tasti) {
         if (t == '\b')
-            QTest::keyClick(d->txtStringa, Qt::Key_Backspace);
+            QTest::keyClick(Widget<QPlainTextEdit>(d.get(), "txtStringa"), Qt::Key_Backspace);
         else
-            QTest::keyClick(d->txtStringa, t.toLatin1());
+            QTest::keyClick(Widget<QPlainTextEdit>(d.get(), "txtStringa"), t.toLatin1());
     }
 
     const QString m = Maschera("x");
     const QString attesa = prefisso + QString(dopo).replace("***", m + m + m);
     QCOMPARE(d->StringaReale(), attesa);
-    QCOMPARE(d->txtStringa->toPlainText(), FormConfigurazione::MascheraPassword(attesa, m[0]));
-    QVERIFY(!d->txtStringa->toPlainText().contains("PWD=a"));
-    QVERIFY(!d->txtStringa->toPlainText().contains("abc"));
+    QCOMPARE(Widget<QPlainTextEdit>(d.get(), "txtStringa")->toPlainText(),
+             FormConfigurazione::MascheraPassword(attesa, m[0]));
+    QVERIFY(!Widget<QPlainTextEdit>(d.get(), "txtStringa")->toPlainText().contains("PWD=a"));
+    QVERIFY(!Widget<QPlainTextEdit>(d.get(), "txtStringa")->toPlainText().contains("abc"));
 }
 
 // A successful test stores the five keys in order, the password-bearing ones
@@ -319,10 +329,10 @@ void TstFormConfigurazione::salvaComposta()
     Banco b;
     b.Scrivi("AltraChiave", "resta");
     auto d = b.Apri();
-    Digita(d->ComboServer, "SRV1\\SQLEXPRESS");
-    Digita(d->txtUtente, " sa ");
-    Digita(d->txtPassword, "Pa55word!");
-    Digita(d->txtDatabase, "Negozio");
+    Digita(Widget<QComboBox>(d.get(), "ComboServer"), "SRV1\\SQLEXPRESS");
+    Digita(Widget<QLineEdit>(d.get(), "txtUtente"), " sa ");
+    Digita(Widget<QLineEdit>(d.get(), "txtPassword"), "Pa55word!");
+    Digita(Widget<QLineEdit>(d.get(), "txtDatabase"), "Negozio");
     const QString attesa = QStringLiteral("Provider=SQLOLEDB;Data Source=SRV1\\SQLEXPRESS;UID=sa;PWD=Pa55word!;DATABASE=Negozio");
 
     bool disabilitato = false;
@@ -333,7 +343,7 @@ void TstFormConfigurazione::salvaComposta()
         return true;
     };
     RispondiModali modali;
-    QTest::mouseClick(d->cmdDBSalva, Qt::LeftButton);
+    QTest::mouseClick(Widget<QPushButton>(d.get(), "cmdDBSalva"), Qt::LeftButton);
 
     QVERIFY(disabilitato && occupato);
     QVERIFY(d->isEnabled());
@@ -342,7 +352,8 @@ void TstFormConfigurazione::salvaComposta()
     QCOMPARE(modali.visti[0].titolo, QStringLiteral("Database OK"));
     QCOMPARE(modali.visti[0].testo, QStringLiteral("Database Principale Collegato Correttamente!!"));
     QCOMPARE(modali.visti[0].icona, QMessageBox::Information);
-    QVERIFY(d->ImageSi->isVisible() && !d->imageNo->isVisible());
+    QVERIFY(Widget<QLabel>(d.get(), "ImageSi")->isVisible()
+            && !Widget<QLabel>(d.get(), "imageNo")->isVisible());
     QCOMPARE(b.modulo.StringaConnessione, attesa);
 
     QCOMPARE(b.modulo.LeggiParametro("StrConnPrincipale"), attesa);
@@ -371,11 +382,11 @@ void TstFormConfigurazione::salvaAManoSuSqlite()
     b.ScriviComposta();
     auto d = b.Apri();
     const QString aMano = QStringLiteral("Provider=SQLite;Data Source=negozio.db");
-    d->txtStringa->selectAll();
-    QTest::keyClicks(d->txtStringa, "  " + aMano + " ");
+    Widget<QPlainTextEdit>(d.get(), "txtStringa")->selectAll();
+    QTest::keyClicks(Widget<QPlainTextEdit>(d.get(), "txtStringa"), "  " + aMano + " ");
 
     RispondiModali modali;
-    QTest::mouseClick(d->cmdDBSalva, Qt::LeftButton);
+    QTest::mouseClick(Widget<QPushButton>(d.get(), "cmdDBSalva"), Qt::LeftButton);
     QCOMPARE(modali.visti.size(), 1);
     QCOMPARE(modali.visti[0].titolo, QStringLiteral("Database OK"));
     QCOMPARE(b.modulo.StringaConnessione, aMano);
@@ -387,7 +398,7 @@ void TstFormConfigurazione::salvaAManoSuSqlite()
     // The next opening shows empty parts and the typed string.
     d.reset();
     auto ancora = b.Apri();
-    QCOMPARE(ancora->txtUtente->text(), QString());
+    QCOMPARE(Widget<QLineEdit>(ancora.get(), "txtUtente")->text(), QString());
     QCOMPARE(ancora->StringaReale(), aMano);
 }
 
@@ -422,15 +433,16 @@ void TstFormConfigurazione::databaseSenzaTabelle()
     b.ScriviComposta();
     const QByteArray primaFile = b.piattaforma.Leggi("term.ini");
     auto d = b.Apri();
-    d->txtStringa->selectAll();
-    QTest::keyClicks(d->txtStringa, stringa);
+    Widget<QPlainTextEdit>(d.get(), "txtStringa")->selectAll();
+    QTest::keyClicks(Widget<QPlainTextEdit>(d.get(), "txtStringa"), stringa);
 
     RispondiModali modali;
-    QTest::mouseClick(d->cmdDBSalva, Qt::LeftButton);
+    QTest::mouseClick(Widget<QPushButton>(d.get(), "cmdDBSalva"), Qt::LeftButton);
     QCOMPARE(modali.visti.size(), 1);
     QCOMPARE(modali.visti[0].titolo, QStringLiteral("Impossibile Connettere il Database Principale!! "));
     QVERIFY2(modali.visti[0].testo.contains(testo), qPrintable(modali.visti[0].testo));
-    QVERIFY(!d->ImageSi->isVisible() && d->imageNo->isVisible());
+    QVERIFY(!Widget<QLabel>(d.get(), "ImageSi")->isVisible()
+            && Widget<QLabel>(d.get(), "imageNo")->isVisible());
     QCOMPARE(b.piattaforma.Leggi("term.ini"), primaFile);
     QVERIFY(b.errori.isEmpty());
     QCOMPARE(QFileInfo(b.piattaforma.Percorso("vuoto.db")).size(), 0);   // the test does not write in it
@@ -459,10 +471,10 @@ void TstFormConfigurazione::provaFallita()
     Banco b;
     b.Scrivi("StrConnPrincipale", "Provider=SQLite;Data Source=vecchio.db");
     auto d = b.Apri();
-    Digita(d->ComboServer, QStringLiteral("127.0.0.1,%1").arg(porta));
-    Digita(d->txtUtente, "sa");
-    Digita(d->txtPassword, "Segreta;42");
-    Digita(d->txtDatabase, "Negozio");
+    Digita(Widget<QComboBox>(d.get(), "ComboServer"), QStringLiteral("127.0.0.1,%1").arg(porta));
+    Digita(Widget<QLineEdit>(d.get(), "txtUtente"), "sa");
+    Digita(Widget<QLineEdit>(d.get(), "txtPassword"), "Segreta;42");
+    Digita(Widget<QLineEdit>(d.get(), "txtDatabase"), "Negozio");
     const QByteArray primaFile = b.piattaforma.Leggi("term.ini");
     b.modulo.StringaConnessione = QStringLiteral("prima");
 
@@ -473,7 +485,7 @@ void TstFormConfigurazione::provaFallita()
     RispondiModali modali;
     QElapsedTimer t;
     t.start();
-    QTest::mouseClick(d->cmdDBSalva, Qt::LeftButton);
+    QTest::mouseClick(Widget<QPushButton>(d.get(), "cmdDBSalva"), Qt::LeftButton);
     const qint64 durata = t.elapsed();
 
     QCOMPARE(modali.visti.size(), 1);
@@ -481,7 +493,8 @@ void TstFormConfigurazione::provaFallita()
     QCOMPARE(modali.visti[0].icona, QMessageBox::Critical);
     QVERIFY(!modali.visti[0].testo.trimmed().isEmpty());
     QVERIFY2(!modali.visti[0].testo.contains("Segreta"), qPrintable(modali.visti[0].testo));
-    QVERIFY(!d->ImageSi->isVisible() && d->imageNo->isVisible());
+    QVERIFY(!Widget<QLabel>(d.get(), "ImageSi")->isVisible()
+            && Widget<QLabel>(d.get(), "imageNo")->isVisible());
     QVERIFY(d->isEnabled());
     QVERIFY(!QApplication::overrideCursor());
     QCOMPARE(b.piattaforma.Leggi("term.ini"), primaFile);
@@ -516,15 +529,15 @@ void TstFormConfigurazione::ricercaServer()
     auto d = b.Apri(600);
 
     QStringList elenco;
-    for (int i = 0; i < d->ComboServer->count(); ++i)
-        elenco << d->ComboServer->itemText(i);
+    for (int i = 0; i < Widget<QComboBox>(d.get(), "ComboServer")->count(); ++i)
+        elenco << Widget<QComboBox>(d.get(), "ComboServer")->itemText(i);
     QCOMPARE(elenco, (QStringList{"SRV1", "SRV1\\SQLEXPRESS"}));
     QCOMPARE(b.browser.richieste, QList<QByteArray>{QByteArray(1, 0x02)});
-    QCOMPARE(d->ComboServer->currentText(), QStringLiteral("SRV1\\SQLEXPRESS"));
+    QCOMPARE(Widget<QComboBox>(d.get(), "ComboServer")->currentText(), QStringLiteral("SRV1\\SQLEXPRESS"));
     QCOMPARE(d->StringaReale(), Mascherato.arg("segreta"));
 
     // Picking a name from the list recomposes the string.
-    d->ComboServer->setCurrentIndex(0);
+    Widget<QComboBox>(d.get(), "ComboServer")->setCurrentIndex(0);
     QVERIFY(d->StringaReale().startsWith("Provider=SQLOLEDB;Data Source=SRV1;UID=sa;"));
 }
 
@@ -550,7 +563,7 @@ void TstFormConfigurazione::clientMancante()
                             "Disponibili in Automatico!"));
     QCOMPARE(modali.visti[0].icona, QMessageBox::Information);
     QVERIFY(b.browser.richieste.isEmpty());
-    QCOMPARE(d->txtUtente->text(), QStringLiteral("sa"));
+    QCOMPARE(Widget<QLineEdit>(d.get(), "txtUtente")->text(), QStringLiteral("sa"));
     QCOMPARE(d->StringaReale(), Mascherato.arg("segreta"));
     QVERIFY(d->isEnabled());
     QVERIFY(b.errori.isEmpty());

@@ -75,12 +75,12 @@ QStringList Codici(FrmDaContare* d)
 /// Types into the filter and waits for the list that follows it.
 void Filtra(FrmDaContare* d, const QString& testo)
 {
-    d->txtFiltro->setFocus();
-    d->txtFiltro->selectAll();
+    Widget<QLineEdit>(d, "txtFiltro")->setFocus();
+    Widget<QLineEdit>(d, "txtFiltro")->selectAll();
     if (testo.isEmpty())
-        QTest::keyClick(d->txtFiltro, Qt::Key_Delete);
+        QTest::keyClick(Widget<QLineEdit>(d, "txtFiltro"), Qt::Key_Delete);
     else
-        QTest::keyClicks(d->txtFiltro, testo);
+        QTest::keyClicks(Widget<QLineEdit>(d, "txtFiltro"), testo);
     QTest::qWait(400);
 }
 
@@ -88,11 +88,11 @@ void DoppioClic(FrmDaContare* d, int riga)
 {
     QVERIFY(QTest::qWaitForWindowExposed(d));
     const QModelIndex i = d->modello()->index(riga, ModelloDaContare::Descrizione);
-    d->lvwDaContare->scrollTo(i);
-    const QRect r = d->lvwDaContare->visualRect(i);
+    Widget<QTableView>(d, "lvwDaContare")->scrollTo(i);
+    const QRect r = Widget<QTableView>(d, "lvwDaContare")->visualRect(i);
     QVERIFY(r.isValid());
-    QTest::mouseClick(d->lvwDaContare->viewport(), Qt::LeftButton, {}, r.center());
-    QTest::mouseDClick(d->lvwDaContare->viewport(), Qt::LeftButton, {}, r.center());
+    QTest::mouseClick(Widget<QTableView>(d, "lvwDaContare")->viewport(), Qt::LeftButton, {}, r.center());
+    QTest::mouseDClick(Widget<QTableView>(d, "lvwDaContare")->viewport(), Qt::LeftButton, {}, r.center());
 }
 
 /// Runs `agisci` on the "Da contare" window that F3 opens; the window must be
@@ -171,7 +171,8 @@ void TestStrumenti::daContare()
     ConDaContare(p, [&](FrmDaContare* d) {
         QCOMPARE(d->windowTitle(), QStringLiteral("Da contare"));
         QCOMPARE(Codici(d), (QStringList{"A1", "C3", "D4", "E5"}));
-        QCOMPARE(d->lblRiepilogo->text(), QStringLiteral("Da contare: 4 prodotti, valore 32,50 €"));
+        QCOMPARE(Widget<QLabel>(d, "lblRiepilogo")->text(),
+                 QStringLiteral("Da contare: 4 prodotti, valore 32,50 €"));
         const QModelIndex c3 = d->modello()->index(1, 0);
         QCOMPARE(d->modello()->data(c3.siblingAtColumn(ModelloDaContare::Barcode)).toString(),
                  QStringLiteral("8000000000035"));
@@ -183,21 +184,24 @@ void TestStrumenti::daContare()
 
         Filtra(d, QStringLiteral("PASTA"));   // by description, any letter case
         QCOMPARE(Codici(d), QStringList{"E5"});
-        QCOMPARE(d->lblRiepilogo->text(), QStringLiteral("Da contare: 1 prodotto, valore 10,00 €"));
+        QCOMPARE(Widget<QLabel>(d, "lblRiepilogo")->text(),
+                 QStringLiteral("Da contare: 1 prodotto, valore 10,00 €"));
         Filtra(d, QStringLiteral("d4"));      // by code
         QCOMPARE(Codici(d), QStringList{"D4"});
         Filtra(d, QStringLiteral("o_"));      // a wildcard is a plain character here
         QCOMPARE(Codici(d), QStringList{});
-        QCOMPARE(d->lblRiepilogo->text(), QStringLiteral("Da contare: 0 prodotti, valore 0,00 €"));
+        QCOMPARE(Widget<QLabel>(d, "lblRiepilogo")->text(),
+                 QStringLiteral("Da contare: 0 prodotti, valore 0,00 €"));
         if (db.motore() != Motore::OdbcSqlite) {   // SQLite's own LIKE there, without [x]
             Filtra(d, QStringLiteral("100%"));
             QCOMPARE(Codici(d), QStringList{"D4"});
         }
         Filtra(d, QString());
 
-        d->chkEliminati->click();
+        Widget<QCheckBox>(d, "chkEliminati")->click();
         QCOMPARE(Codici(d), QStringList{"X2"});
-        QCOMPARE(d->lblRiepilogo->text(), QStringLiteral("Da contare: 1 prodotto, valore 2,00 €"));
+        QCOMPARE(Widget<QLabel>(d, "lblRiepilogo")->text(),
+                 QStringLiteral("Da contare: 1 prodotto, valore 2,00 €"));
         DoppioClic(d, 0);
         QVERIFY(!d->isVisible());
     });
@@ -212,9 +216,10 @@ void TestStrumenti::daContare()
 
     ConDaContare(p, [&](FrmDaContare* d) {
         QCOMPARE(Codici(d), (QStringList{"A1", "C3", "D4", "E5"}));
-        d->lvwDaContare->setFocus();
-        d->lvwDaContare->setCurrentIndex(d->modello()->index(0, 0));
-        QTest::keyClick(d->lvwDaContare, Qt::Key_Return);   // Enter chooses as a double click does
+        Widget<QTableView>(d, "lvwDaContare")->setFocus();
+        Widget<QTableView>(d, "lvwDaContare")->setCurrentIndex(d->modello()->index(0, 0));
+        // Enter chooses as a double click does
+        QTest::keyClick(Widget<QTableView>(d, "lvwDaContare"), Qt::Key_Return);
         QVERIFY(!d->isVisible());
     });
     QCOMPARE(p.Widget<QLineEdit>("TxtIdProdotto")->text(), QStringLiteral("1"));
@@ -225,7 +230,7 @@ void TestStrumenti::daContare()
     // closing without a choice loads nothing
     ConDaContare(p, [&](FrmDaContare* d) {
         QCOMPARE(Codici(d), (QStringList{"C3", "D4", "E5"}));
-        d->cmdChiudi->click();
+        Widget<QPushButton>(d, "cmdChiudi")->click();
     });
     QCOMPARE(p.Widget<QLineEdit>("TxtIdProdotto")->text(), QString());
     QVERIFY(p.errori.isEmpty());
@@ -243,11 +248,12 @@ void TestStrumenti::daContarePagine()
     db.Riempi(molti, {}, {Contato(QStringLiteral("Prodotto 7"), QString(), 1, 1, 1, 7, 0, QStringLiteral("P0007"))});
     FinestraProva p(db.Stringa());
     ConDaContare(p, [&](FrmDaContare* d) {
-        QCOMPARE(d->lblRiepilogo->text(), QStringLiteral("Da contare: 449 prodotti, valore 449,00 €"));
+        QCOMPARE(Widget<QLabel>(d, "lblRiepilogo")->text(),
+                 QStringLiteral("Da contare: 449 prodotti, valore 449,00 €"));
         QCOMPARE(d->modello()->rowCount(), ModelloDaContare::RighePagina);
         QVERIFY(d->modello()->canFetchMore({}));
         for (int i = 0; i < 10 && d->modello()->canFetchMore({}); ++i) {
-            d->lvwDaContare->scrollToBottom();
+            Widget<QTableView>(d, "lvwDaContare")->scrollToBottom();
             QTest::qWait(50);
         }
         QCOMPARE(d->modello()->rowCount(), 449);
@@ -332,9 +338,9 @@ void TestStrumenti::conteggioCieco()
     QTRY_COMPARE(Widget<QLabel>(&f, "lblAvanzamento")->text(), QStringLiteral("Contati 2 di 5 prodotti"));
 
     ConDaContare(p, [&](FrmDaContare* d) {
-        QVERIFY(d->lvwDaContare->isColumnHidden(ModelloDaContare::Giacenza));
-        QVERIFY(d->lvwDaContare->isColumnHidden(ModelloDaContare::Valore));
-        QCOMPARE(d->lblRiepilogo->text(), QStringLiteral("Da contare: 3 prodotti"));
+        QVERIFY(Widget<QTableView>(d, "lvwDaContare")->isColumnHidden(ModelloDaContare::Giacenza));
+        QVERIFY(Widget<QTableView>(d, "lvwDaContare")->isColumnHidden(ModelloDaContare::Valore));
+        QCOMPARE(Widget<QLabel>(d, "lblRiepilogo")->text(), QStringLiteral("Da contare: 3 prodotti"));
     });
     QVERIFY(p.errori.isEmpty());
 }

@@ -123,47 +123,48 @@ private Q_SLOTS:
             QVERIFY2(l, nome);
             QCOMPARE(l->text(), QString::fromUtf8(testo));
         }
-        QCOMPARE(d->Frame2->objectName(), QStringLiteral("Frame2"));
-        QCOMPARE(d->Frame2->title(), QStringLiteral("DETTAGLIO PRODOTTO"));
-        QCOMPARE(d->cmdSalva->text(), QStringLiteral("&Salva Dati"));
-        QCOMPARE(d->cmdSalva->toolTip(), QStringLiteral("Modifica Dati"));
-        QCOMPARE(d->CmdEsci->text(), QStringLiteral("&ESCI"));
-        for (QLabel* l : {d->lblCodice, d->lblDescrizione}) {
+        QCOMPARE(Widget<QGroupBox>(d, "Frame2")->objectName(), QStringLiteral("Frame2"));
+        QCOMPARE(Widget<QGroupBox>(d, "Frame2")->title(), QStringLiteral("DETTAGLIO PRODOTTO"));
+        QCOMPARE(Widget<QPushButton>(d, "cmdSalva")->text(), QStringLiteral("&Salva Dati"));
+        QCOMPARE(Widget<QPushButton>(d, "cmdSalva")->toolTip(), QStringLiteral("Modifica Dati"));
+        QCOMPARE(Widget<QPushButton>(d, "CmdEsci")->text(), QStringLiteral("&ESCI"));
+        for (QLabel* l : {Widget<QLabel>(d, "lblCodice"), Widget<QLabel>(d, "lblDescrizione")}) {
             QCOMPARE(l->font().pointSize(), 26);
             QVERIFY(l->font().bold());
             QVERIFY(l->autoFillBackground());
             QCOMPARE(l->textFormat(), Qt::PlainText);   // a description may start with "<B>"
         }
-        QCOMPARE(d->lblCodice->palette().color(QPalette::Window), QColor(192, 255, 192));
-        QCOMPARE(d->lblDescrizione->palette().color(QPalette::Window), QColor(128, 255, 128));
-        QCOMPARE(d->txtBarcodeForn->font().pointSize(), 36);
-        QCOMPARE(d->txtBarcodeForn->palette().color(QPalette::Text), QColor(Qt::red));
-        QVERIFY(d->TxtDetCodiceLoro->isReadOnly());
-        QVERIFY(d->txtBarcodeForn2->isReadOnly());
+        QCOMPARE(Widget<QLabel>(d, "lblCodice")->palette().color(QPalette::Window), QColor(192, 255, 192));
+        QCOMPARE(Widget<QLabel>(d, "lblDescrizione")->palette().color(QPalette::Window),
+                 QColor(128, 255, 128));
+        QCOMPARE(Widget<QLineEdit>(d, "txtBarcodeForn")->font().pointSize(), 36);
+        QCOMPARE(Widget<QLineEdit>(d, "txtBarcodeForn")->palette().color(QPalette::Text), QColor(Qt::red));
+        QVERIFY(Widget<QLineEdit>(d, "TxtDetCodiceLoro")->isReadOnly());
+        QVERIFY(Widget<QLineEdit>(d, "txtBarcodeForn2")->isReadOnly());
 
         // filled from the main window's detail
-        QCOMPARE(d->lblCodice->text(), QStringLiteral("A001"));
-        QCOMPARE(d->lblDescrizione->text(), QStringLiteral("Penna blu"));
-        QCOMPARE(d->txtBarcodeForn->text(), QStringLiteral("800111"));
-        QCOMPARE(d->TxtDetCodiceLoro->text(), QStringLiteral("A001"));
-        QCOMPARE(d->txtDescrizione1->text(), QStringLiteral("Penna blu"));
-        QCOMPARE(d->txtPrVe1->text(), QStringLiteral("1.234,50 €"));
-        QCOMPARE(d->txtPrAcq1->text(), QStringLiteral("800,00 €"));
-        QCOMPARE(d->txtBarcodeForn2->text(), QStringLiteral("800111"));
+        QCOMPARE(Widget<QLabel>(d, "lblCodice")->text(), QStringLiteral("A001"));
+        QCOMPARE(Widget<QLabel>(d, "lblDescrizione")->text(), QStringLiteral("Penna blu"));
+        QCOMPARE(Widget<QLineEdit>(d, "txtBarcodeForn")->text(), QStringLiteral("800111"));
+        QCOMPARE(Widget<QLineEdit>(d, "TxtDetCodiceLoro")->text(), QStringLiteral("A001"));
+        QCOMPARE(Widget<QLineEdit>(d, "txtDescrizione1")->text(), QStringLiteral("Penna blu"));
+        QCOMPARE(Widget<QLineEdit>(d, "txtPrVe1")->text(), QStringLiteral("1.234,50 €"));
+        QCOMPARE(Widget<QLineEdit>(d, "txtPrAcq1")->text(), QStringLiteral("800,00 €"));
+        QCOMPARE(Widget<QLineEdit>(d, "txtBarcodeForn2")->text(), QStringLiteral("800111"));
 
         // focus starts in the barcode, highlighted and selected
-        QCOMPARE(QApplication::focusWidget(), d->txtBarcodeForn);
-        QCOMPARE(d->txtBarcodeForn->selectedText(), QStringLiteral("800111"));
-        QCOMPARE(Sfondo(d->txtBarcodeForn), QColor(255, 255, 128));
+        QCOMPARE(QApplication::focusWidget(), Widget<QLineEdit>(d, "txtBarcodeForn"));
+        QCOMPARE(Widget<QLineEdit>(d, "txtBarcodeForn")->selectedText(), QStringLiteral("800111"));
+        QCOMPARE(Sfondo(Widget<QLineEdit>(d, "txtBarcodeForn")), QColor(255, 255, 128));
 
         // Tab: barcode -> save -> exit -> barcode, nothing else
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), d->cmdSalva);
-        QCOMPARE(Sfondo(d->txtBarcodeForn), QColor(Qt::white));
+        QCOMPARE(QApplication::focusWidget(), Widget<QPushButton>(d, "cmdSalva"));
+        QCOMPARE(Sfondo(Widget<QLineEdit>(d, "txtBarcodeForn")), QColor(Qt::white));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), d->CmdEsci);
+        QCOMPARE(QApplication::focusWidget(), Widget<QPushButton>(d, "CmdEsci"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), d->txtBarcodeForn);
+        QCOMPARE(QApplication::focusWidget(), Widget<QLineEdit>(d, "txtBarcodeForn"));
     }
 
     void centratoSullaFinestra()
@@ -185,7 +186,8 @@ private Q_SLOTS:
     {
         FrmModificaDati* d = Apri(Penna(), true);
         const QStringList prima = Prodotto("Prodotti", 1);
-        for (QLineEdit* atteso : {d->txtDescrizione1, d->txtPrVe1, d->txtPrAcq1, d->txtPrAcq1}) {
+        for (QLineEdit* atteso : {Widget<QLineEdit>(d, "txtDescrizione1"), Widget<QLineEdit>(d, "txtPrVe1"),
+                                  Widget<QLineEdit>(d, "txtPrAcq1"), Widget<QLineEdit>(d, "txtPrAcq1")}) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
             QCOMPARE(QApplication::focusWidget(), atteso);
             QCOMPARE(Sfondo(atteso), QColor(255, 255, 128));
@@ -195,8 +197,8 @@ private Q_SLOTS:
         QCOMPARE(Prodotto("Prodotti", 1), prima);
 
         // a focused button answers Enter
-        d->CmdEsci->setFocus();
-        QTest::keyClick(d->CmdEsci, Qt::Key_Return);
+        Widget<QPushButton>(d, "CmdEsci")->setFocus();
+        QTest::keyClick(Widget<QPushButton>(d, "CmdEsci"), Qt::Key_Return);
         QVERIFY(!d->isVisible());
         QCOMPARE(m_pulizie, 1);
         QCOMPARE(Prodotto("Prodotti", 1), prima);
@@ -230,14 +232,14 @@ private Q_SLOTS:
         DatiModificaProdotto dati = Penna();
         dati.prezzoVendita = iniziale;
         FrmModificaDati* d = Apri(dati, true);
-        d->txtPrVe1->setFocus(Qt::OtherFocusReason);
-        d->txtPrVe1->deselect();
-        d->txtPrVe1->end(false);
-        Digita(d->txtPrVe1, digitato);
-        QCOMPARE(d->txtPrVe1->text(), visto);
-        d->txtPrAcq1->setFocus(Qt::MouseFocusReason);
-        QCOMPARE(d->txtPrVe1->text(), uscendo);
-        QCOMPARE(Sfondo(d->txtPrVe1), QColor(Qt::white));
+        Widget<QLineEdit>(d, "txtPrVe1")->setFocus(Qt::OtherFocusReason);
+        Widget<QLineEdit>(d, "txtPrVe1")->deselect();
+        Widget<QLineEdit>(d, "txtPrVe1")->end(false);
+        Digita(Widget<QLineEdit>(d, "txtPrVe1"), digitato);
+        QCOMPARE(Widget<QLineEdit>(d, "txtPrVe1")->text(), visto);
+        Widget<QLineEdit>(d, "txtPrAcq1")->setFocus(Qt::MouseFocusReason);
+        QCOMPARE(Widget<QLineEdit>(d, "txtPrVe1")->text(), uscendo);
+        QCOMPARE(Sfondo(Widget<QLineEdit>(d, "txtPrVe1")), QColor(Qt::white));
     }
 
     void tastierinoPrezzo_data()
@@ -257,7 +259,7 @@ private Q_SLOTS:
         QFETCH(int, tasto);
         QFETCH(QString, testo);
         FrmModificaDati* d = Apri(Penna(), true);
-        QLineEdit* campo = acquisto ? d->txtPrAcq1 : d->txtPrVe1;
+        QLineEdit* campo = acquisto ? Widget<QLineEdit>(d, "txtPrAcq1") : Widget<QLineEdit>(d, "txtPrVe1");
         campo->setFocus(Qt::OtherFocusReason);
         campo->selectAll();
         Digita(campo, QStringLiteral("12"));
@@ -265,7 +267,7 @@ private Q_SLOTS:
         QTest::sendKeyEvent(QTest::Click, campo, Qt::Key(tasto), testo, Qt::KeypadModifier);
         Digita(campo, QStringLiteral("5"));
         QCOMPARE(campo->text(), QStringLiteral("12,5"));
-        d->txtBarcodeForn->setFocus(Qt::MouseFocusReason);
+        Widget<QLineEdit>(d, "txtBarcodeForn")->setFocus(Qt::MouseFocusReason);
         QCOMPARE(campo->text(), QStringLiteral("12,50"));
     }
 
@@ -310,10 +312,10 @@ private Q_SLOTS:
         dati.prezzoVendita = vendita;
         dati.prezzoAcquisto = acquisto;
         FrmModificaDati* d = Apri(dati, daProdotti);
-        QTest::keyClicks(d->txtBarcodeForn, "999000 ");   // replaces the selected barcode
-        d->txtDescrizione1->setText("  Penna rossa ");
+        QTest::keyClicks(Widget<QLineEdit>(d, "txtBarcodeForn"), "999000 ");   // replaces the selected barcode
+        Widget<QLineEdit>(d, "txtDescrizione1")->setText("  Penna rossa ");
         RispondiModali modali;
-        QTest::mouseClick(d->cmdSalva, Qt::LeftButton);
+        QTest::mouseClick(Widget<QPushButton>(d, "cmdSalva"), Qt::LeftButton);
 
         QVERIFY(modali.visti.isEmpty());
         QVERIFY(m_errori.isEmpty());
@@ -341,8 +343,8 @@ private Q_SLOTS:
         } chiudi{this};
         const auto Salva = [&](const QString& descrizione, const QString& barcode) {
             FrmModificaDati* d = Apri(Penna(), true);
-            d->txtDescrizione1->setText(descrizione);
-            d->txtBarcodeForn->setText(barcode);
+            Widget<QLineEdit>(d, "txtDescrizione1")->setText(descrizione);
+            Widget<QLineEdit>(d, "txtBarcodeForn")->setText(barcode);
             RispondiModali modali;
             d->cmdSalva_Click();
             const QString testo = modali.visti.isEmpty() ? QString() : modali.visti[0].testo;
@@ -375,9 +377,9 @@ private Q_SLOTS:
         QFETCH(QString, campo);
         const QStringList prima = Prodotto("Prodotti", 1);
         FrmModificaDati* d = Apri(Penna(), true);
-        d->txtPrVe1->setText(vendita);
-        d->txtPrAcq1->setText(acquisto);
-        d->txtBarcodeForn->setText("111");
+        Widget<QLineEdit>(d, "txtPrVe1")->setText(vendita);
+        Widget<QLineEdit>(d, "txtPrAcq1")->setText(acquisto);
+        Widget<QLineEdit>(d, "txtBarcodeForn")->setText("111");
         RispondiModali modali;
         d->cmdSalva_Click();
         QCOMPARE(modali.visti.size(), 1);
@@ -394,7 +396,7 @@ private Q_SLOTS:
     void invioCheChiudeIlMessaggio()
     {
         FrmModificaDati* d = Apri(Penna(), true);
-        d->txtPrVe1->setText("12a");
+        Widget<QLineEdit>(d, "txtPrVe1")->setText("12a");
         QTimer::singleShot(0, [] {
             if (QWidget* box = QApplication::activeModalWidget())
                 QTest::keyPress(box, Qt::Key_Return);
@@ -402,12 +404,12 @@ private Q_SLOTS:
         d->cmdSalva_Click();
         d->activateWindow();   // the window manager's part once the box is gone
         QVERIFY(QTest::qWaitForWindowActive(d));
-        QCOMPARE(QApplication::focusWidget(), d->txtPrVe1);
+        QCOMPARE(QApplication::focusWidget(), Widget<QLineEdit>(d, "txtPrVe1"));
         QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Return);
-        QCOMPARE(QApplication::focusWidget(), d->txtPrVe1);
+        QCOMPARE(QApplication::focusWidget(), Widget<QLineEdit>(d, "txtPrVe1"));
         // the next Enter moves on as usual
-        QTest::keyClick(d->txtPrVe1, Qt::Key_Return);
-        QCOMPARE(QApplication::focusWidget(), d->txtPrAcq1);
+        QTest::keyClick(Widget<QLineEdit>(d, "txtPrVe1"), Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), Widget<QLineEdit>(d, "txtPrAcq1"));
     }
 
     void prodottoEliminatoNelFrattempo()
@@ -415,7 +417,7 @@ private Q_SLOTS:
         FrmModificaDati* d = Apri(Penna(), true);
         EseguiSqlite(m_db, "DELETE FROM Prodotti WHERE IDProdotto = 1");
         const QStringList altra = Prodotto("ProdottiC", 1);
-        d->txtDescrizione1->setText("Nuova");
+        Widget<QLineEdit>(d, "txtDescrizione1")->setText("Nuova");
         RispondiModali modali;
         d->cmdSalva_Click();
         QCOMPARE(modali.visti.size(), 1);
@@ -434,13 +436,13 @@ private Q_SLOTS:
     {
         FrmModificaDati* d = Apri(Penna(), true);
         m_modulo->ConnPrincipale.Close();
-        d->txtDescrizione1->setText("Nuova");
+        Widget<QLineEdit>(d, "txtDescrizione1")->setText("Nuova");
         RispondiModali modali;
         d->cmdSalva_Click();
         QCOMPARE(modali.visti.size(), 1);
         QCOMPARE(modali.visti[0].testo, QStringLiteral("DataBase SQL non Connesso Correttamente!!"));
         QVERIFY(d->isVisible());
-        QCOMPARE(d->txtDescrizione1->text(), QStringLiteral("Nuova"));
+        QCOMPARE(Widget<QLineEdit>(d, "txtDescrizione1")->text(), QStringLiteral("Nuova"));
         QCOMPARE(m_pulizie, 0);
         QCOMPARE(Prodotto("Prodotti", 1)[3], QStringLiteral("Penna blu"));
     }
@@ -459,7 +461,7 @@ private Q_SLOTS:
         QFETCH(QString, trigger);
         FrmModificaDati* d = Apri(Penna(), true);
         EseguiSqlite(m_db, QStringLiteral("CREATE TRIGGER blocca ") + trigger);
-        d->txtDescrizione1->setText("Nuova");
+        Widget<QLineEdit>(d, "txtDescrizione1")->setText("Nuova");
         RispondiModali modali;
         d->cmdSalva_Click();
         QCOMPARE(m_errori.size(), 1);
@@ -477,11 +479,11 @@ private Q_SLOTS:
     void tastoRapidoSalvaLeggeIlPrezzoDigitato()
     {
         FrmModificaDati* d = Apri(Penna(), true);
-        d->txtPrVe1->setFocus(Qt::MouseFocusReason);
-        Digita(d->txtPrVe1, "1.500");
-        QCOMPARE(QApplication::focusWidget(), d->txtPrVe1);
+        Widget<QLineEdit>(d, "txtPrVe1")->setFocus(Qt::MouseFocusReason);
+        Digita(Widget<QLineEdit>(d, "txtPrVe1"), "1.500");
+        QCOMPARE(QApplication::focusWidget(), Widget<QLineEdit>(d, "txtPrVe1"));
         RispondiModali modali;
-        QTest::keyClick(d->txtPrVe1, Qt::Key_S, Qt::AltModifier);
+        QTest::keyClick(Widget<QLineEdit>(d, "txtPrVe1"), Qt::Key_S, Qt::AltModifier);
         QTRY_VERIFY(!d->isVisible());
         QVERIFY(modali.visti.isEmpty());
         QCOMPARE(Prodotto("Prodotti", 1)[1], QStringLiteral("1.5"));
@@ -495,14 +497,14 @@ private Q_SLOTS:
         dati.barcode = QStringLiteral("1234567890123456789012345");
         dati.prezzoVendita = QStringLiteral("12.345,00 €");
         FrmModificaDati* d = Apri(dati, true);
-        QCOMPARE(d->txtBarcodeForn->text(), dati.barcode);
-        QCOMPARE(d->txtPrVe1->text(), dati.prezzoVendita);
+        QCOMPARE(Widget<QLineEdit>(d, "txtBarcodeForn")->text(), dati.barcode);
+        QCOMPARE(Widget<QLineEdit>(d, "txtPrVe1")->text(), dati.prezzoVendita);
         // but nothing more can be typed
-        d->txtBarcodeForn->end(false);
-        QTest::keyClicks(d->txtBarcodeForn, "9");
-        QCOMPARE(d->txtBarcodeForn->text(), dati.barcode);
-        QCOMPARE(d->txtBarcodeForn->maxLength(), 25);
-        QTest::mouseClick(d->cmdSalva, Qt::LeftButton);
+        Widget<QLineEdit>(d, "txtBarcodeForn")->end(false);
+        QTest::keyClicks(Widget<QLineEdit>(d, "txtBarcodeForn"), "9");
+        QCOMPARE(Widget<QLineEdit>(d, "txtBarcodeForn")->text(), dati.barcode);
+        QCOMPARE(Widget<QLineEdit>(d, "txtBarcodeForn")->maxLength(), 25);
+        QTest::mouseClick(Widget<QPushButton>(d, "cmdSalva"), Qt::LeftButton);
         QCOMPARE(Prodotto("Prodotti", 1),
                  (QStringList{"1234567890123456789012345", "12345", "800", "Penna blu"}));
     }

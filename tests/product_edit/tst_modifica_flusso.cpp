@@ -109,13 +109,13 @@ private Q_SLOTS:
                         QTest::keyClick(b, Qt::Key_Return);
                     });
                 }
-            } premi{salva ? d->cmdSalva : d->CmdEsci};
+            } premi{salva ? Widget<QPushButton>(d, "cmdSalva") : Widget<QPushButton>(d, "CmdEsci")};
             QVERIFY(!w.isEnabled());
             QVERIFY(d->isEnabled());
             d->activateWindow();
             QVERIFY(QTest::qWaitForWindowActive(d));
-            visto = d->txtPrVe1->text();
-            QTRY_COMPARE(QApplication::focusWidget(), d->txtBarcodeForn);
+            visto = Widget<QLineEdit>(d, "txtPrVe1")->text();
+            QTRY_COMPARE(QApplication::focusWidget(), Widget<QLineEdit>(d, "txtBarcodeForn"));
             QTest::keyClicks(QApplication::focusWidget(), "999000");
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
             QTest::keyClicks(QApplication::focusWidget(), "Penna rossa");
@@ -123,7 +123,7 @@ private Q_SLOTS:
             QTest::keyClicks(QApplication::focusWidget(), "12.5");
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);   // purchase price emptied
-            QCOMPARE(d->txtPrVe1->text(), QStringLiteral("12,50"));
+            QCOMPARE(Widget<QLineEdit>(d, "txtPrVe1")->text(), QStringLiteral("12,50"));
         };
         QTest::mouseClick(Widget<QPushButton>(&w, "cmdModifica"), Qt::LeftButton);
 
@@ -179,7 +179,7 @@ private Q_SLOTS:
         modali.suDialogo = [](QWidget* d) {
             QTimer::singleShot(0, d, [d] {
                 if (auto* m = qobject_cast<FrmModificaDati*>(d))
-                    m->cmdSalva->click();
+                    Widget<QPushButton>(m, "cmdSalva")->click();
                 else
                     d->close();
             });
@@ -202,7 +202,9 @@ private Q_SLOTS:
             m_p->modulo.ConnPrincipale.Close();
             m_p->modulo.ScriviParametro(QStringLiteral("StrConnPrincipale"), QString());
             auto* d = qobject_cast<FrmModificaDati*>(finestra);
-            QTimer::singleShot(0, finestra, [d, finestra] { d ? d->CmdEsci->click() : (void)finestra->close(); });
+            QTimer::singleShot(0, finestra, [d, finestra] {
+                d ? Widget<QPushButton>(d, "CmdEsci")->click() : (void)finestra->close();
+            });
         };
         QTest::mouseClick(Widget<QPushButton>(&w, "cmdModifica"), Qt::LeftButton);
         QCOMPARE(modali.visti.size(), 2);
