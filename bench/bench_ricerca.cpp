@@ -4,7 +4,7 @@
 // run (sqlite3 with the program's LIKE; the ODBC API on the TDS server).
 // Each figure is a median and a 95th percentile of many samples.
 //
-//   bench_ricerca FILE.db [samples, default 40]
+//   bench_ricerca FILE.db [samples, default 40] [scenarios: avvio,codice,descrizione,sorpasso,elenco]
 //        (FILE.db from contamerce-database crea FILE.db --prodotti 1000000 ...)
 //   The same scenarios on the TDS server when CONTAMERCE_TDS names one, on a
 //   smaller database made there (the server loads rows slowly).
@@ -30,6 +30,7 @@
 #include <QTemporaryDir>
 #include <QTreeView>
 
+#include <malloc.h>
 #include <sql.h>
 #include <sqlext.h>
 #include <sqlite3.h>
@@ -213,8 +214,10 @@ struct Campione {
 
 /// Every scenario on one database, opened through term.ini as a station does.
 void Scenari(const QString& stringa, const QString& cartella, Grezzo& grezzo, int campioni,
-             const Dialetto& dialetto, const std::function<std::unique_ptr<Grezzo>()>& nuovoGrezzo)
+             const Dialetto& dialetto, const std::function<std::unique_ptr<Grezzo>()>& nuovoGrezzo,
+             const QStringList& scelti)
 {
+    auto scelto = [&](const char* nome) { return scelti.isEmpty() || scelti.contains(QLatin1String(nome)); };
     PiattaformaBanco piattaforma(cartella);
     const QString colonne = QStringLiteral("SELECT IDProdotto, CodInterno, Descrizione FROM ");
     auto like = [&](const QString& tabella, const QString& colonna, const QString& modello,
@@ -232,7 +235,7 @@ void Scenari(const QString& stringa, const QString& cartella, Grezzo& grezzo, in
         Modulo scrittore(piattaforma);
         scrittore.ScriviParametro(QStringLiteral("StrConnPrincipale"), stringa);
     }
-    {
+    if (scelto("avvio")) {
         Campione c;
         const int giri = std::max(5, campioni / 4);
         for (int i = 0; i < giri + 1; ++i) {
@@ -295,7 +298,7 @@ void Scenari(const QString& stringa, const QString& cartella, Grezzo& grezzo, in
     }
 
     // --- scan: Enter on a barcode to the product shown, cursor in the quantity
-    {
+    if (scelto("codice")) {
         Campione c;
         for (const Prodotto& p : prodotti) {
             txtCodice->setFocus();
@@ -350,7 +353,7 @@ void Scenari(const QString& stringa, const QString& cartella, Grezzo& grezzo, in
         txtNome->clear();
         CheckTipoRicerca->setChecked(false);
     };
-    {
+    if (scelto("descrizione")) {
         std::vector<QString> inizio, accento, parola, rara;
         for (size_t i = 0; i < prodotti.size(); ++i) {
             const QString& d = prodotti[i].descrizione;
@@ -369,7 +372,7 @@ void Scenari(const QString& stringa, const QString& cartella, Grezzo& grezzo, in
     }
 
     // --- a keystroke that overtakes a slow search --------------------------------
-    {
+    if (scelto("sorpasso")) {
         Campione c;
         CheckTipoRicerca->setChecked(true);
         for (size_t i = 0; i < prodotti.size() && i < 10; ++i) {
@@ -391,7 +394,7 @@ void Scenari(const QString& stringa, const QString& cartella, Grezzo& grezzo, in
     }
 
     // --- Enter on an empty code field: every product ---------------------------
-    {
+    if (scelto("elenco")) {
         Campione primo, tutto;
         long kb = 0, righe = 0;
         size_t byte = 0;
@@ -400,6 +403,7 @@ void Scenari(const QString& stringa, const QString& cartella, Grezzo& grezzo, in
             f.AzzeraRicerca();
             txtCodice->setFocus();
             QCoreApplication::processEvents();
+            malloc_trim(0);   // the last list's memory back to the system: each listing as the first one
             const long prima = RssKb();
             QElapsedTimer t;
             t.start();
@@ -453,10 +457,12 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);   // each figure as soon as it is measured
     if (argc < 2) {
-        std::fprintf(stderr, "Uso: bench_ricerca FILE.db [campioni]\n");
+        std::fprintf(stderr, "Uso: bench_ricerca FILE.db [campioni] [avvio,codice,descrizione,sorpasso,elenco]\n");
         return 1;
     }
     const int campioni = argc > 2 ? std::max(10, std::atoi(argv[2])) : 40;
+    const QStringList scelti = argc > 3 ? QString::fromLocal8Bit(argv[3]).split(QLatin1Char(','), Qt::SkipEmptyParts)
+                                        : QStringList();
     const QFileInfo file(QString::fromLocal8Bit(argv[1]));
     std::printf("mediana / 95o percentile di %d campioni; pittura compresa\n", campioni);
     {
@@ -466,7 +472,7 @@ int main(int argc, char* argv[])
         Scenari(QStringLiteral("Provider=SQLite;Data Source=") + file.absoluteFilePath(), cartella.path(),
                 grezzo, campioni, Dialetto(Dialetto::Tipo::Sqlite), [&] {
                     return std::make_unique<GrezzoSqlite>(file.absoluteFilePath());
-                });
+                }, scelti);
     }
     if (!StringaTds().isEmpty()) {
         const int prodotti = 20000;
@@ -524,7 +530,7 @@ int main(int argc, char* argv[])
         }
         GrezzoOdbc grezzo(db.StringaOdbc());
         Scenari(db.Stringa(), cartella.path(), grezzo, campioni, Dialetto(Dialetto::Tipo::SqlServer),
-                [&] { return std::make_unique<GrezzoOdbc>(db.StringaOdbc()); });
+                [&] { return std::make_unique<GrezzoOdbc>(db.StringaOdbc()); }, scelti);
     } else {
         std::printf("TDS server: CONTAMERCE_TDS non impostata, saltato\n");
     }
