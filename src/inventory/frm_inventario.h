@@ -227,7 +227,7 @@ private:
     void RigaListaCambiata();         // current or selected row of ListProdotti changed
     void SvuotaRisultati();
     void RicercaDescrizioneFinita();  // the worker has a result
-    void MostraRicerca(const EsitoRicerca& esito);
+    void MostraRicerca(EsitoRicerca& esito);
     void ChiusuraRicerca();           // closing steps of a reset or a search
     bool FiltroApplicazione(QObject* oggetto, QEvent* evento);
     // search panel events

@@ -143,26 +143,49 @@ void FrmInventario::RicercaCodice()
             return n;
         };
 
-        // Pass 1: internal codes that begin with the text. A long list (every
-        // product, for an empty field) shows its first rows at once and gets
-        // the rest from the worker's connection while the window stays usable.
+        // Pass 1: internal codes that begin with the text. A long list shows its
+        // first rows at once and gets the rest on the worker's connection while
+        // the window stays usable.
         linea = 7;
-        std::vector<qint64> primi;
-        PrimiCodici primo = LeggiCodiciCheIniziano(conn, t, PrimaSchermata, [&](const RigaLetta& r) {
-            m_risultati->AccodaUtf8(r.Utf8(1), r.Utf8(2), r.Intero(0), Tabella::Prodotti);
-            primi.push_back(r.Intero(0));
-        });
-        m_risultati->Pubblica();
-        int righe = primo.righe;
-        m_conteggioRicerca += righe;
-        if (righe > 0)
-            m_modulo.ProdottoDaProdotti = true;
-        if (primo.altre) {
-            m_ricerca->Elenco(conn.StringaAperta(), conn.CartellaAperta(), conn.CommandTimeout,
-                              primo.sqlElenco, primo.parametri, std::move(primi));
+        int righe = 0;
+        if (t.isEmpty()) {
+            // Every product: one statement, on the worker's connection; the
+            // window waits for its first screen only.
+            QVariantList parametri;
+            const QString sql = SqlCodiciCheIniziano(conn.dialetto(), t, parametri);
+            m_ricerca->Elenco(conn.StringaAperta(), conn.CartellaAperta(), conn.CommandTimeout, sql, parametri,
+                              {}, PrimaSchermata);
             m_ricercaInCorso = true;
             m_elencoInCorso = true;
+            if (std::optional<RicercaDescrizione::Esito> esito = m_ricerca->Prendi(true)) {
+                if (esito->errore) {   // as a failure of the window's own read
+                    m_ricercaInCorso = false;
+                    m_elencoInCorso = false;
+                    for (ModelloRisultati::Blocco& b : esito->blocchi)
+                        m_risultati->AccodaBlocco(std::move(b));
+                    throw Errore(esito->numero, esito->descrizione);
+                }
+                MostraRicerca(*esito);
+            }
+            righe = m_conteggioRicerca;
+        } else {
+            std::vector<qint64> primi;
+            PrimiCodici primo = LeggiCodiciCheIniziano(conn, t, PrimaSchermata, [&](const RigaLetta& r) {
+                m_risultati->AccodaUtf8(r.Utf8(1), r.Utf8(2), r.Intero(0), Tabella::Prodotti);
+                primi.push_back(r.Intero(0));
+            });
+            m_risultati->Pubblica();
+            righe = primo.righe;
+            m_conteggioRicerca += righe;
+            if (primo.altre) {
+                m_ricerca->Elenco(conn.StringaAperta(), conn.CartellaAperta(), conn.CommandTimeout,
+                                  primo.sqlElenco, primo.parametri, std::move(primi));
+                m_ricercaInCorso = true;
+                m_elencoInCorso = true;
+            }
         }
+        if (righe > 0)
+            m_modulo.ProdottoDaProdotti = true;
 
         linea = 8;
         if (m_risultati->rowCount() == 0) {
@@ -289,23 +312,28 @@ void FrmInventario::AttendiRicerca()
     }
 }
 
-void FrmInventario::MostraRicerca(const EsitoRicerca& esito)
+void FrmInventario::MostraRicerca(EsitoRicerca& esito)
 {
     if (esito.elenco) {
-        // the rest of a long code search list: its rows join the list as they come
+        // a long code search list: its rows join the list as they come
         if (esito.daCapo) {   // the database gave other first rows this time
             m_risultati->Svuota();
             m_rigaCaricata = -1;
             m_conteggioRicerca = 0;
         }
-        m_risultati->AccodaBlocco(esito.blocco);
-        m_risultati->Pubblica();
-        m_conteggioRicerca += int(esito.blocco.Righe());
-        if (!esito.fine && !esito.errore)
+        for (ModelloRisultati::Blocco& b : esito.blocchi) {
+            m_conteggioRicerca += int(b.Righe());
+            m_risultati->AccodaBlocco(std::move(b));
+        }
+        // The view lays every row out again at each insertion: the rows are
+        // shown when they double the list, and at the end.
+        const bool finito = esito.fine || esito.errore;
+        if (finito || m_risultati->Accodate() >= 2 * m_risultati->rowCount())
+            m_risultati->Pubblica();
+        if (!finito)
             return;
         m_ricercaInCorso = false;
         m_elencoInCorso = false;
-        m_risultati->Compatta();
         if (esito.errore)
             m_modulo.Segnala(Errore(esito.numero, esito.descrizione), esito.linea);
         return;

@@ -18,13 +18,27 @@ int Leggi(Connessione& conn, const QString& sql, const QVariantList& parametri, 
 
 } // namespace
 
+namespace {
+
+QString CorpoCodici(const Dialetto& d, const QString& testo, QVariantList& parametri)
+{
+    return QStringLiteral("IDProdotto, CodInterno, Descrizione FROM Prodotti WHERE ")
+        + d.CondizioneLike(QStringLiteral("CodInterno"), testo + QLatin1Char('%'), parametri);
+}
+
+} // namespace
+
+QString SqlCodiciCheIniziano(const Dialetto& d, const QString& testo, QVariantList& parametri)
+{
+    return QStringLiteral("SELECT ") + CorpoCodici(d, testo, parametri);
+}
+
 PrimiCodici LeggiCodiciCheIniziano(Connessione& conn, const QString& testo, int limite,
                                    const RigaCodice& riga)
 {
     const Dialetto& d = conn.dialetto();
     PrimiCodici esito;
-    const QString corpo = QStringLiteral("IDProdotto, CodInterno, Descrizione FROM Prodotti WHERE ")
-        + d.CondizioneLike(QStringLiteral("CodInterno"), testo + QLatin1Char('%'), esito.parametri);
+    const QString corpo = CorpoCodici(d, testo, esito.parametri);
     // one row past the limit tells whether the worker has more to read
     LeggiRighe(conn, d.SelectLimitato(limite + 1) + QLatin1Char(' ') + corpo + d.CodaLimite(limite + 1),
                esito.parametri, [&](const RigaLetta& r) {

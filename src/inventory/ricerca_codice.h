@@ -19,6 +19,11 @@ struct PrimiCodici {
     QVariantList parametri;
 };
 
+class Dialetto;
+
+/// Pass 1's statement, every row: internal codes of Prodotti that begin with `testo`.
+QString SqlCodiciCheIniziano(const Dialetto& d, const QString& testo, QVariantList& parametri);
+
 /// Pass 1: internal codes of Prodotti that begin with `testo`, at most `limite` rows.
 PrimiCodici LeggiCodiciCheIniziano(Connessione& conn, const QString& testo, int limite,
                                    const RigaCodice& riga);

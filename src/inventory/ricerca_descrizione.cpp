@@ -4,8 +4,7 @@
 #include "core/interruzione.h"
 #include "core/recordset.h"
 #include "inventory/descrizioni.h"
-
-#include <QElapsedTimer>
+#include "inventory/elenco.h"
 
 class RicercaDescrizione::Lavoro {
 public:
@@ -22,8 +21,7 @@ public:
         m_conn.CommandTimeout = r.timeoutComando;
     }
 
-    /// The rest of a long list, in pieces of a tenth of a second each: the list
-    /// grows while the window stays usable, and is not repainted for every row.
+    /// A long list in pieces: it grows while the window stays usable.
     Esito Elenco(const Richiesta& r, Interruzione& interruzione,
                  const std::function<bool(Esito&&)>& parziale)
     {
@@ -32,40 +30,20 @@ public:
         esito.linea = 7;
         try {
             Apri(r);
-            size_t letti = 0;
-            bool uguali = true;
-            ModelloRisultati::Blocco primi;   // kept until they prove to be the ones shown
-            QElapsedTimer orologio;
-            orologio.start();
-            LeggiRighe(m_conn, r.sql, r.parametri, [&](const RigaLetta& riga) {
-                const qint64 id = riga.Intero(0);
-                if (letti < r.primi.size()) {
-                    uguali = uguali && id == r.primi[letti];
-                    primi.Accoda(riga.Utf8(1), riga.Utf8(2), id, ModelloRisultati::Tabella::Prodotti);
-                    if (++letti == r.primi.size() && !uguali) {
-                        esito.daCapo = true;
-                        esito.blocco.Aggiungi(primi);
-                    }
+            LeggiElenco(m_conn, r.sql, r.parametri, r.primi, r.primaConsegna, [&](PezzoElenco&& p) {
+                if (p.fine) {   // the last one comes back with the result
+                    esito.daCapo = p.daCapo;
+                    esito.blocchi.push_back(std::move(p.blocco));
                     return;
                 }
-                ++letti;
-                esito.blocco.Accoda(riga.Utf8(1), riga.Utf8(2), id, ModelloRisultati::Tabella::Prodotti);
-                if (orologio.elapsed() >= 100) {
-                    Esito pezzo;
-                    pezzo.elenco = true;
-                    pezzo.fine = false;
-                    pezzo.daCapo = esito.daCapo;
-                    std::swap(pezzo.blocco, esito.blocco);
-                    esito.daCapo = false;
-                    if (!parziale(std::move(pezzo)))
-                        interruzione.Interrompi();
-                    orologio.restart();
-                }
-            }, nullptr, &interruzione);
-            if (letti < r.primi.size()) {   // fewer rows than were shown: the list anew
-                esito.daCapo = true;
-                esito.blocco = primi;
-            }
+                Esito pezzo;
+                pezzo.elenco = true;
+                pezzo.fine = false;
+                pezzo.daCapo = p.daCapo;
+                pezzo.blocchi.push_back(std::move(p.blocco));
+                if (!parziale(std::move(pezzo)))
+                    interruzione.Interrompi();
+            }, &interruzione);
         } catch (const Errore& e) {
             esito.errore = true;
             esito.numero = e.Numero();
@@ -161,7 +139,7 @@ void RicercaDescrizione::Avvia(const QString& stringa, const QString& cartella, 
 
 void RicercaDescrizione::Elenco(const QString& stringa, const QString& cartella, int timeoutComando,
                                 const QString& sql, const QVariantList& parametri,
-                                std::vector<qint64> primi)
+                                std::vector<qint64> primi, int primaConsegna)
 {
     {
         const std::lock_guard blocco(m_mutex);
@@ -174,6 +152,7 @@ void RicercaDescrizione::Elenco(const QString& stringa, const QString& cartella,
         r.sql = sql;
         r.parametri = parametri;
         r.primi = std::move(primi);
+        r.primaConsegna = primaConsegna;
         m_inAttesa = std::move(r);
         m_esito.reset();
         if (m_corrente)
@@ -213,7 +192,12 @@ bool RicercaDescrizione::Consegna(quint64 generazione, Esito&& esito,
         m_esito = std::move(esito);
     } else {
         // the window has not taken the last piece yet: this one joins it
-        m_esito->blocco.Aggiungi(esito.blocco);
+        if (esito.daCapo) {
+            m_esito->blocchi.clear();
+            m_esito->daCapo = true;
+        }
+        for (ModelloRisultati::Blocco& b : esito.blocchi)
+            m_esito->blocchi.push_back(std::move(b));
         m_esito->fine = esito.fine;
         m_esito->errore = esito.errore;
         m_esito->numero = esito.numero;

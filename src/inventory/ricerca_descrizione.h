@@ -23,15 +23,15 @@ struct RigaRicerca {
 };
 
 /// What a description search gives: its rows, those read before an error too.
-/// For the rest of a long code search list (Elenco): the rows read since the
-/// last result, `fine` once it is complete, `daCapo` when the rows shown first
+/// For a long code search list (Elenco): the pieces read since the last
+/// result, `fine` once it is complete, `daCapo` when the rows shown first
 /// were not those the whole read began with (the list is then made anew).
 struct EsitoRicerca {
     std::vector<RigaRicerca> righe;
     bool elenco = false;
     bool fine = true;
     bool daCapo = false;
-    ModelloRisultati::Blocco blocco;
+    std::vector<ModelloRisultati::Blocco> blocchi;
     bool errore = false;
     double numero = 0;
     QString descrizione;
@@ -59,10 +59,12 @@ public:
     /// from Prodotti, then what is left of it (at least one) from ProdottiC.
     void Avvia(const QString& stringa, const QString& cartella, int timeoutComando,
                const QString& modello, int limite);
-    /// Reads the rest of a code search pass whose first rows are shown: every
-    /// row of `sql` past the first `primi` (their ids), handed over in pieces.
+    /// Reads a long code search list in one statement, handed over in pieces:
+    /// every row of `sql` past the first `primi` (the ids of the rows shown),
+    /// the first piece after `primaConsegna` rows when that is not 0.
     void Elenco(const QString& stringa, const QString& cartella, int timeoutComando,
-                const QString& sql, const QVariantList& parametri, std::vector<qint64> primi);
+                const QString& sql, const QVariantList& parametri, std::vector<qint64> primi,
+                int primaConsegna = 0);
     /// Forgets the search that runs or waits; it gives no result.
     void Annulla();
     /// The result of the last search started: at once when it is there, else
@@ -80,6 +82,7 @@ private:
         QString sql;
         QVariantList parametri;
         std::vector<qint64> primi;
+        int primaConsegna = 0;
     };
     class Lavoro;
 

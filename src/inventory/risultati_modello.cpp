@@ -1,8 +1,94 @@
 #include "inventory/risultati_modello.h"
 
+#include <algorithm>
+
 namespace {
 const QString Spazi100(100, QLatin1Char(' '));
 const QString Eli = QStringLiteral("Eli.");
+
+// A piece the model fills itself holds at most this many rows, so that a
+// long list grows by new pieces instead of moving the old rows.
+constexpr size_t RighePezzo = 65536;
+
+bool Spazio(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// The lead bytes of the UTF-8 forms of every blank past ASCII that
+// QString::trimmed() takes off (U+0085, U+00A0, U+1680, U+2000-U+200A,
+// U+2028, U+2029, U+202F, U+205F, U+3000).
+bool ForseSpazio(unsigned char b) { return b == 0xC2 || b == 0xE1 || b == 0xE2 || b == 0xE3; }
+
+// Takes the ASCII blanks off both ends; false when an end may be another
+// blank, which only QString::trimmed() is left to judge.
+bool TogliSpaziAscii(QByteArrayView& t)
+{
+    const char* a = t.data();
+    const char* b = a + t.size();
+    while (a < b && Spazio(*a))
+        ++a;
+    while (b > a && Spazio(b[-1]))
+        --b;
+    t = QByteArrayView(a, b - a);
+    if (a == b)
+        return true;
+    if (ForseSpazio(static_cast<unsigned char>(*a)))
+        return false;
+    if ((static_cast<unsigned char>(b[-1]) & 0x80) == 0)
+        return true;
+    // the last character's bytes: at most three of them
+    for (const char* p = b - 1; p >= a && p >= b - 3; --p)
+        if (ForseSpazio(static_cast<unsigned char>(*p)))
+            return false;
+    return true;
+}
+
+} // namespace
+
+void ModelloRisultati::Blocco::AccodaTesti(QByteArrayView codice, QByteArrayView descrizione, qint64 id,
+                                           Tabella tabella, bool marcata)
+{
+    const qsizetype inizio = m_testo.size();
+    m_testo.resize(inizio + codice.size() + descrizione.size());   // uninitialised: written below
+    char* p = m_testo.data() + inizio;
+    std::copy(codice.begin(), codice.end(), p);
+    std::copy(descrizione.begin(), descrizione.end(), p + codice.size());
+    quint32 c = quint32(codice.size());
+    if (marcata)
+        c |= Marcata;
+    if (tabella == Tabella::ProdottiC)
+        c |= DaEliminati;
+    m_righe.push_back(Riga{id, quint32(inizio), c});
+}
+
+void ModelloRisultati::Blocco::Accoda(QByteArrayView codice, QByteArrayView descrizione, qint64 id,
+                                      Tabella tabella, bool marcata)
+{
+    if (TogliSpaziAscii(codice) & TogliSpaziAscii(descrizione)) {
+        AccodaTesti(codice, descrizione, id, tabella, marcata);
+        return;
+    }
+    const QByteArray c = QString::fromUtf8(codice).trimmed().toUtf8();
+    const QByteArray d = QString::fromUtf8(descrizione).trimmed().toUtf8();
+    AccodaTesti(c, d, id, tabella, marcata);
+}
+
+void ModelloRisultati::Blocco::Riserva(qsizetype righe, qsizetype byte)
+{
+    m_righe.reserve(size_t(righe));
+    m_testo.reserve(byte);
+}
+
+QByteArrayView ModelloRisultati::Blocco::Codice(size_t riga) const
+{
+    const Riga& r = m_righe[riga];
+    return QByteArrayView(m_testo.constData() + r.inizio, qsizetype(r.codice & Lunghezza));
+}
+
+QByteArrayView ModelloRisultati::Blocco::Descrizione(size_t riga) const
+{
+    const Riga& r = m_righe[riga];
+    const size_t inizio = r.inizio + (r.codice & Lunghezza);
+    const size_t fine = riga + 1 < m_righe.size() ? m_righe[riga + 1].inizio : size_t(m_testo.size());
+    return QByteArrayView(m_testo.constData() + inizio, qsizetype(fine - inizio));
 }
 
 ModelloRisultati::ModelloRisultati(QObject* parent) : QAbstractListModel(parent) {}
@@ -10,6 +96,15 @@ ModelloRisultati::ModelloRisultati(QObject* parent) : QAbstractListModel(parent)
 int ModelloRisultati::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : m_pubblicate;
+}
+
+// The view asks for the index of every row each time it lays the list out:
+// the checks of QAbstractListModel::index without its two virtual calls.
+QModelIndex ModelloRisultati::index(int riga, int colonna, const QModelIndex& parent) const
+{
+    if (riga < 0 || riga >= m_pubblicate || colonna != 0 || parent.isValid())
+        return {};
+    return createIndex(riga, 0);
 }
 
 QVariant ModelloRisultati::data(const QModelIndex& indice, int ruolo) const
@@ -31,100 +126,79 @@ QVariant ModelloRisultati::data(const QModelIndex& indice, int ruolo) const
 void ModelloRisultati::Svuota()
 {
     beginResetModel();
-    m_righe.clear();
-    m_righe.squeeze();
-    m_testo.clear();
-    m_testo.squeeze();
+    m_pezzi.clear();
+    m_pezzi.shrink_to_fit();
+    m_inizi.clear();
+    m_inizi.shrink_to_fit();
+    m_righe = 0;
     m_pubblicate = 0;
     endResetModel();
+}
+
+ModelloRisultati::Blocco& ModelloRisultati::UltimoPezzo()
+{
+    if (m_pezzi.empty() || m_pezzi.back().m_righe.size() >= RighePezzo || m_pezzi.back().Pieno()) {
+        m_pezzi.emplace_back();
+        m_inizi.push_back(m_righe);
+    }
+    return m_pezzi.back();
 }
 
 void ModelloRisultati::Accoda(const QString& codice, const QString& descrizione, qint64 id,
                               Tabella tabella, bool marcata)
 {
-    const QByteArray c = codice.toUtf8();
-    const QByteArray d = descrizione.toUtf8();
-    m_righe.append(Riga{id, m_testo.size(), quint32(c.size()), quint32(d.size()), tabella, marcata});
-    m_testo.append(c);
-    m_testo.append(d);
+    UltimoPezzo().AccodaTesti(codice.toUtf8(), descrizione.toUtf8(), id, tabella, marcata);
+    ++m_righe;
 }
-
-namespace {
-
-// Appends `t` without the blanks at both ends as QString::trimmed() sees them:
-// ASCII ones here; a text that starts or ends with any other character goes
-// through QString. Returns the bytes appended.
-quint32 AccodaRipulito(QByteArray& testo, QByteArrayView t)
-{
-    auto spazio = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
-    qsizetype a = 0, b = t.size();
-    while (a < b && spazio(t[a]))
-        ++a;
-    while (b > a && spazio(t[b - 1]))
-        --b;
-    if (a < b && ((static_cast<unsigned char>(t[a]) & 0x80) || (static_cast<unsigned char>(t[b - 1]) & 0x80))) {
-        const QByteArray r = QString::fromUtf8(t.sliced(a, b - a)).trimmed().toUtf8();
-        testo.append(r);
-        return quint32(r.size());
-    }
-    testo.append(t.sliced(a, b - a));
-    return quint32(b - a);
-}
-
-} // namespace
 
 void ModelloRisultati::AccodaUtf8(QByteArrayView codice, QByteArrayView descrizione, qint64 id,
                                   Tabella tabella, bool marcata)
 {
-    const qint64 inizio = m_testo.size();
-    const quint32 c = AccodaRipulito(m_testo, codice);
-    const quint32 d = AccodaRipulito(m_testo, descrizione);
-    m_righe.append(Riga{id, inizio, c, d, tabella, marcata});
+    UltimoPezzo().Accoda(codice, descrizione, id, tabella, marcata);
+    ++m_righe;
 }
 
-void ModelloRisultati::Blocco::Accoda(QByteArrayView codice, QByteArrayView descrizione, qint64 id,
-                                      Tabella tabella, bool marcata)
+void ModelloRisultati::AccodaBlocco(Blocco&& blocco)
 {
-    const qint64 inizio = m_testo.size();
-    const quint32 c = AccodaRipulito(m_testo, codice);
-    const quint32 d = AccodaRipulito(m_testo, descrizione);
-    m_righe.append(Riga{id, inizio, c, d, tabella, marcata});
-}
-
-void ModelloRisultati::Blocco::Aggiungi(const Blocco& altro)
-{
-    const qint64 base = m_testo.size();
-    m_testo.append(altro.m_testo);
-    for (Riga r : altro.m_righe) {
-        r.inizio += base;
-        m_righe.append(r);
-    }
-}
-
-void ModelloRisultati::AccodaBlocco(const Blocco& blocco)
-{
-    const qint64 base = m_testo.size();
-    m_testo.append(blocco.m_testo);
-    for (Riga r : blocco.m_righe) {
-        r.inizio += base;
-        m_righe.append(r);
-    }
-}
-
-void ModelloRisultati::Compatta()
-{
-    m_righe.squeeze();
-    m_testo.squeeze();
+    if (blocco.m_righe.empty())
+        return;
+    const int righe = int(blocco.m_righe.size());
+    m_pezzi.push_back(std::move(blocco));
+    m_inizi.push_back(m_righe);
+    m_righe += righe;
 }
 
 void ModelloRisultati::Pubblica()
 {
-    const int tutte = int(m_righe.size());
-    if (tutte == m_pubblicate)
+    if (m_righe == m_pubblicate)
         return;
-    beginInsertRows({}, m_pubblicate, tutte - 1);
-    m_pubblicate = tutte;
+    beginInsertRows({}, m_pubblicate, m_righe - 1);
+    m_pubblicate = m_righe;
     endInsertRows();
+}
+
+const ModelloRisultati::Blocco& ModelloRisultati::Trova(int riga, size_t& dentro) const
+{
+    Q_ASSERT(riga >= 0 && riga < m_righe);
+    // the piece whose first row is the last one not past `riga`
+    const auto i = size_t(std::upper_bound(m_inizi.begin(), m_inizi.end(), riga) - m_inizi.begin()) - 1;
+    const Blocco& b = m_pezzi.at(i);
+    dentro = size_t(riga - m_inizi[i]);
+    Q_ASSERT(dentro < b.m_righe.size());
+    return b;
+}
+
+qint64 ModelloRisultati::Id(int riga) const
+{
+    size_t dentro = 0;
+    return Trova(riga, dentro).m_righe[dentro].id;
+}
+
+ModelloRisultati::Tabella ModelloRisultati::TabellaRiga(int riga) const
+{
+    size_t dentro = 0;
+    return Trova(riga, dentro).m_righe[dentro].codice & Blocco::DaEliminati ? Tabella::ProdottiC
+                                                                             : Tabella::Prodotti;
 }
 
 QString ModelloRisultati::ColonnaCodice(const QString& codice)
@@ -134,12 +208,12 @@ QString ModelloRisultati::ColonnaCodice(const QString& codice)
 
 QString ModelloRisultati::TestoRiga(int riga) const
 {
-    const Riga& r = m_righe.at(riga);
-    const char* base = m_testo.constData() + r.inizio;
-    const QString codice = QString::fromUtf8(base, r.lungCodice);
-    const QString descrizione = QString::fromUtf8(base + r.lungCodice, r.lungDescrizione);
-    const QString id = QString::number(r.id);
-    if (!r.marcata)
+    size_t dentro = 0;
+    const Blocco& b = Trova(riga, dentro);
+    const QString codice = QString::fromUtf8(b.Codice(dentro));
+    const QString descrizione = QString::fromUtf8(b.Descrizione(dentro));
+    const QString id = QString::number(b.m_righe[dentro].id);
+    if (!(b.m_righe[dentro].codice & Blocco::Marcata))
         return ColonnaCodice(codice) + QStringLiteral(" - ") + descrizione + Spazi100 + id;
     return QLatin1Char('*') + ColonnaCodice(codice) + QStringLiteral(" - ") + descrizione
         + QStringLiteral("     ") + Eli + Spazi100 + id + Eli;

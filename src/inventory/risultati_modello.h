@@ -2,22 +2,57 @@
 #include <QAbstractListModel>
 #include <QByteArray>
 #include <QByteArrayView>
-#include <QVector>
+
+#include <vector>
 
 /// The rows of ListProdotti. Each row keeps only its compact fields (code,
 /// description, id, the table it came from, the marked form) and makes its
 /// text in data(), so a code search that lists a million products stays light.
-/// Rows are queued with Accoda() while a search runs and reach the view with
-/// Pubblica(), one insertion per pass.
+/// The rows are kept in pieces: a piece read on another thread joins the list
+/// as it is, without a copy. Rows are queued while a search runs and reach the
+/// view with Pubblica().
 class ModelloRisultati : public QAbstractListModel {
     Q_OBJECT
 public:
     enum class Tabella : quint8 { Prodotti, ProdottiC };
     enum Ruolo { RuoloId = Qt::UserRole, RuoloTabella };
 
+    /// A piece of rows, made anywhere (another thread too) and handed over whole.
+    class Blocco {
+    public:
+        /// Codice and descrizione as UTF-8, without the blanks at both ends.
+        void Accoda(QByteArrayView codice, QByteArrayView descrizione, qint64 id, Tabella tabella,
+                    bool marcata = false);
+        qsizetype Righe() const { return qsizetype(m_righe.size()); }
+        qsizetype Byte() const { return qsizetype(m_testo.size()); }
+        /// Room made at once for this many rows and bytes of text.
+        void Riserva(qsizetype righe, qsizetype byte);
+        /// No more rows fit: the text's offsets are 30 bits.
+        bool Pieno() const { return size_t(m_testo.size()) >= MassimoTesto; }
+
+    private:
+        friend class ModelloRisultati;
+        static constexpr size_t MassimoTesto = size_t(1) << 29;
+        static constexpr quint32 Marcata = 1u << 30, DaEliminati = 1u << 31, Lunghezza = Marcata - 1;
+        void AccodaTesti(QByteArrayView codice, QByteArrayView descrizione, qint64 id, Tabella tabella,
+                         bool marcata);
+        // 16 bytes a row: the description is the text between the code and
+        // the next row's code
+        struct Riga {
+            qint64 id;
+            quint32 inizio;   // the code's first byte in m_testo
+            quint32 codice;   // the code's length, and the two flags above
+        };
+        QByteArrayView Codice(size_t riga) const;
+        QByteArrayView Descrizione(size_t riga) const;
+        QByteArray m_testo;   // grows by realloc: a long piece's text is not copied
+        std::vector<Riga> m_righe;
+    };
+
     explicit ModelloRisultati(QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = {}) const override;
+    QModelIndex index(int riga, int colonna, const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& indice, int ruolo = Qt::DisplayRole) const override;
 
     /// Empties the list (no row stays selected).
@@ -29,45 +64,27 @@ public:
     /// The same from UTF-8, trimmed here (blanks at both ends).
     void AccodaUtf8(QByteArrayView codice, QByteArrayView descrizione, qint64 id, Tabella tabella,
                     bool marcata = false);
+    /// Queues a piece of rows as it is.
+    void AccodaBlocco(Blocco&& blocco);
+    /// Rows queued, shown or not.
+    int Accodate() const { return m_righe; }
     /// Makes the queued rows visible to the views.
     void Pubblica();
 
-    /// Rows made away from the model (another thread), queued at once with AccodaBlocco.
-    class Blocco {
-    public:
-        void Accoda(QByteArrayView codice, QByteArrayView descrizione, qint64 id, Tabella tabella,
-                    bool marcata = false);
-        qsizetype Righe() const { return m_righe.size(); }
-        void Aggiungi(const Blocco& altro);
-
-    private:
-        friend class ModelloRisultati;
-        struct Riga {
-            qint64 id;
-            qint64 inizio;
-            quint32 lungCodice;
-            quint32 lungDescrizione;
-            Tabella tabella;
-            bool marcata;
-        };
-        QByteArray m_testo;
-        QVector<Riga> m_righe;
-    };
-    void AccodaBlocco(const Blocco& blocco);
-    /// Gives back the memory a growing list keeps in reserve.
-    void Compatta();
-
     QString TestoRiga(int riga) const;
-    qint64 Id(int riga) const { return m_righe.at(riga).id; }
-    Tabella TabellaRiga(int riga) const { return m_righe.at(riga).tabella; }
+    qint64 Id(int riga) const;
+    Tabella TabellaRiga(int riga) const;
 
     /// The code right-aligned in 15 characters; a longer code keeps its last 15.
     static QString ColonnaCodice(const QString& codice);
 
 private:
-    // inizio: the code's first byte in m_testo (UTF-8); the description follows it
-    using Riga = Blocco::Riga;
-    QByteArray m_testo;
-    QVector<Riga> m_righe;
+    /// The piece that holds `riga`, and the row's place in it.
+    const Blocco& Trova(int riga, size_t& dentro) const;
+    Blocco& UltimoPezzo();
+
+    std::vector<Blocco> m_pezzi;
+    std::vector<int> m_inizi;   // the first row of each piece
+    int m_righe = 0;
     int m_pubblicate = 0;
 };
