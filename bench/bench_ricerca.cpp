@@ -101,9 +101,15 @@ public:
         }
         long n = 0;
         size_t lunghezza = 0;
+        // each column read in the type of its first row's value, as a program
+        // that knows its columns does: no type asked for at every value
+        std::vector<bool> interi;
         while (sqlite3_step(st) == SQLITE_ROW) {
-            for (int c = 0; c < sqlite3_column_count(st); ++c) {
-                if (sqlite3_column_type(st, c) == SQLITE_INTEGER) {
+            if (interi.empty())
+                for (int c = 0; c < sqlite3_column_count(st); ++c)
+                    interi.push_back(sqlite3_column_type(st, c) == SQLITE_INTEGER);
+            for (int c = 0; c < int(interi.size()); ++c) {
+                if (interi[size_t(c)]) {
                     lunghezza += 8;
                     g_pozzo = g_pozzo + size_t(sqlite3_column_int64(st, c));
                 } else {
