@@ -1,9 +1,11 @@
 // The searches' data functions straight on the three databases, where the
 // window tests do not reach every database: the first rows of a long list and
-// the query left for the worker, the reset's product 0, the description's limit.
+// the query left for the worker, the whole list read in pieces, the reset's
+// product 0, the description's limit.
 #include "core/connessione.h"
 #include "core/recordset.h"
 #include "inventory/descrizioni.h"
+#include "inventory/elenco.h"
 #include "inventory/ricerca_codice.h"
 #include "support/database_prova.h"
 
@@ -74,6 +76,92 @@ private Q_SLOTS:
         QCOMPARE(Ordinati(tutti), (QList<qint64>{1, 2, 3, 4, 5}));
         for (qint64 id : visti)
             QVERIFY(tutti.contains(id));
+    }
+
+    // Every product in pieces, as the worker reads it: the rows and their order
+    // are those of one plain read of the same statement, the texts trimmed as
+    // QString trims them, whatever was on screen before.
+    void elencoInPezzi_data()
+    {
+        QTest::addColumn<Motore>("motore");
+        QTest::addColumn<QString>("mostrati");   // "": none; "primi": the first 1,000; "altri"; "troppi"
+        for (Motore m : MotoriDisponibili()) {
+            const QString nome = QLatin1Char(' ') + NomeMotore(m);
+            for (const char* caso : {"", "primi", "altri", "troppi"})
+                QTest::newRow(qPrintable((*caso ? QString::fromLatin1(caso) : QStringLiteral("niente mostrato")) + nome))
+                    << m << QString::fromLatin1(caso);
+        }
+    }
+    void elencoInPezzi()
+    {
+        QFETCH(QString, mostrati);
+        m_db = std::make_unique<DatabaseProva>(MotoreCorrente(), m_p.CartellaProgramma());
+        QList<ProdottoProva> prodotti;
+        for (int i = 1; i <= 2500; ++i) {
+            QString codice = QStringLiteral("K%1").arg(i, 5, 10, QLatin1Char('0'));
+            QString descrizione = QStringLiteral("Articolo %1").arg(i);
+            if (i % 7 == 0)
+                codice = QStringLiteral("  ") + codice + QStringLiteral(" ");
+            if (i % 11 == 0)
+                descrizione += QChar(0x00A0);   // a blank QString trims, past ASCII
+            if (i % 13 == 0)
+                codice = QChar(0x3000) + codice;
+            if (i % 17 == 0)
+                descrizione = QStringLiteral("Caffè ") + descrizione + QChar(0x2026);   // not a blank
+            if (i >= 995 && i <= 1005) {   // the same code and description across the first piece's end
+                codice = QStringLiteral("KDOPPIO");
+                descrizione = QStringLiteral("Doppio");
+            }
+            prodotti.append({i, codice, descrizione, QStringLiteral("8%1").arg(i), 1, 1, 1});
+        }
+        prodotti.append({2501, QVariant(), QStringLiteral("Senza codice"), QVariant(), 1, 1, 1});
+        m_db->Riempi(prodotti);
+        Connessione c;
+        c.Open(m_db->Stringa(), m_p.CartellaProgramma());
+
+        QVariantList parametri;
+        const QString sql = SqlCodiciCheIniziano(c.dialetto(), QString(), parametri);
+        ModelloRisultati attesi;
+        std::vector<qint64> ordine;
+        LeggiRighe(c, sql, parametri, [&](const RigaLetta& r) {
+            attesi.Accoda(r.Testo(1).trimmed(), r.Testo(2).trimmed(), r.Intero(0), ModelloRisultati::Tabella::Prodotti);
+            ordine.push_back(r.Intero(0));
+        });
+        attesi.Pubblica();
+        QCOMPARE(attesi.rowCount(), 2500);
+
+        std::vector<qint64> visti;
+        if (mostrati == QLatin1String("primi"))
+            visti.assign(ordine.begin(), ordine.begin() + 1000);
+        else if (mostrati == QLatin1String("altri"))
+            visti.assign(ordine.rbegin(), ordine.rbegin() + 1000);
+        else if (mostrati == QLatin1String("troppi"))
+            visti.assign(3000, 1);
+        const bool daCapo = mostrati == QLatin1String("altri") || mostrati == QLatin1String("troppi");
+        const int primaConsegna = visti.empty() ? 1000 : 0;
+
+        ModelloRisultati letti;
+        if (!daCapo)   // what was on screen stays, the pieces follow it
+            for (size_t i = 0; i < visti.size(); ++i)
+                letti.Accoda(attesi.TestoRiga(int(i)), QString(), visti[i], ModelloRisultati::Tabella::Prodotti);
+        QList<qsizetype> pezzi;
+        bool fine = false;
+        LeggiElenco(c, sql, parametri, visti, primaConsegna, [&](PezzoElenco&& p) {
+            QVERIFY(!fine);
+            QCOMPARE(p.daCapo, daCapo && pezzi.isEmpty());
+            pezzi << p.blocco.Righe();
+            fine = p.fine;
+            letti.AccodaBlocco(std::move(p.blocco));
+        });
+        QVERIFY(fine);
+        letti.Pubblica();
+        QCOMPARE(letti.rowCount(), 2500);
+        if (primaConsegna)
+            QCOMPARE(pezzi.first(), 1000);
+        for (int i = int(daCapo ? 0 : visti.size()); i < 2500; ++i) {
+            QCOMPARE(letti.Id(i), attesi.Id(i));
+            QCOMPARE(letti.TestoRiga(i), attesi.TestoRiga(i));
+        }
     }
 
     void prodottoZero_data() { MotoriProva(); }
