@@ -8,6 +8,7 @@
 #include "inventory/frm_inventario.h"
 #include "inventory/lista_inventario.h"
 #include "inventory/lista_modello.h"
+#include "inventory/vista_conteggi.h"
 
 #include <QApplication>
 #include <QDir>
@@ -16,7 +17,6 @@
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QTreeView>
 
 #include <algorithm>
 #include <cstdio>
@@ -130,7 +130,7 @@ int main(int argc, char* argv[])
     };
     modulo.ConnPrincipale.Open(QStringLiteral("Provider=SQLite;Data Source=banco.db"), cartella.path());
     FrmInventario finestra(modulo);
-    auto* lvwProdotti = Controllo<QTreeView>(&finestra, "lvwProdotti");
+    auto* lvwProdotti = Controllo<VistaConteggi>(&finestra, "lvwProdotti");
     finestra.show();
     finestra.ImpostaColonneLista();
     finestra.CaricaDati();

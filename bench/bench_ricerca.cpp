@@ -28,7 +28,6 @@
 #include <QListView>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QTreeView>
 
 #include <malloc.h>
 #include <sql.h>

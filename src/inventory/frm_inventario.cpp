@@ -12,6 +12,7 @@
 #include "inventory/prodotto.h"
 #include "inventory/ricerca_descrizione.h"
 #include "inventory/risultati_modello.h"
+#include "inventory/vista_conteggi.h"
 
 #include <QAction>
 #include <QApplication>
@@ -29,7 +30,6 @@
 #include <QStylePainter>
 #include <QStyledItemDelegate>
 #include <QTimer>
-#include <QTreeView>
 
 #include <cmath>
 #include <functional>
@@ -233,14 +233,8 @@ void FrmInventario::CostruisciFinestra()
     ListProdotti->setModel(m_risultati);
 
     // --- counted list -------------------------------------------------------
-    lvwProdotti = new QTreeView(area);
+    lvwProdotti = new VistaConteggi(area);
     posa(lvwProdotti, "lvwProdotti", 120, 2160, 12255, 5415);
-    lvwProdotti->setRootIsDecorated(false);
-    lvwProdotti->setUniformRowHeights(true);
-    lvwProdotti->setAllColumnsShowFocus(true);
-    lvwProdotti->setSelectionBehavior(QAbstractItemView::SelectRows);
-    lvwProdotti->setSelectionMode(QAbstractItemView::SingleSelection);
-    lvwProdotti->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_inventario = new ModelloInventario(this);
     // sorting and the filter sit between the lines and the view
     m_filtroLista = new FiltroLista(m_inventario, this);

@@ -6,13 +6,13 @@
 #include "inventory/conteggio.h"
 #include "inventory/lista_inventario.h"
 #include "inventory/lista_modello.h"
+#include "inventory/vista_conteggi.h"
 
 #include <QApplication>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QTimer>
 #include <QLineEdit>
-#include <QTreeView>
 
 #include <array>
 
@@ -44,11 +44,8 @@ void FrmInventario::ImpostaColonneLista()
         intestazioni << QString::fromUtf8(c.intestazione);
     m_inventario->ImpostaColonne(intestazioni);
 
-    // A list of a hundred thousand lines: fixed row heights and widths, so
-    // that the view never measures lines that are not on screen.
-    lvwProdotti->setUniformRowHeights(true);
-    lvwProdotti->setRootIsDecorated(false);
-    lvwProdotti->setItemsExpandable(false);
+    // A list of a hundred thousand lines: fixed row heights (VistaConteggi)
+    // and widths, so that the view never measures lines that are not on screen.
     lvwProdotti->setSortingEnabled(false);
     QHeaderView* h = lvwProdotti->header();
     h->setSectionResizeMode(QHeaderView::Interactive);

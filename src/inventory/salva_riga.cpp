@@ -7,13 +7,13 @@
 #include "inventory/lista_modello.h"
 #include "inventory/prodotto.h"
 #include "inventory/suoni.h"
+#include "inventory/vista_conteggi.h"
 
 #include <QApplication>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QScopedValueRollback>
-#include <QTreeView>
 
 // Saving a counted row.
 

@@ -6,6 +6,7 @@
 #include "core/modulo.h"
 #include "core/numeri.h"
 #include "inventory/annulla.h"
+#include "inventory/conteggio.h"
 #include "inventory/da_contare.h"
 #include "inventory/esporta_csv.h"
 #include "inventory/filtro_lista.h"
@@ -15,8 +16,8 @@
 #include "inventory/lista_modello.h"
 #include "inventory/prodotto.h"
 #include "inventory/risultati_modello.h"
-#include "inventory/conteggio.h"
 #include "inventory/suoni.h"
+#include "inventory/vista_conteggi.h"
 
 #include <QAction>
 #include <QApplication>
@@ -29,7 +30,6 @@
 #include <QKeyEvent>
 #include <QStatusBar>
 #include <QToolBar>
-#include <QTreeView>
 
 namespace {
 

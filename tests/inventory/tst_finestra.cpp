@@ -10,7 +10,6 @@
 #include <QPushButton>
 #include <QTcpServer>
 #include <QTimer>
-#include <QTreeView>
 
 class TestFinestra : public QObject {
     Q_OBJECT
@@ -187,8 +186,8 @@ void TestFinestra::indicatoreDuranteLaProva()
 void TestFinestra::tastiFunzione()
 {
     FinestraProva p({Articolo(1, QStringLiteral("A"), QStringLiteral("Uno"))}, {}, {}, Avvio::Connessa);
-    p.Widget<QTreeView>("lvwProdotti")->setFocus();
-    QTest::keyClick(p.Widget<QTreeView>("lvwProdotti"), Qt::Key_F1);
+    p.Widget<VistaConteggi>("lvwProdotti")->setFocus();
+    QTest::keyClick(p.Widget<VistaConteggi>("lvwProdotti"), Qt::Key_F1);
     QCOMPARE(QApplication::focusWidget(), p.Widget<QLineEdit>("txtCodice"));
     QTest::keyClick(p.Widget<QLineEdit>("txtCodice"), Qt::Key_F2);
     QCOMPARE(QApplication::focusWidget(), p.Widget<QLineEdit>("txtNome"));
@@ -240,4 +239,5 @@ void TestFinestra::invioCheChiudeUnMessaggio()
 }
 
 QTEST_MAIN(TestFinestra)
+#include "inventory/vista_conteggi.h"
 #include "tst_finestra.moc"

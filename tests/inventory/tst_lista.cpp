@@ -96,10 +96,10 @@ void TestLista::colonne()
                              "IVA",         "PrezzoAcq.",  "IdTarvino", "IdEliminato"};
     const QList<int> twips{4000, 500, 600, 800, 800, 800, 1200, 0, 0, 0, 1000, 0, 0, 600, 1000, 1000};
     QCOMPARE(b.lista().columnCount(), 16);
-    QHeaderView* h = b.Widget<QTreeView>("lvwProdotti")->header();
+    QHeaderView* h = b.Widget<VistaConteggi>("lvwProdotti")->header();
     for (int i = 0; i < 16; ++i) {
         QCOMPARE(b.lista().headerData(i, Qt::Horizontal).toString(), attese[i]);
-        QCOMPARE(b.Widget<QTreeView>("lvwProdotti")->isColumnHidden(i), twips[i] == 0);
+        QCOMPARE(b.Widget<VistaConteggi>("lvwProdotti")->isColumnHidden(i), twips[i] == 0);
         if (twips[i])
             QCOMPARE(h->sectionSize(i), qRound(twips[i] / 15.0));
     }

@@ -153,7 +153,7 @@ void TestSalvaRiga::primoConteggioPoiSomma()
     QCOMPARE(desc.data(Qt::ForegroundRole).value<QBrush>().color(), QColor(0, 0, 255));
     QCOMPARE(qta.data(Qt::ForegroundRole).value<QBrush>().color(), QColor(255, 0, 0));
     QVERIFY(qta.data(Qt::FontRole).value<QFont>().bold());
-    QCOMPARE(b.Widget<QTreeView>("lvwProdotti")->currentIndex().row(), 0);
+    QCOMPARE(b.Widget<VistaConteggi>("lvwProdotti")->currentIndex().row(), 0);
     QCOMPARE(b.Totali(), QStringLiteral("12,5|3,75|8,75"));
 
     b.Conta(QStringLiteral("8000000000011"), QStringLiteral("2,5"));
@@ -332,11 +332,11 @@ void TestSalvaRiga::evidenziaVisibile()
     b.Conta(QStringLiteral("8000000000028"), QStringLiteral("1"));
     const int riga = b.lista().Evidenziata();
     QCOMPARE(riga, 0);
-    QVERIFY(b.Widget<QTreeView>("lvwProdotti")->selectionModel()->isRowSelected(riga, {}));
+    QVERIFY(b.Widget<VistaConteggi>("lvwProdotti")->selectionModel()->isRowSelected(riga, {}));
     QTRY_COMPARE(b.f().focusWidget(), b.Widget<QLineEdit>("txtCodice"));
-    const QImage schermo = b.Widget<QTreeView>("lvwProdotti")->viewport()->grab().toImage();
+    const QImage schermo = b.Widget<VistaConteggi>("lvwProdotti")->viewport()->grab().toImage();
     auto pixel = [&](int colonna, auto vicino) {
-        const QRect r = b.Widget<QTreeView>("lvwProdotti")->visualRect(b.f().IndiceLista(riga, colonna));
+        const QRect r = b.Widget<VistaConteggi>("lvwProdotti")->visualRect(b.f().IndiceLista(riga, colonna));
         int n = 0;
         for (int y = r.top(); y <= r.bottom(); ++y)
             for (int x = r.left(); x <= r.right(); ++x)

@@ -197,7 +197,7 @@ void TestSelezione::spunte()
     QCOMPARE(spuntate(), 0);
 
     // the operator's click on a line's box checks that line only
-    QTreeView* vista = b.Widget<QTreeView>("lvwProdotti");
+    VistaConteggi* vista = b.Widget<VistaConteggi>("lvwProdotti");
     QStyleOptionViewItem opzioni;
     opzioni.initFrom(vista->viewport());
     opzioni.rect = vista->visualRect(b.f().IndiceLista(1, 0));

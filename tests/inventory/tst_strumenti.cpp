@@ -326,8 +326,8 @@ void TestStrumenti::conteggioCieco()
     QCOMPARE(FrmInventario::GeometriaTwips(Widget<QLabel>(&f, "lblConteggioCieco")).topLeft(),
              FrmInventario::GeometriaTwips(Widget<QLabel>(&f, "Label1")).topLeft());
     QVERIFY(Widget<QLineEdit>(&f, "TxtTotReale")->isVisible());
-    QVERIFY(Widget<QTreeView>(&f, "lvwProdotti")->isColumnHidden(ModelloInventario::QtaTarvino));
-    QVERIFY(!Widget<QTreeView>(&f, "lvwProdotti")->isColumnHidden(ModelloInventario::QtaReale));
+    QVERIFY(Widget<VistaConteggi>(&f, "lvwProdotti")->isColumnHidden(ModelloInventario::QtaTarvino));
+    QVERIFY(!Widget<VistaConteggi>(&f, "lvwProdotti")->isColumnHidden(ModelloInventario::QtaReale));
     QTRY_COMPARE(Widget<QLabel>(&f, "lblAvanzamento")->text(), QStringLiteral("Contati 1 di 5 prodotti"));
 
     // the save still stores the book stock it does not show
@@ -544,7 +544,7 @@ namespace {
 QStringList Vista(FrmInventario& f, int colonna)
 {
     QStringList t;
-    const QAbstractItemModel* m = Widget<QTreeView>(&f, "lvwProdotti")->model();
+    const QAbstractItemModel* m = Widget<VistaConteggi>(&f, "lvwProdotti")->model();
     for (int r = 0; r < m->rowCount(); ++r)
         t << m->index(r, colonna).data().toString();
     return t;
@@ -552,7 +552,7 @@ QStringList Vista(FrmInventario& f, int colonna)
 
 void ClicIntestazione(FrmInventario& f, int colonna)
 {
-    QHeaderView* h = Widget<QTreeView>(&f, "lvwProdotti")->header();
+    QHeaderView* h = Widget<VistaConteggi>(&f, "lvwProdotti")->header();
     const QPoint punto(h->sectionViewportPosition(colonna) + h->sectionSize(colonna) / 2, h->height() / 2);
     QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, punto);
 }
@@ -591,7 +591,7 @@ void TestStrumenti::listaOrdinataEFiltrata()
     QCOMPARE(Vista(f, C::Descrizione), (QStringList{"Caffè d'orzo", "biscotti al cacao", "Acqua naturale"}));
 
     // a pick in the sorted list loads the line clicked
-    QTreeView* vista = Widget<QTreeView>(&f, "lvwProdotti");
+    VistaConteggi* vista = Widget<VistaConteggi>(&f, "lvwProdotti");
     QTest::mouseClick(vista->viewport(), Qt::LeftButton, {},
                       vista->visualRect(vista->model()->index(0, C::ID)).center());
     QCOMPARE(Widget<QLineEdit>(&f, "txtDescrizione1")->text(), QStringLiteral("Caffè d'orzo"));

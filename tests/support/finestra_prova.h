@@ -11,6 +11,7 @@
 #include "inventory/lista_modello.h"
 #include "inventory/risultati_modello.h"
 #include "inventory/suoni.h"
+#include "inventory/vista_conteggi.h"
 #include "support/database_prova.h"
 #include "support/supporto.h"
 
@@ -23,7 +24,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
-#include <QTreeView>
 #include <QtTest>
 
 #include <memory>
@@ -166,10 +166,10 @@ struct FinestraProva {
     void ScegliRiga(int riga)
     {
         const QModelIndex i = f().IndiceLista(riga, ModelloInventario::ID);
-        Widget<QTreeView>("lvwProdotti")->scrollTo(i);
-        const QRect r = Widget<QTreeView>("lvwProdotti")->visualRect(i);
+        Widget<VistaConteggi>("lvwProdotti")->scrollTo(i);
+        const QRect r = Widget<VistaConteggi>("lvwProdotti")->visualRect(i);
         QVERIFY(r.isValid());
-        QTest::mouseClick(Widget<QTreeView>("lvwProdotti")->viewport(), Qt::LeftButton, {}, r.center());
+        QTest::mouseClick(Widget<VistaConteggi>("lvwProdotti")->viewport(), Qt::LeftButton, {}, r.center());
     }
 
     /// The rows of the result list, as shown.

@@ -42,7 +42,6 @@
 #include <QTimer>
 #include <QTranslator>
 #include <QAbstractItemView>
-#include <QTreeView>
 
 #include <algorithm>
 #include <functional>

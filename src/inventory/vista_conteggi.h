@@ -1,0 +1,29 @@
+#pragma once
+#include <QTableView>
+
+/// The view of the counted list: a report list (column headers, whole lines
+/// selected, no grid, no line headers, lines of one height) on a table view.
+/// A tree view lays every line out again when one is put in or taken out,
+/// which at a hundred thousand lines costs more than the save itself; here a
+/// line put in or taken out repaints only the lines it moves.
+class VistaConteggi : public QTableView {
+    Q_OBJECT
+public:
+    explicit VistaConteggi(QWidget* parent = nullptr);
+
+    /// The column headers.
+    QHeaderView* header() const { return horizontalHeader(); }
+
+    void setModel(QAbstractItemModel* modello) override;
+
+protected:
+    /// Up, Down, Page and Home/End move by lines as in a list view; Left and
+    /// Right scroll the columns.
+    QModelIndex moveCursor(CursorAction azione, Qt::KeyboardModifiers modificatori) override;
+    void changeEvent(QEvent* evento) override;
+
+private:
+    void PrimaDelCambio();
+    void DopoIlCambio(int primaRiga);
+    void AdattaAltezzaRighe();
+};

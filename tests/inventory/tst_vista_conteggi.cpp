@@ -1,0 +1,161 @@
+// The counted list's view: what it leaves on screen after lines are put in or
+// taken out (it repaints only the lines that moved) is what a full painting
+// shows, and the keys move by lines as in a list view.
+#include "inventory/filtro_lista.h"
+#include "inventory/lista_modello.h"
+#include "inventory/vista_conteggi.h"
+
+#include <QBackingStore>
+#include <QHeaderView>
+#include <QImage>
+#include <QScrollBar>
+#include <QTest>
+
+namespace {
+
+RigheInventario Righe(std::initializer_list<qint32> chiavi, double giacenza = 1)
+{
+    RigheInventario r;
+    for (qint32 k : chiavi)
+        r.Aggiungi(QStringLiteral("Prodotto %1").arg(k), QStringLiteral("800%1").arg(k), 1,
+                   QStringLiteral("Generico"), QStringLiteral("N°"), QStringLiteral("C%1").arg(k), 0, 2.5,
+                   1.5, giacenza, 10, 2460000 + k % 30, 0, k, k, 0);
+    return r;
+}
+
+/// Keys 10, 20, ... 10·n.
+RigheInventario Decine(int n)
+{
+    RigheInventario r;
+    for (int i = 1; i <= n; ++i)
+        r.Aggiungi(QStringLiteral("Prodotto %1").arg(10 * i), QStringLiteral("800%1").arg(i), 1,
+                   QStringLiteral("Generico"), QStringLiteral("N°"), QStringLiteral("C%1").arg(i), 0, 2.5,
+                   1.5, double(i % 7), 10, 2460000 + i % 30, 0, 10 * i, i, 0);
+    return r;
+}
+
+struct Banco {
+    QWidget finestra;
+    ModelloInventario modello;
+    FiltroLista filtro{&modello};
+    VistaConteggi* vista = new VistaConteggi(&finestra);
+
+    explicit Banco(int righe)
+    {
+        QStringList intestazioni;
+        for (int i = 0; i < ModelloInventario::NumeroColonne; ++i)
+            intestazioni << QStringLiteral("Colonna %1").arg(i);
+        modello.ImpostaColonne(intestazioni);
+        modello.Carica(Decine(righe));
+        vista->setModel(&filtro);
+        vista->setGeometry(0, 0, 600, 300);
+        finestra.resize(600, 300);
+        finestra.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&finestra));
+        QCoreApplication::processEvents();
+    }
+
+    /// What the window shows of the view, as painted so far.
+    QImage Schermo()
+    {
+        QCoreApplication::processEvents();
+        QPaintDevice* d = finestra.backingStore()->paintDevice();
+        if (d->devType() != QInternal::Image)
+            return {};
+        const QImage& tutto = *static_cast<QImage*>(d);
+        return tutto.copy(vista->geometry()).convertToFormat(QImage::Format_RGB32);
+    }
+    /// The view painted whole, now.
+    QImage Dipinta() { return vista->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+};
+
+} // namespace
+
+class TestVistaConteggi : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void ridipingeLeRigheMosse_data();
+    void ridipingeLeRigheMosse();
+    void tastiPerRighe();
+};
+
+void TestVistaConteggi::ridipingeLeRigheMosse_data()
+{
+    QTest::addColumn<int>("inAlto"); // the first line on screen before the change
+    QTest::addColumn<int>("cambio");
+    QTest::addColumn<int>("evidenziata"); // key of the line shown after the change, -1 none
+
+    QTest::newRow("a line put among those on screen") << 0 << 0 << -1;
+    QTest::newRow("a line after the last, shown as a save does") << 480 << 1 << 5010;
+    QTest::newRow("a line before those on screen") << 200 << 2 << -1;
+    QTest::newRow("lines taken out among those on screen") << 0 << 3 << -1;
+    QTest::newRow("lines taken out at the bottom of the list") << 480 << 4 << 4900;
+    QTest::newRow("a total changed on screen") << 0 << 5 << 40;
+}
+
+void TestVistaConteggi::ridipingeLeRigheMosse()
+{
+    QFETCH(int, inAlto);
+    QFETCH(int, cambio);
+    QFETCH(int, evidenziata);
+    Banco b(500);
+    b.vista->scrollTo(b.filtro.index(inAlto, 0), QAbstractItemView::PositionAtTop);
+    if (b.Schermo().isNull())
+        QSKIP("this platform's backing store is not an image");
+    QCOMPARE(b.Schermo(), b.Dipinta());
+
+    ModelloInventario& m = b.modello;
+    switch (cambio) {
+    case 0:
+        m.Applica(Righe({45}));
+        break;
+    case 1:
+        m.Applica(Righe({5010}));
+        break;
+    case 2:
+        m.Applica(Righe({15}));
+        break;
+    case 3:
+        m.SostituisciIntervallo(30, 80, Righe({55}));
+        break;
+    case 4:
+        m.SostituisciIntervallo(4950, 6000, {});
+        break;
+    case 5:
+        m.Applica(Righe({40}, 9));
+        break;
+    }
+    if (evidenziata >= 0) {
+        const int r = m.RigaDiChiave(evidenziata);
+        const QModelIndex i = b.filtro.mapFromSource(m.index(r, 0));
+        b.vista->selectionModel()->setCurrentIndex(
+            i, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        b.vista->scrollTo(i);
+        m.Evidenzia(r);
+    }
+    QCOMPARE(b.Schermo(), b.Dipinta());
+}
+
+void TestVistaConteggi::tastiPerRighe()
+{
+    Banco b(200);
+    b.vista->setFocus();
+    b.vista->setCurrentIndex(b.filtro.index(5, 3));
+    QTest::keyClick(b.vista, Qt::Key_End);
+    QCOMPARE(b.vista->currentIndex().row(), 199);
+    QTest::keyClick(b.vista, Qt::Key_Home);
+    QCOMPARE(b.vista->currentIndex().row(), 0);
+    // left and right scroll the columns; the line stays
+    b.vista->horizontalHeader()->resizeSection(0, 900);
+    QTest::keyClick(b.vista, Qt::Key_Right);
+    QCOMPARE(b.vista->currentIndex().row(), 0);
+    QVERIFY(b.vista->horizontalScrollBar()->value() > 0);
+    QTest::keyClick(b.vista, Qt::Key_Left);
+    QCOMPARE(b.vista->horizontalScrollBar()->value(), 0);
+    QCOMPARE(b.vista->currentIndex().row(), 0);
+    // Tab leaves the list
+    QVERIFY(!b.vista->tabKeyNavigation());
+}
+
+QTEST_MAIN(TestVistaConteggi)
+#include "tst_vista_conteggi.moc"
