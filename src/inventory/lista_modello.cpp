@@ -265,6 +265,7 @@ void ModelloInventario::Carica(RigheInventario righe)
 {
     beginResetModel();
     m_righe = std::move(righe);
+    CambiateDa(0);
     // In key order, so that a range of keys is a run of lines. Both databases
     // hand the rows over in that order already.
     m_righe.OrdinaPerChiave();
@@ -319,13 +320,29 @@ void ModelloInventario::Evidenzia(int riga)
 
 void ModelloInventario::Somme(double& statistico, double& reale) const
 {
-    statistico = 0;
-    reale = 0;
+    // The running sums of the lines before the first one changed stay: a
+    // line added at the end costs one step, not the whole list again. The
+    // same additions in the same order, so the same totals to the last bit.
     const RigheInventario& x = m_righe;
-    for (qsizetype i = 0; i < x.size(); ++i) {
-        statistico += x.prezzoAcquisto[i] * x.giacenzaStatistica[i];
-        reale += x.prezzoAcquisto[i] * x.giacenzaReale[i];
+    const qsizetype n = x.size();
+    m_parziali.resize(n);
+    std::array<double, 2> s{0, 0};
+    qsizetype i = std::min(m_parzialiValidi, n);
+    if (i > 0)
+        s = m_parziali[i - 1];
+    for (; i < n; ++i) {
+        s[0] += x.prezzoAcquisto[i] * x.giacenzaStatistica[i];
+        s[1] += x.prezzoAcquisto[i] * x.giacenzaReale[i];
+        m_parziali[i] = s;
     }
+    m_parzialiValidi = n;
+    statistico = s[0];
+    reale = s[1];
+}
+
+void ModelloInventario::CambiateDa(qsizetype riga)
+{
+    m_parzialiValidi = std::min(m_parzialiValidi, riga);
 }
 
 void ModelloInventario::TogliSpunte()
@@ -347,6 +364,7 @@ int ModelloInventario::Applica(const RigheInventario& riga)
     int r = RigaDiChiave(chiave);
     if (r >= 0) {
         m_righe.Sostituisci(r, 1, riga);
+        CambiateDa(r);
         if (columnCount() > 0)
             Q_EMIT dataChanged(index(r, 0), index(r, columnCount() - 1));
         return r;
@@ -355,6 +373,7 @@ int ModelloInventario::Applica(const RigheInventario& riga)
     r = m_ordinata ? int(std::lower_bound(ids.cbegin(), ids.cend(), chiave) - ids.cbegin()) : int(ids.size());
     beginInsertRows({}, r, r);
     m_righe.Sostituisci(r, 0, riga);
+    CambiateDa(r);
     m_spunte.insert(r, 1, 0);
     if (m_evidenziata >= r)
         ++m_evidenziata;
@@ -398,6 +417,7 @@ void ModelloInventario::SostituisciIntervallo(qint64 da, qint64 a, const RigheIn
         if (q == p)
             return;
         m_righe.Sostituisci(p, q - p, righe);
+        CambiateDa(p);
         Q_EMIT dataChanged(index(p, 0), index(q - 1, qMax(0, columnCount() - 1)));
         return;
     }
@@ -412,6 +432,7 @@ void ModelloInventario::SostituisciIntervallo(qint64 da, qint64 a, const RigheIn
     if (q > p) {
         beginRemoveRows({}, p, q - 1);
         m_righe.Sostituisci(p, q - p, RigheInventario());
+        CambiateDa(p);
         m_spunte.remove(p, q - p);
         if (m_evidenziata >= q)
             m_evidenziata -= q - p;
@@ -422,6 +443,7 @@ void ModelloInventario::SostituisciIntervallo(qint64 da, qint64 a, const RigheIn
     if (righe.size() > 0) {
         beginInsertRows({}, p, p + int(righe.size()) - 1);
         m_righe.Sostituisci(p, 0, righe);
+        CambiateDa(p);
         m_spunte.insert(p, righe.size(), 0);
         std::copy(spunte.cbegin(), spunte.cend(), m_spunte.begin() + p);
         if (m_evidenziata >= p)

@@ -113,4 +113,8 @@ private:
         qint64 chiave;
     };
     QVector<Applicata> m_applicate;      // since the last Carica
+    /// Lines from `riga` on changed: their running sums are made again.
+    void CambiateDa(qsizetype riga);
+    mutable QVector<std::array<double, 2>> m_parziali;   // Somme up to each line
+    mutable qsizetype m_parzialiValidi = 0;              // lines whose running sum holds
 };

@@ -5,6 +5,8 @@
 #include <QAbstractItemModelTester>
 #include <QHeaderView>
 
+#include <functional>
+
 namespace {
 
 QList<ProdottoProva> Prodotti()
@@ -34,6 +36,7 @@ class TestLista : public QObject {
 private Q_SLOTS:
     void modello_data();
     void modello();
+    void sommeDopoOgniCambio();
     void colonne_data();
     void colonne();
     void totali_data();
@@ -85,6 +88,53 @@ void TestLista::modello()
     m.Svuota();
     QCOMPARE(m.rowCount(), 0);
     QCOMPARE(m.Evidenziata(), -1);
+}
+
+void TestLista::sommeDopoOgniCambio()
+{
+    // Prices and quantities whose products do not add up exactly: the
+    // totals kept between changes are those of adding every line again.
+    const auto righe = [](std::initializer_list<qint32> chiavi, double giacenza) {
+        RigheInventario r;
+        for (qint32 k : chiavi)
+            r.Aggiungi(QStringLiteral("D%1").arg(k), {}, 1000, {}, {}, {}, 0, 1, 0.1 * (k % 7) + 0.07,
+                       giacenza + 0.3 * (k % 5), 0.7 * (k % 3), 0, 0, k, k, 0);
+        return r;
+    };
+    const auto daCapo = [](const ModelloInventario& m) {
+        double statistico = 0, reale = 0;
+        const RigheInventario& x = m.righe();
+        for (qsizetype i = 0; i < x.size(); ++i) {
+            statistico += x.prezzoAcquisto[i] * x.giacenzaStatistica[i];
+            reale += x.prezzoAcquisto[i] * x.giacenzaReale[i];
+        }
+        return std::pair{statistico, reale};
+    };
+    ModelloInventario m;
+    RigheInventario r;
+    for (qint32 k = 1; k <= 300; ++k)
+        r.Sostituisci(r.size(), 0, righe({10 * k}, 1));
+    m.Carica(r);
+    const std::function<void()> cambi[] = {
+        [] {},
+        [&] { m.Applica(righe({5000}, 2.3)); },        // a first count, at the end
+        [&] { m.Applica(righe({1500}, 7.1)); },        // an addition, in the middle
+        [&] { m.Applica(righe({15}, 0.9)); },          // a first count, at the start
+        [&] { m.SostituisciIntervallo(100, 900, righe({105, 555}, 3.3)); },
+        [&] { m.SostituisciIntervallo(2000, 9000, {}); },
+        [&] { m.Carica(righe({1, 2, 3}, 4.4)); },
+    };
+    for (const auto& cambio : cambi) {
+        cambio();
+        double statistico, reale;
+        m.Somme(statistico, reale);
+        const auto [s, t] = daCapo(m);
+        QVERIFY2(statistico == s && reale == t, qPrintable(QStringLiteral("%1 %2 instead of %3 %4")
+                                                               .arg(statistico, 0, 'g', 17)
+                                                               .arg(reale, 0, 'g', 17)
+                                                               .arg(s, 0, 'g', 17)
+                                                               .arg(t, 0, 'g', 17)));
+    }
 }
 
 void TestLista::colonne_data() { MotoriProva(); }
