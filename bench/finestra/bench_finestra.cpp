@@ -349,8 +349,6 @@ public:
     Schermo(const Schermo&) = delete;
     Schermo& operator=(const Schermo&) = delete;
 
-    Display* display() const { return m_d; }
-
     /// The pointer rests out of the way: no hover, no tooltip.
     void Via()
     {
