@@ -403,7 +403,7 @@ void Scenari(const QString& stringa, const QString& cartella, Grezzo& grezzo, in
         Campione primo, tutto;
         long kb = 0, righe = 0;
         size_t byte = 0;
-        const int giri = std::max(3, campioni / 8);
+        const int giri = std::max(5, campioni / 4);
         for (int i = 0; i < giri; ++i) {
             f.AzzeraRicerca();
             txtCodice->setFocus();
