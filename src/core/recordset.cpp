@@ -1,10 +1,14 @@
 #include "core/recordset.h"
 
 #include "core/interruzione.h"
+#include "core/messaggi.h"
 #include "core/sql_interno.h"
+#include "core/stringa_connessione.h"
 
 #include <QScopeGuard>
 #include <QSqlRecord>
+#include <sql.h>
+#include <sqlext.h>
 #include <sqlite3.h>
 
 #include <optional>
@@ -277,4 +281,156 @@ void LeggiRighe(Connessione& conn, const QString& sql, const QVariantList& param
     fermata();
     if (q.lastError().type() != QSqlError::NoError)
         throw SqlInterno::DaSqlError(q.lastError(), conn.Segreti());
+}
+
+namespace {
+
+// One row fetched straight from ODBC: whole numbers as numbers, the rest as
+// UTF-8 text.
+class RigaOdbc : public RigaLetta {
+public:
+    std::vector<QByteArray> testi;
+    std::vector<qint64> interi;
+    std::vector<char> nulli, intero;
+    bool IsNull(int c) const override { return nulli[size_t(c)] != 0; }
+    double Numero(int c) const override
+    {
+        if (IsNull(c))
+            return 0;
+        return intero[size_t(c)] ? double(interi[size_t(c)]) : testi[size_t(c)].toDouble();
+    }
+    qint64 Intero(int c) const override
+    {
+        if (IsNull(c))
+            return 0;
+        if (intero[size_t(c)])
+            return interi[size_t(c)];
+        bool ok = false;
+        const qint64 n = testi[size_t(c)].toLongLong(&ok);
+        return ok ? n : qint64(testi[size_t(c)].toDouble());
+    }
+    QString Testo(int c) const override
+    {
+        if (IsNull(c))
+            return {};
+        return intero[size_t(c)] ? QString::number(interi[size_t(c)]) : QString::fromUtf8(testi[size_t(c)]);
+    }
+    QDateTime DataOra(int c) const override { return IsNull(c) ? QDateTime() : DaTesto(Testo(c)); }
+    QVariant Valore(int c) const override
+    {
+        if (IsNull(c))
+            return {};
+        return intero[size_t(c)] ? QVariant(interi[size_t(c)]) : QVariant(Testo(c));
+    }
+    QByteArray Utf8(int c) const override
+    {
+        if (IsNull(c))
+            return {};
+        return intero[size_t(c)] ? QByteArray::number(interi[size_t(c)]) : testi[size_t(c)];
+    }
+};
+
+Errore ErroreOdbc(SQLHSTMT st, const QStringList& segreti)
+{
+    SQLCHAR stato[6] = {};
+    SQLINTEGER nativo = 0;
+    SQLCHAR testo[1024] = {};
+    SQLSMALLINT lunghezza = 0;
+    if (!SQL_SUCCEEDED(SQLGetDiagRec(SQL_HANDLE_STMT, st, 1, stato, &nativo, testo, sizeof testo, &lunghezza)))
+        return Errore(NumeroErrore::Generico, QStringLiteral("Errore del database."));
+    const QString t = QString::fromUtf8(reinterpret_cast<const char*>(testo)).trimmed();
+    return Errore(nativo != 0 ? double(nativo) : double(NumeroErrore::Generico),
+                  NascondiSegreti(MessaggioItaliano(t.isEmpty() ? QStringLiteral("Errore del database.") : t), segreti));
+}
+
+} // namespace
+
+void LeggiRigheTesti(Connessione& conn, const QString& sql, const QVariantList& parametri,
+                     const std::function<void(const RigaLetta&)>& perRiga, Interruzione* interruzione)
+{
+    if (conn.HandleSqlite() || conn.db().driverName() != QLatin1String("QODBC")) {
+        LeggiRighe(conn, sql, parametri, perRiga, nullptr, interruzione);
+        return;
+    }
+    auto fermata = [interruzione] {
+        if (interruzione && interruzione->Interrotta())
+            throw Errore(NumeroErrore::Interrotta, QStringLiteral("Operazione annullata."));
+    };
+    QSqlQuery q;
+    const auto fine = qScopeGuard([&q] { q.finish(); });
+    std::optional<Interruzione::Aggancio> aggancio;
+    try {
+        SqlInterno::Apri(conn, q, sql, parametri, [&](QSqlQuery* preparata) {
+            aggancio.reset();
+            if (interruzione && preparata)
+                aggancio.emplace(interruzione, nullptr, SqlInterno::HandleIstruzione(*preparata));
+        });
+    } catch (const Errore&) {
+        fermata();
+        throw;
+    }
+    SQLHSTMT st = static_cast<SQLHSTMT>(SqlInterno::HandleIstruzione(q));
+    SQLSMALLINT colonne = 0;
+    if (!st || !SQL_SUCCEEDED(SQLNumResultCols(st, &colonne)))
+        throw Errore(NumeroErrore::Generico, QStringLiteral("Errore del database."));
+    RigaOdbc riga;
+    const auto n = size_t(colonne);
+    riga.testi.resize(n);
+    riga.interi.resize(n);
+    riga.nulli.resize(n);
+    riga.intero.resize(n);
+    for (SQLUSMALLINT c = 1; c <= SQLUSMALLINT(colonne); ++c) {
+        SQLSMALLINT tipo = 0;
+        SQLULEN ampiezza = 0;
+        SQLSMALLINT decimali = 0, nullabile = 0;
+        if (SQL_SUCCEEDED(SQLDescribeCol(st, c, nullptr, 0, nullptr, &tipo, &ampiezza, &decimali, &nullabile)))
+            riga.intero[c - 1] = tipo == SQL_INTEGER || tipo == SQL_BIGINT || tipo == SQL_SMALLINT
+                || tipo == SQL_TINYINT;
+    }
+    static_assert(sizeof(SQLWCHAR) == sizeof(char16_t));
+    std::vector<SQLWCHAR> buffer(2048);
+    std::u16string testo;
+    for (;;) {
+        fermata();
+        const SQLRETURN rc = SQLFetch(st);
+        if (rc == SQL_NO_DATA)
+            break;
+        if (!SQL_SUCCEEDED(rc)) {
+            fermata();
+            throw ErroreOdbc(st, conn.Segreti());
+        }
+        for (SQLUSMALLINT c = 1; c <= SQLUSMALLINT(colonne); ++c) {
+            const size_t i = c - 1u;
+            SQLLEN indicatore = 0;
+            if (riga.intero[i]) {
+                SQLBIGINT v = 0;
+                if (!SQL_SUCCEEDED(SQLGetData(st, c, SQL_C_SBIGINT, &v, 0, &indicatore)))
+                    throw ErroreOdbc(st, conn.Segreti());
+                riga.nulli[i] = indicatore == SQL_NULL_DATA;
+                riga.interi[i] = qint64(v);
+                continue;
+            }
+            // a long text comes in several calls, each filling the buffer but for its terminator
+            testo.clear();
+            for (;;) {
+                const SQLLEN capienza = SQLLEN(buffer.size() * sizeof(SQLWCHAR));
+                const SQLRETURN r = SQLGetData(st, c, SQL_C_WCHAR, buffer.data(), capienza, &indicatore);
+                if (r == SQL_NO_DATA)
+                    break;
+                if (!SQL_SUCCEEDED(r))
+                    throw ErroreOdbc(st, conn.Segreti());
+                if (indicatore == SQL_NULL_DATA)
+                    break;
+                const bool tagliato = indicatore == SQL_NO_TOTAL || indicatore >= capienza;
+                const size_t caratteri = tagliato ? buffer.size() - 1 : size_t(indicatore) / sizeof(SQLWCHAR);
+                testo.append(reinterpret_cast<const char16_t*>(buffer.data()), caratteri);
+                if (!tagliato)
+                    break;
+            }
+            riga.nulli[i] = indicatore == SQL_NULL_DATA;
+            riga.testi[i] = QStringView(testo.data(), qsizetype(testo.size())).toUtf8();
+        }
+        perRiga(riga);
+    }
+    fermata();
 }

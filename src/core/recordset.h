@@ -63,3 +63,10 @@ class Interruzione;
 void LeggiRighe(Connessione& conn, const QString& sql, const QVariantList& parametri,
                 const std::function<void(const RigaLetta&)>& perRiga,
                 QStringList* nomiColonne = nullptr, Interruzione* interruzione = nullptr);
+
+/// The same read for a result of texts and whole numbers only (a list of
+/// products): on ODBC each value is fetched straight through the ODBC API,
+/// texts as UTF-16 handed on as UTF-8, without a QVariant per value; other
+/// columns read as their text. Elsewhere it is LeggiRighe. Throws Errore.
+void LeggiRigheTesti(Connessione& conn, const QString& sql, const QVariantList& parametri,
+                     const std::function<void(const RigaLetta&)>& perRiga, Interruzione* interruzione = nullptr);

@@ -38,7 +38,7 @@ void LeggiElenco(Connessione& conn, const QString& sql, const QVariantList& para
         prima = 0;
         orologio.restart();
     };
-    LeggiRighe(conn, sql, parametri, [&](const RigaLetta& riga) {
+    LeggiRigheTesti(conn, sql, parametri, [&](const RigaLetta& riga) {
         const qint64 id = riga.Intero(0);
         if (letti < mostrati.size()) {
             uguali = uguali && id == mostrati[letti];
@@ -55,7 +55,7 @@ void LeggiElenco(Connessione& conn, const QString& sql, const QVariantList& para
         if (prima > 0 ? righe >= prima
                       : pezzo.blocco.Pieno() || (righe % OgniQuanteRighe == 0 && orologio.elapsed() >= IntervalloMs))
             consegnaPezzo();
-    }, nullptr, interruzione);
+    }, interruzione);
     if (letti < mostrati.size()) {   // fewer rows than were shown: the list anew
         pezzo.daCapo = true;
         pezzo.blocco = std::move(primi);

@@ -115,6 +115,10 @@ private Q_SLOTS:
             prodotti.append({i, codice, descrizione, QStringLiteral("8%1").arg(i), 1, 1, 1});
         }
         prodotti.append({2501, QVariant(), QStringLiteral("Senza codice"), QVariant(), 1, 1, 1});
+        const bool lunga = !m_db->SqlServer();   // the server's column holds 255 characters
+        if (lunga)   // read in more than one call of the driver
+            prodotti.append({2502, QStringLiteral("KLUNGO"), QStringLiteral("Lunghissima è ").repeated(400), {}, 1, 1, 1});
+        const int tutte = lunga ? 2501 : 2500;
         m_db->Riempi(prodotti);
         Connessione c;
         c.Open(m_db->Stringa(), m_p.CartellaProgramma());
@@ -128,7 +132,7 @@ private Q_SLOTS:
             ordine.push_back(r.Intero(0));
         });
         attesi.Pubblica();
-        QCOMPARE(attesi.rowCount(), 2500);
+        QCOMPARE(attesi.rowCount(), tutte);
 
         std::vector<qint64> visti;
         if (mostrati == QLatin1String("primi"))
@@ -136,7 +140,7 @@ private Q_SLOTS:
         else if (mostrati == QLatin1String("altri"))
             visti.assign(ordine.rbegin(), ordine.rbegin() + 1000);
         else if (mostrati == QLatin1String("troppi"))
-            visti.assign(3000, 1);
+            visti.assign(3000, 1);   // more than there are
         const bool daCapo = mostrati == QLatin1String("altri") || mostrati == QLatin1String("troppi");
         const int primaConsegna = visti.empty() ? 1000 : 0;
 
@@ -155,10 +159,10 @@ private Q_SLOTS:
         });
         QVERIFY(fine);
         letti.Pubblica();
-        QCOMPARE(letti.rowCount(), 2500);
+        QCOMPARE(letti.rowCount(), tutte);
         if (primaConsegna)
             QCOMPARE(pezzi.first(), 1000);
-        for (int i = int(daCapo ? 0 : visti.size()); i < 2500; ++i) {
+        for (int i = int(daCapo ? 0 : visti.size()); i < tutte; ++i) {
             QCOMPARE(letti.Id(i), attesi.Id(i));
             QCOMPARE(letti.TestoRiga(i), attesi.TestoRiga(i));
         }
