@@ -74,10 +74,6 @@ QString Dialetto::CondizioneLike(const QString& colonna, const QString& modello,
                                  QVariantList& parametri) const
 {
     const QString like = colonna + QStringLiteral(" LIKE ?");
-    if (m_tipo == Tipo::SqlServer) {
-        parametri << modello;
-        return like;
-    }
 
     // The literal part in front of the first wildcard, and whether a wildcard
     // is there at all.
@@ -89,6 +85,32 @@ QString Dialetto::CondizioneLike(const QString& colonna, const QString& modello,
         ++fine;
     }
     const bool senzaJolly = fine == modello.size();
+
+    if (m_tipo == Tipo::SqlServer) {
+        // SQL Server seeks its index for a LIKE by itself; a server that makes
+        // the LIKE a case-blind pattern match (Babelfish) reads the whole table.
+        // An equality or a range in front, in the column's own collation, is
+        // searched on the index by both; the LIKE stays the exact filter.
+        if (senzaJolly && fine > 0) {
+            parametri << modello << modello;
+            return QStringLiteral("(%1 = ? AND %2)").arg(colonna, like);
+        }
+        // The upper end raises the prefix's last digit below 9 and drops what
+        // follows: no collation joins a digit to a neighbour (as Czech "ch" or
+        // Danish "aa" join letters), so every text that begins with the prefix
+        // sorts below it. A prefix without such a digit keeps the plain LIKE.
+        qsizetype cifra = fine - 1;
+        while (cifra >= 0
+               && !(modello.at(cifra) >= QLatin1Char('0') && modello.at(cifra) <= QLatin1Char('8')))
+            --cifra;
+        if (cifra < 0) {
+            parametri << modello;
+            return like;
+        }
+        parametri << modello.left(fine)
+                  << modello.left(cifra) + QChar(char16_t(modello.at(cifra).unicode() + 1)) << modello;
+        return QStringLiteral("(%1 >= ? AND %1 < ? AND %2)").arg(colonna, like);
+    }
 
     // The literal in every case form that NOCASE orders apart (it folds A-Z
     // only, our LIKE the whole of Windows-1252): "È" is searched as "È" and

@@ -25,10 +25,12 @@ public:
     /// After VALUES (...) of an INSERT: "" on SQL Server, " RETURNING <colonna>" on SQLite.
     QString CodaChiave(const QString& colonna) const;
 
-    /// A condition "colonna LIKE ?" that an index can serve. SQL Server gets it as it
-    /// is; on SQLite an equality or a range is put in front of the LIKE where the
-    /// pattern allows, so that the index on the column is searched, not scanned.
-    /// Appends the bound values to `parametri`, in order.
+    /// A condition "colonna LIKE ?" that an index can serve: an equality or a range
+    /// is put in front of the LIKE where the pattern allows, so that the index on
+    /// the column is searched, not scanned (on SQLite, whose LIKE is ours; on SQL
+    /// Server for a pattern without wildcards or a prefix with a digit, since the
+    /// test server's LIKE never uses an index). Appends the bound values to
+    /// `parametri`, in order.
     QString CondizioneLike(const QString& colonna, const QString& modello,
                            QVariantList& parametri) const;
 

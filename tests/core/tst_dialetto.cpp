@@ -56,6 +56,50 @@ private Q_SLOTS:
         QVariantList p;
         QCOMPARE(ss.CondizioneLike("CodInterno", "ab%", p), QStringLiteral("CodInterno LIKE ?"));
         QCOMPARE(p, QVariantList{"ab%"});
+        // on the server too, a barcode and a code with digits reach the index
+        p.clear();
+        QCOMPARE(ss.CondizioneLike("Barcode", "8001", p), QStringLiteral("(Barcode = ? AND Barcode LIKE ?)"));
+        QCOMPARE(p, (QVariantList{"8001", "8001"}));
+        p.clear();
+        QCOMPARE(ss.CondizioneLike("CodInterno", "A19x%", p),
+                 QStringLiteral("(CodInterno >= ? AND CodInterno < ? AND CodInterno LIKE ?)"));
+        QCOMPARE(p, (QVariantList{"A19x", "A2", "A19x%"}));
+    }
+
+    void condizioneLikeSulServer()
+    {
+        // The equality or range in front of the LIKE loses no row the LIKE finds,
+        // in the server's own collation: case, trailing blanks, a 9 that cannot
+        // be raised, punctuation after the digit, wildcards after the prefix.
+        if (StringaTds().isEmpty())
+            QSKIP("CONTAMERCE_TDS is not set");
+        DatabaseProva db(Motore::Tds, m_p.CartellaProgramma());
+        const QStringList codici = {"12", "12A", "12a ", "129", "1299", "12 x", "12-5", "12z",  "13",  "130",
+                                    "11", "1",   "2",    "a12", "A12b", "a13",  "ab9",  "AB9x", "ab:", "1ß",
+                                    "19", "199", "1:",   "120", "9",    "99",   "9a",   "é12",  "É13", "12é"};
+        QList<ProdottoProva> prodotti;
+        for (int i = 0; i < codici.size(); ++i)
+            prodotti.append({i + 1, codici[i], "x", codici[i], 1, 1, 1});
+        db.Riempi(prodotti);
+        Connessione c;
+        c.Open(db.Stringa(), m_p.CartellaProgramma());
+        const QStringList modelli = {"12%",  "129%", "1299%", "9%",  "99%", "a12%",   "A1%",  "12",  "12A",
+                                     "12a",  "a12",  "1%",    "19%", "1_%", "12[a]%", "ab9%", "AB9", "12-%",
+                                     "12 %", "É1%",  "é12",   "%2",  "",    "%",      "1ß%",  "0%"};
+        for (const QString& colonna : {QStringLiteral("CodInterno"), QStringLiteral("Barcode")}) {
+            for (const QString& m : modelli) {
+                QVariantList p;
+                const QString cond = c.dialetto().CondizioneLike(colonna, m, p);
+                QList<qint64> con, senza;
+                LeggiRighe(c, "SELECT IDProdotto FROM Prodotti WHERE " + cond + " ORDER BY 1", p,
+                           [&](const RigaLetta& r) { con << r.Intero(0); });
+                LeggiRighe(
+                    c,
+                    QStringLiteral("SELECT IDProdotto FROM Prodotti WHERE %1 LIKE ? ORDER BY 1").arg(colonna),
+                    {m}, [&](const RigaLetta& r) { senza << r.Intero(0); });
+                QVERIFY2(con == senza, qPrintable(colonna + " LIKE '" + m + "': " + cond));
+            }
+        }
     }
 
     void like_data()
