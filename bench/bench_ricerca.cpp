@@ -16,6 +16,7 @@
 #include "core/sqlite_like.h"
 #include "inventory/frm_inventario.h"
 #include "inventory/risultati_modello.h"
+#include "staffetta.h"
 #include "support/database_prova.h"
 
 #include <QApplication>
@@ -242,6 +243,7 @@ void Scenari(const QString& stringa, const QString& cartella, Grezzo& grezzo, in
     }
     if (scelto("avvio")) {
         Campione c;
+        std::vector<double> conZero;
         const int giri = std::max(5, campioni / 4);
         for (int i = 0; i < giri + 1; ++i) {
             QElapsedTimer t;
@@ -259,13 +261,24 @@ void Scenari(const QString& stringa, const QString& cartella, Grezzo& grezzo, in
                 if (i)
                     c.finestra.push_back(Ms(t));
             }
+            // the counted rows in the list's order; then the reset's product 0,
+            // which the window cannot show its search panel without
             t.start();
-            nuovoGrezzo()->Leggi(QStringLiteral("SELECT * FROM InventarioReale"), {});
-            if (i)
-                c.grezzo.push_back(Ms(t));
+            {
+                std::unique_ptr<Grezzo> g = nuovoGrezzo();
+                g->Leggi(QStringLiteral("SELECT * FROM InventarioReale ORDER BY IDInventarioReale"), {});
+                if (i)
+                    c.grezzo.push_back(Ms(t));
+                g->Leggi(colonne + QStringLiteral("Prodotti WHERE IDProdotto = 0"), {});
+                if (i)
+                    conZero.push_back(Ms(t));
+            }
         }
-        Riga("avvio (finestra pronta)", Calcola(c.finestra), Calcola(c.grezzo),
-             "(grezzo: apertura del database e lettura delle righe contate)");
+        const Statistica s = Calcola(c.finestra), g = Calcola(c.grezzo);
+        Riga("avvio (finestra pronta)", s, g,
+             s.mediana <= 1.5 * g.mediana ? "(obiettivo <= 1,5x: sì; grezzo: apertura e righe contate)"
+                                          : "(obiettivo <= 1,5x: NO; grezzo: apertura e righe contate)");
+        Riga("    grezzo con il prodotto 0 dell'azzeramento", s, Calcola(conZero));
     }
 
     Modulo modulo(piattaforma);
@@ -448,6 +461,61 @@ void Scenari(const QString& stringa, const QString& cartella, Grezzo& grezzo, in
     }
 }
 
+/// What one start and a few scans send to the TDS server, counted by a relay
+/// in front of it (not timed: the relay's own hops stay out of the figures).
+void ContaRichieste(const QString& stringa, Staffetta& staffetta, const std::vector<QString>& barcode)
+{
+    QTemporaryDir cartella;
+    PiattaformaBanco piattaforma(cartella.path());
+    {
+        Modulo scrittore(piattaforma);
+        scrittore.ScriviParametro(QStringLiteral("StrConnPrincipale"), stringa);
+    }
+    Modulo m(piattaforma);
+    m.SuErrore = [](const RapportoErrore& r) {
+        std::fprintf(stderr, "errore: %s\n", qPrintable(r.descrizione));
+    };
+    const Staffetta::Conti inizio = staffetta.Adesso();
+    FrmInventario f(m);
+    f.show();
+    f.Form_Load();
+    QCoreApplication::processEvents();
+    f.repaint();
+    const Staffetta::Conti pronta = staffetta.Adesso() - inizio;
+    // what the background threads open and read after it
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 1500)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    const Staffetta::Conti tutto = staffetta.Adesso() - inizio;
+    std::printf(
+        "  avvio, fino alla finestra pronta: %ld accessi, %ld richieste, %ld / %ld byte inviati / ricevuti;"
+        " dopo 1,5 s: %ld accessi, %ld richieste\n",
+        pronta.accessi, pronta.richieste, pronta.byteInviati, pronta.byteRicevuti, tutto.accessi,
+        tutto.richieste);
+    auto* txtCodice = Controllo<QLineEdit>(&f, "txtCodice");
+    auto* TxtCopieReali = Controllo<QLineEdit>(&f, "TxtCopieReali");
+    Staffetta::Conti scansioni;
+    long n = 0;
+    for (const QString& b : barcode) {
+        txtCodice->setFocus();
+        txtCodice->setText(b);
+        QCoreApplication::processEvents();
+        const Staffetta::Conti prima = staffetta.Adesso();
+        Tasto(txtCodice, Qt::Key_Return, QStringLiteral("\r"));
+        Attendi(f, [&] { return QApplication::focusWidget() == TxtCopieReali; });
+        const Staffetta::Conti d = staffetta.Adesso() - prima;
+        scansioni.richieste += d.richieste;
+        scansioni.byteInviati += d.byteInviati;
+        scansioni.byteRicevuti += d.byteRicevuti;
+        ++n;
+    }
+    if (n)
+        std::printf("  scansione: %.1f richieste (andata e ritorno), %ld / %ld byte inviati / ricevuti\n",
+                    double(scansioni.richieste) / double(n), scansioni.byteInviati / n,
+                    scansioni.byteRicevuti / n);
+}
+
 QString SenzaPassword(QString s)
 {
     return s.remove(QRegularExpression(QStringLiteral("PWD=[^;]*;?"), QRegularExpression::CaseInsensitiveOption));
@@ -536,6 +604,21 @@ int main(int argc, char* argv[])
         GrezzoOdbc grezzo(db.StringaOdbc());
         Scenari(db.Stringa(), cartella.path(), grezzo, campioni, Dialetto(Dialetto::Tipo::SqlServer),
                 [&] { return std::make_unique<GrezzoOdbc>(db.StringaOdbc()); }, scelti);
+        const QRegularExpression porta(QStringLiteral("Port=(\\d+)"),
+                                       QRegularExpression::CaseInsensitiveOption);
+        const QRegularExpressionMatch m = porta.match(db.StringaOdbc());
+        Staffetta staffetta(m.hasMatch() ? m.captured(1).toInt() : 1433);
+        if (m.hasMatch() && staffetta.Porta()
+            && (scelti.isEmpty() || scelti.contains(QLatin1String("avvio")) || scelti.contains(QLatin1String("codice")))) {
+            std::vector<QString> barcode;
+            for (const QStringList& r :
+                 db.Interroga(QStringLiteral("SELECT TOP 10 Barcode FROM Prodotti WHERE Barcode IS NOT NULL "
+                                             "AND IDProdotto % 97 = 5")))
+                barcode.push_back(r.value(0));
+            QString s = db.StringaOdbc();
+            s.replace(m.capturedStart(1), m.capturedLength(1), QString::number(staffetta.Porta()));
+            ContaRichieste(s, staffetta, barcode);
+        }
     } else {
         std::printf("TDS server: CONTAMERCE_TDS non impostata, saltato\n");
     }

@@ -1,0 +1,201 @@
+#pragma once
+// A loopback relay in front of the TDS server that counts what the program
+// sends: the requests (one per round trip: a TDS message ends with its last
+// packet), the logins and the bytes each way. The benchmarks connect through it
+// to say how many round trips a figure is made of.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+class Staffetta {
+public:
+    struct Conti {
+        long richieste = 0, accessi = 0;
+        long byteInviati = 0, byteRicevuti = 0;
+        Conti operator-(const Conti& o) const
+        {
+            return {richieste - o.richieste, accessi - o.accessi, byteInviati - o.byteInviati,
+                    byteRicevuti - o.byteRicevuti};
+        }
+    };
+
+    /// Listens on 127.0.0.1 (a free port) and forwards to 127.0.0.1:`portaServer`.
+    explicit Staffetta(int portaServer) : m_portaServer(portaServer)
+    {
+        m_ascolto = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        a.sin_port = 0;
+        if (m_ascolto < 0 || ::bind(m_ascolto, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0
+            || ::listen(m_ascolto, 64) != 0)
+            return;
+        socklen_t l = sizeof a;
+        ::getsockname(m_ascolto, reinterpret_cast<sockaddr*>(&a), &l);
+        m_porta = ntohs(a.sin_port);
+        m_accetta = std::thread([this] { Accetta(); });
+    }
+
+    ~Staffetta()
+    {
+        m_fine = true;
+        ::shutdown(m_ascolto, SHUT_RDWR);
+        ::close(m_ascolto);
+        if (m_accetta.joinable())
+            m_accetta.join();
+        std::unique_lock<std::mutex> g(m_mutex);
+        for (auto& c : m_collegamenti) {
+            if (c->cliente >= 0) {
+                ::shutdown(c->cliente, SHUT_RDWR);
+                ::shutdown(c->server, SHUT_RDWR);
+            }
+        }
+        g.unlock();
+        for (auto& c : m_collegamenti)
+            if (c->filo.joinable())
+                c->filo.join();
+    }
+
+    /// 0 when the relay could not listen.
+    int Porta() const { return m_porta; }
+
+    Conti Adesso() const
+    {
+        return {m_richieste.load(), m_accessi.load(), m_inviati.load(), m_ricevuti.load()};
+    }
+
+private:
+    struct Collegamento {
+        int cliente = -1, server = -1;
+        std::thread filo;
+        // where the client's stream stands in its current TDS packet
+        unsigned char intestazione[8] = {};
+        int letti = 0; // header bytes read so far
+        long restanti = 0; // body bytes of the packet still to come
+    };
+
+    void Accetta()
+    {
+        while (!m_fine) {
+            const int c = ::accept(m_ascolto, nullptr, nullptr);
+            if (c < 0)
+                return;
+            const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+            sockaddr_in a{};
+            a.sin_family = AF_INET;
+            a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            a.sin_port = htons(uint16_t(m_portaServer));
+            if (::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+                ::close(c);
+                ::close(s);
+                continue;
+            }
+            const int uno = 1;
+            ::setsockopt(c, IPPROTO_TCP, TCP_NODELAY, &uno, sizeof uno);
+            ::setsockopt(s, IPPROTO_TCP, TCP_NODELAY, &uno, sizeof uno);
+            auto k = std::make_unique<Collegamento>();
+            k->cliente = c;
+            k->server = s;
+            Collegamento* p = k.get();
+            std::lock_guard<std::mutex> g(m_mutex);
+            k->filo = std::thread([this, p] { Inoltra(*p); });
+            m_collegamenti.push_back(std::move(k));
+        }
+    }
+
+    void Conta(Collegamento& k, const unsigned char* dati, long n)
+    {
+        while (n > 0) {
+            if (k.letti < 8) {
+                const long prendi = std::min<long>(8 - k.letti, n);
+                std::memcpy(k.intestazione + k.letti, dati, size_t(prendi));
+                k.letti += int(prendi);
+                dati += prendi;
+                n -= prendi;
+                if (k.letti == 8) {
+                    const long lunghezza = (long(k.intestazione[2]) << 8) | k.intestazione[3];
+                    k.restanti = std::max(0L, lunghezza - 8);
+                    if (k.intestazione[1] & 0x01) { // end of message: the client now waits
+                        ++m_richieste;
+                        if (k.intestazione[0] == 0x10)
+                            ++m_accessi;
+                    }
+                }
+                continue;
+            }
+            const long salta = std::min(k.restanti, n);
+            k.restanti -= salta;
+            dati += salta;
+            n -= salta;
+            if (k.restanti == 0)
+                k.letti = 0;
+        }
+        if (k.letti == 8 && k.restanti == 0)
+            k.letti = 0;
+    }
+
+    void Inoltra(Collegamento& k)
+    {
+        std::vector<unsigned char> buffer(65536);
+        pollfd fd[2] = {{k.cliente, POLLIN, 0}, {k.server, POLLIN, 0}};
+        for (;;) {
+            if (::poll(fd, 2, 200) < 0)
+                break;
+            if (m_fine)
+                break;
+            bool chiuso = false;
+            for (int i = 0; i < 2; ++i) {
+                if (!(fd[i].revents & (POLLIN | POLLHUP | POLLERR)))
+                    continue;
+                const ssize_t n = ::recv(fd[i].fd, buffer.data(), buffer.size(), 0);
+                if (n <= 0) {
+                    chiuso = true;
+                    break;
+                }
+                if (i == 0) {
+                    Conta(k, buffer.data(), long(n));
+                    m_inviati += long(n);
+                } else {
+                    m_ricevuti += long(n);
+                }
+                const int verso = i == 0 ? k.server : k.cliente;
+                for (ssize_t fatto = 0; fatto < n;) {
+                    const ssize_t w = ::send(verso, buffer.data() + fatto, size_t(n - fatto), MSG_NOSIGNAL);
+                    if (w <= 0) {
+                        chiuso = true;
+                        break;
+                    }
+                    fatto += w;
+                }
+            }
+            if (chiuso)
+                break;
+        }
+        const std::lock_guard<std::mutex> g(m_mutex);
+        ::shutdown(k.cliente, SHUT_RDWR);
+        ::shutdown(k.server, SHUT_RDWR);
+        ::close(k.cliente);
+        ::close(k.server);
+        k.cliente = k.server = -1;   // the numbers may be given to other files now
+    }
+
+    int m_portaServer;
+    int m_ascolto = -1;
+    int m_porta = 0;
+    std::atomic<bool> m_fine{false};
+    std::thread m_accetta;
+    std::mutex m_mutex;
+    std::vector<std::unique_ptr<Collegamento>> m_collegamenti;
+    std::atomic<long> m_richieste{0}, m_accessi{0}, m_inviati{0}, m_ricevuti{0};
+};
