@@ -16,19 +16,14 @@ bool Modulo::ApriConnessione()
     const QString stringa = StringaConnessione.trimmed();
     if (!stringa.isEmpty()) {
         const QString cartella = m_piattaforma.CartellaProgramma();
-        // The server is tried on a connection of its own first: 3 seconds for
-        // the attempt, 5 at most for the wait.
-        risultato = ProvaConnessione(stringa, cartella, 3, 5000);
-        if (risultato && ConnPrincipale.State() != StatoConnessione::Aperta) {
-            try {
-                if (ConnPrincipale.State() != StatoConnessione::Chiusa)
-                    ConnPrincipale.Close();
-                ConnPrincipale.Open(stringa, cartella);
-                risultato = ConnPrincipale.State() == StatoConnessione::Aperta;
-            } catch (const Errore&) {
-                risultato = false;
-            }
-        }
+        // The server is tried on a connection of its own: 3 seconds for the
+        // attempt, 5 at most for the wait. An open main connection is left as
+        // it is; a closed one becomes the tested one, so that the start logs
+        // in once.
+        if (ConnPrincipale.State() == StatoConnessione::Aperta)
+            risultato = ProvaConnessione(stringa, cartella, 3, 5000);
+        else
+            risultato = ApriProvando(ConnPrincipale, stringa, cartella, 3, 5000);
     }
     QCoreApplication::processEvents();
     return risultato;

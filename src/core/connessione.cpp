@@ -349,6 +349,26 @@ void Connessione::Close()
     m_cartella.clear();
 }
 
+void Connessione::Subentra(Connessione& altra)
+{
+    Close();
+    // The name goes with the database: it is the key of Qt's list of connections.
+    std::swap(m_nome, altra.m_nome);
+    m_db = altra.m_db;
+    m_dialetto = altra.m_dialetto;
+    m_sqliteCAPI = altra.m_sqliteCAPI;
+    m_segreti = altra.m_segreti;
+    m_stringa = altra.m_stringa;
+    m_cartella = altra.m_cartella;
+    m_persa = altra.m_persa;
+    m_fileSqlite = altra.m_fileSqlite;
+    m_dispositivo = altra.m_dispositivo;
+    m_inode = altra.m_inode;
+    m_larghezze = altra.m_larghezze;
+    altra.m_db = QSqlDatabase();
+    altra.Close();
+}
+
 sqlite3* Connessione::HandleSqlite() const
 {
     if (!m_sqliteCAPI || !m_db.isOpen() || !m_db.driver())

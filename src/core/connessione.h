@@ -54,6 +54,11 @@ public:
     /// the first column of the first row, Null when there is none.
     QVariant ExecuteScalare(const QString& sql, const QVariantList& parametri = {});
 
+    /// Takes over the open connection of `altra`, which is left closed; this
+    /// one's own connection is closed first. The driver of `altra` must already
+    /// belong to the calling thread.
+    void Subentra(Connessione& altra);
+
     /// Characters a text column holds, read from the server's catalogue once
     /// per connection; -1 when the column has no limit (SQLite's TEXT,
     /// nvarchar(max)) or is not found.
@@ -111,6 +116,15 @@ private:
     Connessione& m_conn;
     bool m_attiva = false;
 };
+
+/// The availability test and the open in one login: `conn` is opened off the
+/// user-interface thread, on a connection of its own with a login time-out of
+/// `timeoutSecondi`, while the user interface keeps processing events, and takes
+/// that connection over as soon as it is open. The wait ends at `attesaMassimaMs`
+/// at the latest; an attempt still under way then is closed by its own thread
+/// when it ends, and `conn` is left as it was. True when `conn` is now open.
+bool ApriProvando(Connessione& conn, const QString& stringa, const QString& cartella, int timeoutSecondi,
+                  int attesaMassimaMs);
 
 /// Opens a test connection off the user-interface thread and waits for it while
 /// the user interface keeps processing events; the wait ends as soon as the

@@ -14,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QMutex>
+#include <QSqlDriver>
 #include <QThread>
 #include <QTimer>
 
@@ -22,7 +23,10 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -118,6 +122,117 @@ void ProvaSqlite(Tentativo& t)
 }
 
 } // namespace
+
+namespace {
+
+// Openings still under way on their threads. The last of them may end after
+// the wait gave up: the application waits for them as it shuts down, since
+// they close their connection through Qt SQL.
+std::mutex g_aperture;
+std::condition_variable g_fineApertura;
+int g_apertureInCorso = 0;
+
+void AttendiAperture()
+{
+    std::unique_lock l(g_aperture);
+    // The login time-out ends every attempt well within this.
+    g_fineApertura.wait_for(l, std::chrono::seconds(15), [] { return g_apertureInCorso == 0; });
+}
+
+struct Apertura {
+    Connessione conn;
+    QString stringa, cartella;
+    QThread* destinazione = nullptr;
+    std::mutex mutex;
+    QEventLoop* attesa = nullptr;   // set while the caller waits
+    bool abbandonata = false;       // the caller no longer waits
+    int esito = 0;                  // 0 under way, 1 opened, 2 failed
+};
+
+} // namespace
+
+bool ApriProvando(Connessione& conn, const QString& stringa, const QString& cartella, int timeoutSecondi,
+                  int attesaMassimaMs)
+{
+    if (stringa.trimmed().isEmpty())
+        return false;
+    auto a = std::make_shared<Apertura>();
+    a->stringa = stringa;
+    a->cartella = cartella;
+    a->destinazione = QThread::currentThread();
+    a->conn.ConnectionTimeout = timeoutSecondi;
+    a->conn.CommandTimeout = conn.CommandTimeout;
+    {
+        static std::once_flag registrata;
+        std::call_once(registrata, [] {
+            if (QCoreApplication::instance())
+                qAddPostRoutine(AttendiAperture);
+        });
+        const std::lock_guard l(g_aperture);
+        ++g_apertureInCorso;
+    }
+    try {
+        std::thread([a]() mutable {
+            bool aperta = false;
+            try {
+                a->conn.Open(a->stringa, a->cartella);
+                // Opening is lazy on SQLite: read the schema to know it is a database.
+                if (sqlite3* db = a->conn.HandleSqlite())
+                    aperta = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr)
+                        == SQLITE_OK;
+                else
+                    aperta = true;
+            } catch (const Errore&) {
+            }
+            {
+                const std::lock_guard l(a->mutex);
+                if (aperta && !a->abbandonata && a->conn.db().driver()) {
+                    // From here on the caller's thread runs its statements.
+                    a->conn.db().driver()->moveToThread(a->destinazione);
+                    a->esito = 1;
+                } else {
+                    a->esito = 2;
+                }
+                if (a->attesa)
+                    QMetaObject::invokeMethod(a->attesa, &QEventLoop::quit, Qt::QueuedConnection);
+            }
+            if (a->esito != 1)
+                a->conn.Close();   // on the thread that opened it
+            a.reset();             // before the application may be told it can go
+            const std::lock_guard l(g_aperture);
+            --g_apertureInCorso;
+            g_fineApertura.notify_all();
+        }).detach();
+    } catch (const std::system_error&) {
+        const std::lock_guard l(g_aperture);
+        --g_apertureInCorso;
+        return false;
+    }
+
+    QEventLoop attesa;
+    QTimer scadenza;
+    scadenza.setSingleShot(true);
+    QObject::connect(&scadenza, &QTimer::timeout, &attesa, &QEventLoop::quit);
+    {
+        std::unique_lock l(a->mutex);
+        if (a->esito == 0) {
+            a->attesa = &attesa;
+            l.unlock();
+            scadenza.start(qMax(0, attesaMassimaMs));
+            attesa.exec();
+            l.lock();
+            a->attesa = nullptr;
+        }
+        if (a->esito == 0) {
+            a->abbandonata = true;
+            return false;
+        }
+    }
+    if (a->esito != 1)
+        return false;
+    conn.Subentra(a->conn);
+    return conn.State() == StatoConnessione::Aperta;
+}
 
 bool ProvaConnessione(const QString& stringa, const QString& cartella, int timeoutSecondi,
                       int attesaMassimaMs, QString* descrizioneErrore)

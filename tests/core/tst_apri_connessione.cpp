@@ -4,6 +4,7 @@
 #include "support/database_prova.h"
 
 #include <QElapsedTimer>
+#include <QSqlDatabase>
 #include <QTcpServer>
 #include <QWidget>
 #include <QtTest>
@@ -147,6 +148,41 @@ private Q_SLOTS:
         m.ConnPrincipale.Close();
         QVERIFY(m.ApriConnessione());
         QCOMPARE(m.ConnPrincipale.State(), StatoConnessione::Aperta);
+    }
+
+    void apriConnessioneFileNonDatabase()
+    {
+        // A file that is no database does not pass for an open connection.
+        PiattaformaProva p;
+        QFile f(p.Percorso(QStringLiteral("rotto.db")));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(4096, 'x'));
+        f.close();
+        Modulo m(p);
+        QVERIFY(m.ScriviParametro(QStringLiteral("StrConnPrincipale"),
+                                  QStringLiteral("Provider=SQLite;Data Source=rotto.db")));
+        QVERIFY(!m.ApriConnessione());
+        QCOMPARE(m.ConnPrincipale.State(), StatoConnessione::Chiusa);
+    }
+
+    void aperturaOltreLAttesa()
+    {
+        // A login that ends after the wait gave up is closed by its own thread,
+        // and the connection it was for stays as it was.
+        if (StringaTds().isEmpty())
+            QSKIP("CONTAMERCE_TDS is not set");
+        PiattaformaProva p;
+        DatabaseProva db(Motore::Tds, p.CartellaProgramma());
+        db.Riempi({{1, "A1", "Pane", "8001234567895", 1.5, 1, 3}});
+        const qsizetype prima = QSqlDatabase::connectionNames().size();
+        Connessione c;
+        QVERIFY(!ApriProvando(c, db.Stringa(), p.CartellaProgramma(), 3, 1));
+        QCOMPARE(c.State(), StatoConnessione::Chiusa);
+        QTest::qWait(1500);
+        QTRY_COMPARE_WITH_TIMEOUT(QSqlDatabase::connectionNames().size(), prima, 5000);
+        QCOMPARE(c.State(), StatoConnessione::Chiusa);
+        QVERIFY(ApriProvando(c, db.Stringa(), p.CartellaProgramma(), 3, 5000));
+        QCOMPARE(RecordSet(c, QStringLiteral("SELECT * FROM Prodotti")).RecordCount(), 1);
     }
 
     void apriConnessioneServerMuto()
