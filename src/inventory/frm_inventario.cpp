@@ -425,14 +425,19 @@ void FrmInventario::AvviaCollegamento()
     }
     if (!m_ricaricaCompleta)
         m_inattivita->start();
-    m_ricerca->Prepara(m_modulo.ConnPrincipale.StringaAperta(),
-                       m_modulo.ConnPrincipale.CartellaAperta(),
-                       m_modulo.ConnPrincipale.CommandTimeout);
     ImpostaColonneLista();
     CaricaDati();
     AzzeraRicerca();
     TxtCopieReali->setText(QStringLiteral("1"));
     DopoAvvio();
+    // The background threads log in once the window has painted itself: their
+    // logins and first statements must not hold up the start.
+    QTimer::singleShot(0, this, [this] {
+        if (m_modulo.ConnPrincipale.State() == StatoConnessione::Aperta)
+            m_ricerca->Prepara(m_modulo.ConnPrincipale.StringaAperta(), m_modulo.ConnPrincipale.CartellaAperta(),
+                               m_modulo.ConnPrincipale.CommandTimeout);
+        AggiornaAvanzamento();
+    });
 }
 
 void FrmInventario::Form_KeyUp(int tasto)

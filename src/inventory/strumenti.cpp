@@ -163,7 +163,8 @@ void FrmInventario::DopoAvvio()
         if (const QModelIndex i = lvwProdotti->currentIndex(); i.isValid())
             lvwProdotti->scrollTo(i);
     });
-    AggiornaAvanzamento();
+    if (m_modulo.ConnPrincipale.State() == StatoConnessione::Aperta)
+        lblAvanzamento->setText(QStringLiteral("Contati ..."));   // read once the window is up
 }
 
 void FrmInventario::AggiornaAvanzamento()
