@@ -117,6 +117,23 @@ void RigheInventario::Sostituisci(qsizetype da, qsizetype n, const RigheInventar
     }
 }
 
+RigheInventario RigheInventario::Parte(qsizetype da, qsizetype n) const
+{
+    RigheInventario r;
+    r.inizio.resize(n);
+    r.lunghezze.resize(n);
+    r.idCategoria.resize(n);
+    r.modificato.resize(n);
+    for (auto* v : {&r.prezzoPubblico, &r.prezzoAcquisto, &r.giacenzaReale, &r.giacenzaStatistica})
+        v->resize(n);
+    r.giorno.resize(n);
+    for (auto* v : {&r.ora, &r.id, &r.idTarvino, &r.idEliminato})
+        v->resize(n);
+    for (qsizetype i = 0; i < n; ++i)
+        r.Copia(i, *this, da + i);
+    return r;
+}
+
 void RigheInventario::OrdinaPerChiave()
 {
     if (std::is_sorted(id.cbegin(), id.cend()))
@@ -421,34 +438,55 @@ void ModelloInventario::SostituisciIntervallo(qint64 da, qint64 a, const RigheIn
         Q_EMIT dataChanged(index(p, 0), index(q - 1, qMax(0, columnCount() - 1)));
         return;
     }
-    // The lines that stay keep their check mark.
-    QVector<quint8> spunte(righe.size(), 0);
-    for (qsizetype i = 0, j = p; i < righe.size(); ++i) {
-        while (j < q && ids[j] < righe.id[i])
-            ++j;
-        if (j < q && ids[j] == righe.id[i])
-            spunte[i] = m_spunte[j];
-    }
-    if (q > p) {
-        beginRemoveRows({}, p, q - 1);
-        m_righe.Sostituisci(p, q - p, RigheInventario());
-        CambiateDa(p);
-        m_spunte.remove(p, q - p);
-        if (m_evidenziata >= q)
-            m_evidenziata -= q - p;
-        else if (m_evidenziata >= p)
-            m_evidenziata = -1;
-        endRemoveRows();
-    }
-    if (righe.size() > 0) {
-        beginInsertRows({}, p, p + int(righe.size()) - 1);
-        m_righe.Sostituisci(p, 0, righe);
-        CambiateDa(p);
-        m_spunte.insert(p, righe.size(), 0);
-        std::copy(spunte.cbegin(), spunte.cend(), m_spunte.begin() + p);
-        if (m_evidenziata >= p)
-            m_evidenziata += int(righe.size());
-        endInsertRows();
+    // Merged by key: a line that stays keeps its place and its check mark, so
+    // that the lines around it (and the list's scroll position) do not move;
+    // only runs of new keys go in and runs of vanished keys go out.
+    int i = p, fine = q;
+    qsizetype j = 0;
+    const qsizetype n = righe.size();
+    while (i < fine || j < n) {
+        if (i < fine && (j == n || ids[i] < righe.id[j])) {
+            int k = i;
+            while (k < fine && (j == n || ids[k] < righe.id[j]))
+                ++k;
+            beginRemoveRows({}, i, k - 1);
+            m_righe.Sostituisci(i, k - i, RigheInventario());
+            CambiateDa(i);
+            m_spunte.remove(i, k - i);
+            if (m_evidenziata >= k)
+                m_evidenziata -= k - i;
+            else if (m_evidenziata >= i)
+                m_evidenziata = -1;
+            endRemoveRows();
+            fine -= k - i;
+        } else if (j < n && (i == fine || righe.id[j] < ids[i])) {
+            qsizetype l = j;
+            while (l < n && (i == fine || righe.id[l] < ids[i]))
+                ++l;
+            const int quante = int(l - j);
+            beginInsertRows({}, i, i + quante - 1);
+            m_righe.Sostituisci(i, 0, righe.Parte(j, quante));
+            CambiateDa(i);
+            m_spunte.insert(i, quante, 0);
+            if (m_evidenziata >= i)
+                m_evidenziata += quante;
+            endInsertRows();
+            i += quante;
+            fine += quante;
+            j = l;
+        } else {
+            int k = i;
+            qsizetype l = j;
+            while (k < fine && l < n && ids[k] == righe.id[l]) {
+                ++k;
+                ++l;
+            }
+            m_righe.Sostituisci(i, k - i, righe.Parte(j, l - j));
+            CambiateDa(i);
+            Q_EMIT dataChanged(index(i, 0), index(k - 1, qMax(0, columnCount() - 1)));
+            i = k;
+            j = l;
+        }
     }
     if (chiaveEvidenziata >= da && chiaveEvidenziata < a)
         Evidenzia(RigaDiChiave(chiaveEvidenziata));

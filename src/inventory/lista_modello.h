@@ -33,6 +33,8 @@ struct RigheInventario {
                   qint32 id, qint32 idTarvino, qint32 idEliminato);
     /// Lines [da, da + n) replaced by every line of `nuove`.
     void Sostituisci(qsizetype da, qsizetype n, const RigheInventario& nuove);
+    /// Lines [da, da + n), as lines of their own.
+    RigheInventario Parte(qsizetype da, qsizetype n) const;
     /// Lines put in key order, when they are not already.
     void OrdinaPerChiave();
 

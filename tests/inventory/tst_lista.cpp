@@ -4,6 +4,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QHeaderView>
+#include <QSignalSpy>
 
 #include <functional>
 
@@ -37,6 +38,7 @@ private Q_SLOTS:
     void modello_data();
     void modello();
     void sommeDopoOgniCambio();
+    void intervalloPerChiave();
     void colonne_data();
     void colonne();
     void totali_data();
@@ -135,6 +137,50 @@ void TestLista::sommeDopoOgniCambio()
                                                                .arg(s, 0, 'g', 17)
                                                                .arg(t, 0, 'g', 17)));
     }
+}
+
+void TestLista::intervalloPerChiave()
+{
+    // Another station's rows among this list's: the lines that stay are
+    // neither taken out nor put in again (the view keeps its place), keep
+    // their check mark and the highlight; vanished keys go, new ones come.
+    const auto righe = [](std::initializer_list<qint32> chiavi, double giacenza) {
+        RigheInventario r;
+        for (qint32 k : chiavi)
+            r.Aggiungi(QStringLiteral("D%1").arg(k), {}, 1000, {}, {}, {}, 0, 1, 1, giacenza, 0, 0, 0, k, k, 0);
+        return r;
+    };
+    ModelloInventario m;
+    QAbstractItemModelTester t(&m, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QStringList intestazioni;
+    for (int i = 0; i < ModelloInventario::NumeroColonne; ++i)
+        intestazioni << QString::number(i);
+    m.ImpostaColonne(intestazioni);
+    m.Carica(righe({10, 20, 30, 40, 50, 60}, 1));
+    m.ImpostaSpunta(1, true);   // 20
+    m.ImpostaSpunta(4, true);   // 50
+    m.Evidenzia(4);
+    QSignalSpy tolte(&m, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy messe(&m, &QAbstractItemModel::rowsInserted);
+    // in [15, 55): 20 stays, 30 vanishes, 35 is new, 40 changed, 50 stays
+    RigheInventario nuove = righe({20, 35}, 1);
+    nuove.Sostituisci(nuove.size(), 0, righe({40}, 9));
+    nuove.Sostituisci(nuove.size(), 0, righe({50}, 1));
+    m.SostituisciIntervallo(15, 55, nuove);
+    QCOMPARE(m.righe().id, (QVector<qint32>{10, 20, 35, 40, 50, 60}));
+    QCOMPARE(m.Testo(3, ModelloInventario::QtaReale), QStringLiteral("9"));
+    QCOMPARE(tolte.size(), 1);   // 30 alone
+    QCOMPARE(tolte.at(0).at(1).toInt(), 2);
+    QCOMPARE(tolte.at(0).at(2).toInt(), 2);
+    QCOMPARE(messe.size(), 1);   // 35 alone
+    QCOMPARE(messe.at(0).at(1).toInt(), 2);
+    QVERIFY(m.Spuntata(1) && m.Spuntata(4));
+    QVERIFY(!m.Spuntata(2) && !m.Spuntata(3));
+    QCOMPARE(m.Evidenziata(), 4);
+    // the highlighted line's key vanishes: no highlight
+    m.SostituisciIntervallo(45, 55, {});
+    QCOMPARE(m.Evidenziata(), -1);
+    QCOMPARE(m.righe().id, (QVector<qint32>{10, 20, 35, 40, 60}));
 }
 
 void TestLista::colonne_data() { MotoriProva(); }
