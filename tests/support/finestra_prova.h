@@ -127,22 +127,24 @@ struct FinestraProva {
     {
         finestra->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(finestra.get()));
-        Widget<QLineEdit>("txtCodice")->setFocus();
-        Widget<QLineEdit>("txtCodice")->clear();
-        QTest::keyClicks(Widget<QLineEdit>("txtCodice"), codice);
-        QTest::keyClick(Widget<QLineEdit>("txtCodice"), Qt::Key_Return);
+        auto* campo = Widget<QLineEdit>("txtCodice");
+        campo->setFocus();
+        campo->clear();
+        QTest::keyClicks(campo, codice);
+        QTest::keyClick(campo, Qt::Key_Return);
     }
 
     /// Types a quantity over the content of the quantity field, then Enter.
     void Quantita(const QString& testo)
     {
-        Widget<QLineEdit>("TxtCopieReali")->setFocus();
-        Widget<QLineEdit>("TxtCopieReali")->selectAll();
+        auto* campo = Widget<QLineEdit>("TxtCopieReali");
+        campo->setFocus();
+        campo->selectAll();
         if (testo.isEmpty())
-            QTest::keyClick(Widget<QLineEdit>("TxtCopieReali"), Qt::Key_Delete);
+            QTest::keyClick(campo, Qt::Key_Delete);
         else
-            QTest::keyClicks(Widget<QLineEdit>("TxtCopieReali"), testo);
-        QTest::keyClick(Widget<QLineEdit>("TxtCopieReali"), Qt::Key_Return);
+            QTest::keyClicks(campo, testo);
+        QTest::keyClick(campo, Qt::Key_Return);
     }
 
     /// A scan and its count, as an operator does it.
@@ -166,10 +168,11 @@ struct FinestraProva {
     void ScegliRiga(int riga)
     {
         const QModelIndex i = f().IndiceLista(riga, ModelloInventario::ID);
-        Widget<VistaConteggi>("lvwProdotti")->scrollTo(i);
-        const QRect r = Widget<VistaConteggi>("lvwProdotti")->visualRect(i);
+        auto* vista = Widget<VistaConteggi>("lvwProdotti");
+        vista->scrollTo(i);
+        const QRect r = vista->visualRect(i);
         QVERIFY(r.isValid());
-        QTest::mouseClick(Widget<VistaConteggi>("lvwProdotti")->viewport(), Qt::LeftButton, {}, r.center());
+        QTest::mouseClick(vista->viewport(), Qt::LeftButton, {}, r.center());
     }
 
     /// The rows of the result list, as shown.
