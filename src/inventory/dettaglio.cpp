@@ -56,14 +56,18 @@ void FrmInventario::ListProdotti_Click()
         const bool soloProdotti = riga >= 0 && m_risultati->TabellaRiga(riga) == ModelloRisultati::Tabella::Prodotti;
         const bool soloEliminati = riga >= 0 && m_risultati->TabellaRiga(riga) == ModelloRisultati::Tabella::ProdottiC;
 
-        auto riempi = [&](const ProdottoLetto& p, bool daProdotti) {
-            MostraProdotto(ProdottoDelDettaglio(p, idIntero, daProdotti));
+        // The product comes with its counted total, in one round trip.
+        std::optional<QVariant> contato;
+        auto riempi = [&](const ProdottoContato& p, bool daProdotti) {
+            MostraProdotto(ProdottoDelDettaglio(p.prodotto, idIntero, daProdotti));
+            contato = p.giacenzaContata;
             trovato = true;
         };
 
         linea = 4;
         if (!soloEliminati) {
-            if (const std::optional<ProdottoLetto> p = LeggiProdotto(m_modulo.ConnPrincipale, idIntero, true))
+            if (const std::optional<ProdottoContato> p =
+                    LeggiProdottoEContato(m_modulo.ConnPrincipale, idIntero, true))
                 riempi(*p, true);
         }
 
@@ -73,20 +77,16 @@ void FrmInventario::ListProdotti_Click()
                 setEnabled(true);
                 return;
             }
-            if (const std::optional<ProdottoLetto> p = LeggiProdotto(m_modulo.ConnPrincipale, idIntero, false))
+            if (const std::optional<ProdottoContato> p =
+                    LeggiProdottoEContato(m_modulo.ConnPrincipale, idIntero, false))
                 riempi(*p, false);
         }
 
         linea = 6;
         if (trovato) {
             txtQtaReale->setText(QStringLiteral("0"));
-            if (!m_modulo.ConnessioneAperta(this)) {
-                setEnabled(true);
-                return;
-            }
-            if (const std::optional<QVariant> g =
-                    GiacenzaContata(m_modulo.ConnPrincipale, m_prodotto->id, m_prodotto->daProdotti))
-                txtQtaReale->setText(TestoQuantita(*g));
+            if (contato)
+                txtQtaReale->setText(TestoQuantita(*contato));
         }
     } catch (const Errore& e) {
         const GuastoTransitorio g = TipoGuasto(e);

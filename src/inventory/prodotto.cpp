@@ -49,6 +49,36 @@ std::optional<ProdottoLetto> LeggiProdotto(Connessione& conn, qint64 id, bool da
     return p;
 }
 
+std::optional<ProdottoContato> LeggiProdottoEContato(Connessione& conn, qint64 id, bool daProdotti)
+{
+    // The counted row found as GiacenzaContata finds it (by both id columns);
+    // of several, the first one the database gives, as there.
+    const QString sql = daProdotti
+        ? QStringLiteral(
+            "SELECT p.*, c.IDInventarioReale AS ContatoChiave, c.GiacenzaReale AS ContatoGiacenza "
+            "FROM Prodotti p LEFT JOIN InventarioReale c ON c.IDProdottoTarvino = p.IDProdotto "
+            "AND COALESCE(c.IDProdottoEliminato, 0) = 0 WHERE p.IDProdotto = ?")
+        : QStringLiteral(
+            "SELECT p.*, c.IDInventarioReale AS ContatoChiave, c.GiacenzaReale AS ContatoGiacenza "
+            "FROM ProdottiC p LEFT JOIN InventarioReale c ON c.IDProdottoEliminato = p.IDProdotto "
+            "AND COALESCE(c.IDProdottoTarvino, 0) = 0 WHERE p.IDProdotto = ?");
+    const RecordSet rs(conn, sql, {id});
+    if (rs.Eof())
+        return std::nullopt;
+    ProdottoContato r;
+    ProdottoLetto& p = r.prodotto;
+    p.codInterno = rs.Campo(QStringLiteral("CodInterno"));
+    p.descrizione = rs.Campo(QStringLiteral("Descrizione"));
+    p.barcode = rs.Campo(QStringLiteral("Barcode"));
+    p.prezzoPubblico = rs.Campo(QStringLiteral("PrezzoPubblico"));
+    p.prezzoAcquisto = rs.Campo(QStringLiteral("PrezzoAcquisto"));
+    p.giacenza = rs.Campo(QStringLiteral("Giacenza"));
+    p.idProdotto = rs.Campo(QStringLiteral("IDProdotto"));
+    if (!rs.Campo(QStringLiteral("ContatoChiave")).isNull())
+        r.giacenzaContata = rs.Campo(QStringLiteral("ContatoGiacenza"));
+    return r;
+}
+
 std::optional<QVariant> GiacenzaContata(Connessione& conn, qint64 id, bool daProdotti)
 {
     const RecordSet rs(conn,

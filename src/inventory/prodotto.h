@@ -21,6 +21,16 @@ std::optional<ProdottoLetto> LeggiProdotto(Connessione& conn, qint64 id, bool da
 /// or of ProdottiC; nothing when the product has no counted row.
 std::optional<QVariant> GiacenzaContata(Connessione& conn, qint64 id, bool daProdotti);
 
+/// A product and the GiacenzaReale of its counted row, read in one statement.
+struct ProdottoContato {
+    ProdottoLetto prodotto;
+    std::optional<QVariant> giacenzaContata;   // nothing: the product has no counted row
+};
+
+/// LeggiProdotto and GiacenzaContata of the same product in one round trip (the
+/// detail a scan loads); nothing when the product is not there.
+std::optional<ProdottoContato> LeggiProdottoEContato(Connessione& conn, qint64 id, bool daProdotti);
+
 /// The product the detail shows, as a count of it stores it: the texts as
 /// shown, the numbers as the fields show them (not as the table holds them),
 /// its table and its id there.

@@ -77,6 +77,52 @@ private Q_SLOTS:
         QVERIFY(!GiacenzaContata(c, 2, true));
     }
 
+    void prodottoEContato_data() { MotoriProva(); }
+    void prodottoEContato()
+    {
+        // One statement gives what the two lookups give, for every kind of product:
+        // counted, counted with a Null total, not counted, absent, the same id in
+        // both tables, product 0 beside the rows that hold 0 for the other table.
+        Connessione c;
+        Apri(c);
+        m_db->Riempi({{0, "Z000", "Prodotto zero", QVariant(), 1, 1, 1}});
+        Conteggio k;
+        k.descrizione = QStringLiteral("Prodotto zero");
+        k.data = QDate(2026, 12, 18);
+        k.quantita = 7;
+        QVERIFY(RegistraConteggio(c, k).nuovaRiga);
+        for (const auto& [id, daProdotti] : std::vector<std::pair<qint64, bool>>{{1, true},
+                                                                                 {1, false},
+                                                                                 {5, false},
+                                                                                 {2, true},
+                                                                                 {99, true},
+                                                                                 {99, false},
+                                                                                 {0, true},
+                                                                                 {0, false}}) {
+            const QByteArray caso = QByteArray::number(id) + (daProdotti ? " Prodotti" : " ProdottiC");
+            const std::optional<ProdottoContato> insieme = LeggiProdottoEContato(c, id, daProdotti);
+            const std::optional<ProdottoLetto> prodotto = LeggiProdotto(c, id, daProdotti);
+            QVERIFY2(bool(insieme) == bool(prodotto), caso.constData());
+            if (!prodotto)
+                continue;
+            QCOMPARE(insieme->prodotto.codInterno, prodotto->codInterno);
+            QCOMPARE(insieme->prodotto.descrizione, prodotto->descrizione);
+            QCOMPARE(insieme->prodotto.barcode, prodotto->barcode);
+            QCOMPARE(insieme->prodotto.prezzoPubblico, prodotto->prezzoPubblico);
+            QCOMPARE(insieme->prodotto.prezzoAcquisto, prodotto->prezzoAcquisto);
+            QCOMPARE(insieme->prodotto.giacenza, prodotto->giacenza);
+            QCOMPARE(insieme->prodotto.idProdotto.toLongLong(), id);
+            const std::optional<QVariant> contato = GiacenzaContata(c, id, daProdotti);
+            QVERIFY2(bool(insieme->giacenzaContata) == bool(contato), caso.constData());
+            if (contato) {
+                QCOMPARE(insieme->giacenzaContata->isNull(), contato->isNull());
+                QCOMPARE(insieme->giacenzaContata->toDouble(), contato->toDouble());
+            }
+        }
+        QCOMPARE(LeggiProdottoEContato(c, 0, true)->giacenzaContata.value_or(QVariant()).toDouble(), 7.0);
+        QCOMPARE(LeggiProdottoEContato(c, 1, true)->giacenzaContata.value_or(QVariant()).toDouble(), 4.0);
+    }
+
     // Product 0 has 0 in both id columns of its counted row, as every other
     // product has in the other table's: the lookups must tell them apart.
     void prodottoZero_data() { MotoriProva(); }
