@@ -165,6 +165,7 @@ FrmDaContare::FrmDaContare(Modulo& modulo, bool cieco, QWidget* parent)
 
     // A count over a million products per keystroke would make typing wait.
     m_ritardoFiltro = new QTimer(this);
+    m_ritardoFiltro->setObjectName(QStringLiteral("ritardoFiltro"));
     m_ritardoFiltro->setSingleShot(true);
     m_ritardoFiltro->setInterval(250);
     connect(m_ritardoFiltro, &QTimer::timeout, this, &FrmDaContare::Aggiorna);

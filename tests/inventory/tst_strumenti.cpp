@@ -81,7 +81,9 @@ void Filtra(FrmDaContare* d, const QString& testo)
         QTest::keyClick(Widget<QLineEdit>(d, "txtFiltro"), Qt::Key_Delete);
     else
         QTest::keyClicks(Widget<QLineEdit>(d, "txtFiltro"), testo);
-    QTest::qWait(400);
+    // the filter runs once typing pauses; a loaded machine may take longer
+    QTest::qWait(300);
+    QTRY_VERIFY_WITH_TIMEOUT(!Widget<QTimer>(d, "ritardoFiltro")->isActive(), 10000);
 }
 
 void DoppioClic(FrmDaContare* d, int riga)
