@@ -331,8 +331,11 @@ void Scenari(const QString& stringa, const QString& cartella, Grezzo& grezzo, in
             t.start();
             like(QStringLiteral("Prodotti"), QStringLiteral("CodInterno"), p.barcode + QLatin1Char('%'));
             like(QStringLiteral("Prodotti"), QStringLiteral("Barcode"), p.barcode);
-            grezzo.Leggi(QStringLiteral("SELECT * FROM Prodotti WHERE IDProdotto = ?"), {id});
-            grezzo.Leggi(QStringLiteral("SELECT * FROM InventarioReale WHERE IDProdottoTarvino = ?"), {id});
+            // the product with its counted total in one statement, as the detail reads them
+            grezzo.Leggi(QStringLiteral("SELECT p.*, c.IDInventarioReale, c.GiacenzaReale FROM Prodotti p "
+                                        "LEFT JOIN InventarioReale c ON c.IDProdottoTarvino = p.IDProdotto "
+                                        "AND COALESCE(c.IDProdottoEliminato, 0) = 0 WHERE p.IDProdotto = ?"),
+                         {id});
             c.grezzo.push_back(Ms(t));
         }
         const Statistica s = Calcola(c.finestra);
