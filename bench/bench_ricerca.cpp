@@ -482,6 +482,7 @@ void ContaRichieste(const QString& stringa, Staffetta& staffetta, const std::vec
     FrmInventario f(m);
     f.show();
     f.Form_Load();
+    const Staffetta::Conti caricata = staffetta.Adesso() - inizio;
     QCoreApplication::processEvents();
     f.repaint();
     const Staffetta::Conti pronta = staffetta.Adesso() - inizio;
@@ -491,11 +492,11 @@ void ContaRichieste(const QString& stringa, Staffetta& staffetta, const std::vec
     while (t.elapsed() < 1500)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
     const Staffetta::Conti tutto = staffetta.Adesso() - inizio;
-    std::printf(
-        "  avvio, fino alla finestra pronta: %ld accessi, %ld richieste, %ld / %ld byte inviati / ricevuti;"
-        " dopo 1,5 s: %ld accessi, %ld richieste\n",
-        pronta.accessi, pronta.richieste, pronta.byteInviati, pronta.byteRicevuti, tutto.accessi,
-        tutto.richieste);
+    // the background threads start their logins once Form_Load is over
+    std::printf("  avvio, Form_Load: %ld accessi, %ld richieste, %ld / %ld byte inviati / ricevuti;"
+                " finestra pronta: %ld accessi, %ld richieste; dopo 1,5 s: %ld accessi, %ld richieste\n",
+                caricata.accessi, caricata.richieste, caricata.byteInviati, caricata.byteRicevuti, pronta.accessi,
+                pronta.richieste, tutto.accessi, tutto.richieste);
     auto* txtCodice = Controllo<QLineEdit>(&f, "txtCodice");
     auto* TxtCopieReali = Controllo<QLineEdit>(&f, "TxtCopieReali");
     Staffetta::Conti scansioni;
