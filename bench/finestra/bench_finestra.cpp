@@ -725,6 +725,8 @@ struct Risultati {
     std::vector<double> avvio, avvioPrimo;
     std::vector<double> scansione, salvaPrimo, salvaAggiunto;
     std::vector<double> tastoMolti, righeMolti, tastoPochi, righePochi;
+    std::vector<double> lettera, righeFrase;
+    int lettereMancate = 0;
     std::vector<double> file, messaggio;
     long long byteListato = 0, righeListato = 0;
     long piccoKb = 0;
@@ -845,6 +847,38 @@ void Ricerche(Schermo& s, Programma& p, const Opzioni& o, const std::vector<std:
         }
         p.Vivo();
     }
+
+    // The same texts typed at a steady 150 ms a key, without waiting for
+    // the rows: each letter on screen, and the rows once the last is typed.
+    const double passo = 150;
+    int mancate = 0;
+    for (const auto& frase : frasi) {
+        s.Premi(XK_a, XK_Control_L);
+        s.Quiete(o.quiete);
+        double t0 = 0;
+        for (size_t i = 0; i < frase.size(); ++i) {
+            t0 = s.Carattere(frase[i].carattere);
+            if (i + 1 == frase.size())
+                break;
+            const Esito e = s.Attendi(t0, 1e9, passo);
+            if (e.primo < 0)
+                ++mancate;
+            else
+                r.lettera.push_back(e.primo);
+        }
+        const Esito fine = s.Attendi(t0, o.quiete, 20000);
+        NonFermo(r, fine, "frase");
+        r.lettera.push_back(fine.primo);
+        r.righeFrase.push_back(fine.ultimo);
+        std::string testo;
+        for (const Tasto& t : frase)
+            testo += t.carattere;
+        Nota("frase a 150 ms", '"' + testo + '"', fine);
+        p.Vivo();
+    }
+    if (mancate)
+        std::fprintf(stderr, "frasi: %d lettere senza disegno prima della successiva\n", mancate);
+    r.lettereMancate = mancate;
     s.Premi(XK_a, XK_Control_L);
     s.Premi(XK_BackSpace);
     s.Premi(XK_F1);
@@ -974,6 +1008,12 @@ int Esegui(const Opzioni& o)
     Figura("tasto \"contiene\", meno di 50 prodotti: il tasto", r.tastoPochi,
            "la lettera a schermo (la ricerca legge tutte le descrizioni)");
     Figura("... le sue righe a schermo", r.righePochi, "le poche descrizioni che la contengono, nella lista");
+    Figura("frase a 150 ms a tasto: ogni lettera", r.lettera,
+           "il primo disegno dopo ciascuna lettera, le ricerche delle precedenti ancora in corso");
+    if (r.lettereMancate)
+        std::printf("      %d lettere non disegnate prima della successiva\n", r.lettereMancate);
+    Figura("... l'ultima lettera -> le righe a schermo", r.righeFrase,
+           "le descrizioni che contengono il testo intero, nella lista");
     Figura("listato: Invio sulla voce -> file al suo nome", r.file,
            "\"Crea File testo Tabulato\": il file completo nella cartella, col suo nome");
     Figura("... -> messaggio a schermo", r.messaggio,
