@@ -3,6 +3,7 @@
 #include "core/connessione.h"
 #include "core/errore.h"
 #include "core/modulo.h"
+#include "core/puntatore_occupato.h"
 #include "core/stringa_connessione.h"
 #include "core/tabelle.h"
 
@@ -36,23 +37,6 @@ const QString ChiaveIndirizzi = QStringLiteral("IndirizziRicercaServer");
 constexpr int TimeoutProvaSecondi = 5;
 // The driver gives up after its own 5 s; the wait leaves it room to say why.
 constexpr int AttesaProvaMs = 6000;
-
-/// The busy pointer, put back on every way out.
-class PuntatoreOccupato {
-public:
-    PuntatoreOccupato() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~PuntatoreOccupato() { Normale(); }
-    PuntatoreOccupato(const PuntatoreOccupato&) = delete;
-    PuntatoreOccupato& operator=(const PuntatoreOccupato&) = delete;
-    void Normale()
-    {
-        if (std::exchange(m_attivo, false))
-            QApplication::restoreOverrideCursor();
-    }
-
-private:
-    bool m_attivo = true;
-};
 
 QPixmap Immagine(bool riuscito)
 {

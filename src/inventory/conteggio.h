@@ -1,8 +1,6 @@
 #pragma once
 // Storing one count in InventarioReale, without the window.
-#include <QApplication>
 #include <QDate>
-#include <QScopeGuard>
 #include <QString>
 #include <QVariant>
 
@@ -58,9 +56,3 @@ QString MessaggioGuasto(GuastoTransitorio g, const QString& azione);
 /// the row changed or is gone.
 bool EliminaRigaVista(Connessione& conn, qint64 chiave, double giacenzaVista);
 
-/// The busy pointer while the database is at work, restored when the guard goes.
-[[nodiscard]] inline auto PuntatoreOccupato()
-{
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    return qScopeGuard([] { QApplication::restoreOverrideCursor(); });
-}

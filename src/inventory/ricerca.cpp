@@ -3,6 +3,7 @@
 #include "inventory/frm_inventario.h"
 
 #include "core/modulo.h"
+#include "core/puntatore_occupato.h"
 #include "core/recordset.h"
 #include "inventory/ricerca_codice.h"
 #include "inventory/ricerca_descrizione.h"
@@ -134,7 +135,7 @@ void FrmInventario::RicercaCodice()
             return;
         }
         linea = 6;
-        const auto attesa = PuntatoreOccupato();
+        const PuntatoreOccupato attesa;
         const QString t = txtCodice->text().trimmed();
         Connessione& conn = m_modulo.ConnPrincipale;
         auto passaggio = [&](PassaggioCodice quale, Tabella origine) {

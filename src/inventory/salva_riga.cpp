@@ -2,6 +2,7 @@
 
 #include "core/connessione.h"
 #include "core/modulo.h"
+#include "core/puntatore_occupato.h"
 #include "core/numeri.h"
 #include "inventory/conteggio.h"
 #include "inventory/lista_modello.h"
@@ -116,7 +117,7 @@ bool FrmInventario::SalvaRiga()
         linea = 4;
         EsitoConteggio e;
         try {
-            const auto attesa = PuntatoreOccupato();
+            const PuntatoreOccupato attesa;
             e = RegistraConteggio(m_modulo.ConnPrincipale, c);
         } catch (const Errore& errore) {
             const GuastoTransitorio g = TipoGuasto(errore);
@@ -145,7 +146,7 @@ bool FrmInventario::SalvaRiga()
         int riga;
         if (m_ricaricaCompleta || e.riga.size() != 1) {
             {
-                const auto attesa = PuntatoreOccupato();
+                const PuntatoreOccupato attesa;
                 CaricaDati();
             }
             AzzeraRicerca();

@@ -2,6 +2,7 @@
 
 #include "core/connessione.h"
 #include "core/modulo.h"
+#include "core/puntatore_occupato.h"
 #include "core/numeri.h"
 #include "core/recordset.h"
 #include "inventory/conteggio.h"
@@ -105,7 +106,7 @@ void FrmInventario::CmdElimina_Click()
         const qint64 chiave = ChiaveRiga(TxtIdInvReale->text());
         bool eliminata = false;
         {
-            const auto attesa = PuntatoreOccupato();
+            const PuntatoreOccupato attesa;
             eliminata = EliminaRigaVista(m_modulo.ConnPrincipale, chiave, m_giacenzaScelta);
         }
         if (!eliminata) {
