@@ -2,6 +2,7 @@
 
 #include "core/file_testo.h"
 #include "core/modulo.h"
+#include "core/numeri.h"
 
 #include <QFileInfo>
 #include <QGridLayout>
@@ -173,4 +174,14 @@ void FrmErrore::CmdEsci_Click()
     m_modulo.piattaforma().TerminaProcesso();
     // Only a test's platform comes back here.
     accept();
+}
+
+void FrmErrore::Mostra(const RapportoErrore& r)
+{
+    lblNumero->setText(TestoNumero(r.numero));
+    lblLinea->setText(QString::number(r.linea));
+    lblForm->setText(r.formAttivo);
+    lblOggetto->setText(r.oggettoAttivo);
+    txtDescrizione->setPlainText(r.descrizione);
+    lblVersione->setText(Modulo::Versione());
 }

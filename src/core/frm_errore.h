@@ -2,6 +2,7 @@
 #include <QDialog>
 
 class Modulo;
+struct RapportoErrore;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
@@ -14,6 +15,17 @@ class FrmErrore : public QDialog {
 public:
     explicit FrmErrore(Modulo& modulo, QWidget* parent = nullptr);
 
+    void Timer1_Timer();
+    void CmdEsci_Click();
+
+    /// Puts the report on display, with the program's version.
+    void Mostra(const RapportoErrore& r);
+
+    /// The two lines of LogErrori.TXT for the report on display.
+    static QString RigaIntestazione();
+    QString RigaDati() const;
+
+private:
     QLabel* Label1;
     QLabel* Label2;
     QLabel* Label3;
@@ -30,14 +42,5 @@ public:
     QLabel* lblOggetto;
     QPushButton* CmdEsci;
     QTimer* Timer1;
-
-    void Timer1_Timer();
-    void CmdEsci_Click();
-
-    /// The two lines of LogErrori.TXT for the report on display.
-    static QString RigaIntestazione();
-    QString RigaDati() const;
-
-private:
     Modulo& m_modulo;
 };

@@ -54,12 +54,7 @@ void Modulo::MostraErrore(double numero, short linea, const QString& descrizione
     // The dialog lives only while it is shown; its owner may go away meanwhile.
     QPointer<QWidget> owner = QApplication::activeWindow();
     FrmErrore frm(*this, owner);
-    frm.lblNumero->setText(TestoNumero(numero));
-    frm.lblLinea->setText(QString::number(linea));
-    frm.lblForm->setText(formAttivo);
-    frm.lblOggetto->setText(oggettoAttivo);
-    frm.txtDescrizione->setPlainText(descrizione);
-    frm.lblVersione->setText(Versione());
+    frm.Mostra(RapportoErrore{numero, linea, descrizione, formAttivo, oggettoAttivo});
     // a busy pointer set by the failing handler must not hide the dialog's button
     const bool occupato = QApplication::overrideCursor() != nullptr;
     if (occupato)

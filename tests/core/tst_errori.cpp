@@ -71,12 +71,12 @@ Visto TstErrori::Mostra(double numero, short linea, const QString& descrizione, 
         if (!f)
             return;
         v.titolo = f->windowTitle();
-        v.numero = f->lblNumero->text();
-        v.linea = f->lblLinea->text();
-        v.descrizione = f->txtDescrizione->toPlainText();
-        v.versione = f->lblVersione->text();
-        v.form = f->lblForm->text();
-        v.oggetto = f->lblOggetto->text();
+        v.numero = Widget<QLabel>(f, "lblNumero")->text();
+        v.linea = Widget<QLabel>(f, "lblLinea")->text();
+        v.descrizione = Widget<QPlainTextEdit>(f, "txtDescrizione")->toPlainText();
+        v.versione = Widget<QLabel>(f, "lblVersione")->text();
+        v.form = Widget<QLabel>(f, "lblForm")->text();
+        v.oggetto = Widget<QLabel>(f, "lblOggetto")->text();
         v.rosso = f->palette().color(QPalette::Window) == QColor(Qt::red) && f->autoFillBackground();
         v.dimensioneFissa = f->minimumSize() == f->maximumSize();
         const QPoint centro = f->screen()->availableGeometry().center();
@@ -122,8 +122,8 @@ void TstErrori::controlliConINomi()
         {"Label8", "Oggetto Attivo:"},
     };
     // On the screen, with long values beside them, every caption shows whole.
-    for (QLabel* v : {f.lblNumero, f.lblLinea, f.lblVersione, f.lblForm, f.lblOggetto})
-        v->setText(QString(300, QLatin1Char('W')));
+    for (const char* nome : {"lblNumero", "lblLinea", "lblVersione", "lblForm", "lblOggetto"})
+        Widget<QLabel>(&f, nome)->setText(QString(300, QLatin1Char('W')));
     f.show();
     QVERIFY(QTest::qWaitForWindowExposed(&f));
     for (const auto& [nome, testo] : didascalie) {
@@ -144,9 +144,9 @@ void TstErrori::controlliConINomi()
     auto* t = f.findChild<QTimer*>(QStringLiteral("Timer1"));
     QVERIFY(t && t->isActive());
     QCOMPARE(t->interval(), 500);
-    QCOMPARE(f.Label1->font().pointSize(), 30);
-    QVERIFY(f.Label1->font().bold());
-    QCOMPARE(f.Label1->palette().color(QPalette::WindowText), QColor(255, 255, 0));
+    QCOMPARE(Widget<QLabel>(&f, "Label1")->font().pointSize(), 30);
+    QVERIFY(Widget<QLabel>(&f, "Label1")->font().bold());
+    QCOMPARE(Widget<QLabel>(&f, "Label1")->palette().color(QPalette::WindowText), QColor(255, 255, 0));
 }
 
 void TstErrori::chiusoSenzaPulsante()
@@ -229,7 +229,7 @@ void TstErrori::logImpossibileTerminaComunque()
     risposta.suDialogo = [&](QWidget* w) {
         auto* f = qobject_cast<FrmErrore*>(w);
         QVERIFY(f);
-        f->CmdEsci->click();
+        Widget<QPushButton>(f, "CmdEsci")->click();
         disabilitato = !f->isEnabled();
     };
     m->MostraErrore(75, 0, QStringLiteral("x"), {}, {});
@@ -241,7 +241,7 @@ void TstErrori::titoloLampeggia()
 {
     FrmErrore f(*m);
     const QColor giallo(255, 255, 0), arancio(255, 128, 0);
-    auto colore = [&] { return f.Label1->palette().color(QPalette::WindowText); };
+    auto colore = [&] { return Widget<QLabel>(&f, "Label1")->palette().color(QPalette::WindowText); };
     QCOMPARE(colore(), giallo);
     f.Timer1_Timer();
     QCOMPARE(colore(), arancio);
@@ -282,8 +282,8 @@ void TstErrori::segnalaNomina()
     risposta.suDialogo = [&](QWidget* w) {
         auto* f = qobject_cast<FrmErrore*>(w);
         QVERIFY(f);
-        form = f->lblForm->text();
-        oggetto = f->lblOggetto->text();
+        form = Widget<QLabel>(f, "lblForm")->text();
+        oggetto = Widget<QLabel>(f, "lblOggetto")->text();
         f->reject();
     };
     m->Segnala(Errore(1, QStringLiteral("x")));
