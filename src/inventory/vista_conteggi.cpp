@@ -2,18 +2,63 @@
 
 #include <QEvent>
 #include <QHeaderView>
+#include <QPainter>
 #include <QProxyStyle>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionViewItem>
+#include <QTextLayout>
+
+#include <memory>
+#include <unordered_map>
 
 namespace {
+
+/// The key of a cell's text as laid out: what the layout depends on.
+struct ChiaveTesto {
+    QString testo;
+    QFont font;
+    int larghezza;
+    Qt::Alignment allineamento;
+    Qt::LayoutDirection direzione;
+    Qt::TextElideMode elisione;
+    bool operator==(const ChiaveTesto& o) const
+    {
+        return larghezza == o.larghezza && allineamento == o.allineamento && direzione == o.direzione
+               && elisione == o.elisione && testo == o.testo && font == o.font;
+    }
+};
+
+struct HashTesto {
+    size_t operator()(const ChiaveTesto& k) const
+    {
+        return qHashMulti(0, k.testo, k.larghezza, int(k.allineamento), int(k.direzione));
+    }
+};
+
+/// A cell's text laid out once, elided as the style elides it when wider than
+/// its room. Over more lines the style lays it out at every paint.
+struct TestoComposto {
+    std::unique_ptr<QTextLayout> layout;
+    QSize ingombro;   // its bounding rectangle, rounded as the style rounds it
+    bool diretto = false;
+};
+
+} // namespace
 
 /// A table fills a selected line under its cells; a list view leaves the
 /// whole background to the delegate, which paints the selection only while
 /// the list has the focus (see DelegatoLista): the saved line keeps its colours.
+///
+/// The common style lays a cell's text out five times at every paint (three
+/// times to place the check box and the text, which do not depend on it in a
+/// table, once to elide it and once to draw it). Here the rectangles are
+/// asked without the text, and a text of one line is laid out once and kept,
+/// then drawn by the same calls at the same place: the same pixels.
 class StileLista : public QProxyStyle {
 public:
+    bool testiInMemoria = true;
+
     void drawPrimitive(PrimitiveElement elemento, const QStyleOption* opzione, QPainter* p,
                        const QWidget* widget) const override
     {
@@ -26,9 +71,118 @@ public:
         }
         QProxyStyle::drawPrimitive(elemento, opzione, p, widget);
     }
-};
 
-} // namespace
+    QRect subElementRect(SubElement elemento, const QStyleOption* opzione, const QWidget* widget) const override
+    {
+        const auto* cella = qstyleoption_cast<const QStyleOptionViewItem*>(opzione);
+        if (cella && (elemento == SE_ItemViewItemCheckIndicator || elemento == SE_ItemViewItemDecoration
+                      || elemento == SE_ItemViewItemText)
+            && RettangoliSenzaTesto(*cella)) {
+            QStyleOptionViewItem senza(*cella);
+            senza.text.clear();
+            return QProxyStyle::subElementRect(elemento, &senza, widget);
+        }
+        return QProxyStyle::subElementRect(elemento, opzione, widget);
+    }
+
+    void drawControl(ControlElement elemento, const QStyleOption* opzione, QPainter* p,
+                     const QWidget* widget) const override
+    {
+        const auto* cella = qstyleoption_cast<const QStyleOptionViewItem*>(opzione);
+        if (elemento != CE_ItemViewItem || !cella || !TestoDiretto(*cella, widget)) {
+            QProxyStyle::drawControl(elemento, opzione, p, widget);
+            return;
+        }
+        const int margine = proxy()->pixelMetric(PM_FocusFrameHMargin, nullptr, widget) + 1;
+        const QRect area = proxy()->subElementRect(SE_ItemViewItemText, cella, widget)
+                               .adjusted(margine, 0, -margine, 0);
+        const TestoComposto& t = Composto(*cella, area.width());
+        if (!t.diretto) {
+            QProxyStyle::drawControl(elemento, opzione, p, widget);
+            return;
+        }
+        // background, check box and focus as the style paints them, then the text
+        QStyleOptionViewItem senza(*cella);
+        senza.text.clear();
+        QProxyStyle::drawControl(elemento, &senza, p, widget);
+        QPalette::ColorGroup gruppo = (cella->state & State_Enabled) ? QPalette::Normal : QPalette::Disabled;
+        if (gruppo == QPalette::Normal && !(cella->state & State_Active))
+            gruppo = QPalette::Inactive;
+        p->save();
+        p->setClipRect(cella->rect);
+        p->setPen(cella->palette.color(gruppo, (cella->state & State_Selected) ? QPalette::HighlightedText
+                                                                                : QPalette::Text));
+        const QRect posto = QStyle::alignedRect(Qt::LayoutDirectionAuto, cella->displayAlignment, t.ingombro, area);
+        t.layout->draw(p, QPointF(area.x(), posto.top()));
+        p->restore();
+    }
+
+private:
+    /// Beside the check box, all the cell's width to the text: its
+    /// rectangles do not depend on it.
+    static bool RettangoliSenzaTesto(const QStyleOptionViewItem& c)
+    {
+        return !c.text.isEmpty() && c.showDecorationSelected && !(c.features & QStyleOptionViewItem::WrapText)
+               && (c.decorationPosition == QStyleOptionViewItem::Left
+                   || c.decorationPosition == QStyleOptionViewItem::Right);
+    }
+
+    /// A cell the common style would paint text last, on one line.
+    bool TestoDiretto(const QStyleOptionViewItem& c, const QWidget* widget) const
+    {
+        if (!testiInMemoria || !RettangoliSenzaTesto(c)
+            || (c.state & (State_HasFocus | State_Editing)) || !widget)
+            return false;
+        // the styles whose item painting is the common one
+        const QString base = baseStyle()->name();
+        return base.compare(QLatin1String("fusion"), Qt::CaseInsensitive) == 0
+               || base.compare(QLatin1String("windows"), Qt::CaseInsensitive) == 0;
+    }
+
+    const TestoComposto& Composto(const QStyleOptionViewItem& c, int larghezza) const
+    {
+        ChiaveTesto k{c.text, c.font, larghezza, c.displayAlignment, c.direction, c.textElideMode};
+        auto i = m_testi.find(k);
+        if (i != m_testi.end())
+            return i->second;
+        if (m_testi.size() >= 4096)
+            m_testi.clear();
+        TestoComposto t;
+        QTextOption o;
+        o.setWrapMode(QTextOption::ManualWrap);
+        o.setTextDirection(c.direction);
+        o.setAlignment(QStyle::visualAlignment(c.direction, c.displayAlignment));
+        const auto componi = [&](const QString& testo) {
+            auto l = std::make_unique<QTextLayout>(testo, c.font);
+            l->setTextOption(o);
+            qreal altezza = 0;
+            l->beginLayout();
+            for (QTextLine r = l->createLine(); r.isValid(); r = l->createLine()) {
+                r.setLineWidth(larghezza);
+                r.setPosition(QPointF(0, altezza));
+                altezza += r.height();
+            }
+            l->endLayout();
+            return l;
+        };
+        t.layout = componi(c.text);
+        // placed by the whole text's height, drawn elided as the style elides one line
+        t.ingombro = t.layout->boundingRect().size().toSize();
+        if (t.layout->lineCount() == 1) {
+            t.diretto = true;
+            if (t.layout->lineAt(0).naturalTextWidth() > larghezza) {
+                if (c.text.contains(QChar(0x9c)))   // a text with its shorter variants
+                    t.diretto = false;
+                else
+                    t.layout = componi(QFontMetrics(c.font).elidedText(c.text, c.textElideMode, larghezza));
+                t.diretto = t.diretto && t.layout->lineCount() == 1;
+            }
+        }
+        return m_testi.emplace(std::move(k), std::move(t)).first->second;
+    }
+
+    mutable std::unordered_map<ChiaveTesto, TestoComposto, HashTesto> m_testi;
+};
 
 VistaConteggi::VistaConteggi(QWidget* parent) : QTableView(parent)
 {
@@ -41,9 +195,9 @@ VistaConteggi::VistaConteggi(QWidget* parent) : QTableView(parent)
     setEditTriggers(NoEditTriggers);
     setHorizontalScrollMode(ScrollPerPixel);
     setVerticalScrollMode(ScrollPerItem);
-    auto* stile = new StileLista;
-    stile->setParent(this);
-    setStyle(stile);
+    m_stile = new StileLista;
+    m_stile->setParent(this);
+    setStyle(m_stile);
     QHeaderView* righe = verticalHeader();
     righe->hide();
     righe->setSectionResizeMode(QHeaderView::Fixed);
@@ -54,6 +208,14 @@ VistaConteggi::VistaConteggi(QWidget* parent) : QTableView(parent)
     colonne->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     AdattaAltezzaRighe();
 }
+
+void VistaConteggi::RicordaTesti(bool si)
+{
+    m_stile->testiInMemoria = si;
+    viewport()->update();
+}
+
+bool VistaConteggi::RicordaTesti() const { return m_stile->testiInMemoria; }
 
 void VistaConteggi::setModel(QAbstractItemModel* modello)
 {

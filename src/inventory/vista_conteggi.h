@@ -1,6 +1,8 @@
 #pragma once
 #include <QTableView>
 
+class StileLista;
+
 /// The view of the counted list: a report list (column headers, whole lines
 /// selected, no grid, no line headers, lines of one height) on a table view.
 /// A tree view lays every line out again when one is put in or taken out,
@@ -16,6 +18,11 @@ public:
 
     void setModel(QAbstractItemModel* modello) override;
 
+    /// A cell's text laid out once and kept for the paints after (on, the
+    /// default); off, the style lays it out at every paint. The same pixels.
+    void RicordaTesti(bool si);
+    bool RicordaTesti() const;
+
 protected:
     /// Up, Down, Page and Home/End move by lines as in a list view; Left and
     /// Right scroll the columns.
@@ -23,6 +30,7 @@ protected:
     void changeEvent(QEvent* evento) override;
 
 private:
+    StileLista* m_stile = nullptr;
     void PrimaDelCambio();
     void DopoIlCambio(int primaRiga);
     void AdattaAltezzaRighe();

@@ -1,6 +1,7 @@
 // The counted list's view: what it leaves on screen after lines are put in or
 // taken out (it repaints only the lines that moved) is what a full painting
-// shows, and the keys move by lines as in a list view.
+// shows, its texts laid out once paint the pixels the style paints, and the
+// keys move by lines as in a list view.
 #include "inventory/filtro_lista.h"
 #include "inventory/lista_modello.h"
 #include "inventory/vista_conteggi.h"
@@ -76,6 +77,8 @@ class TestVistaConteggi : public QObject {
 private Q_SLOTS:
     void ridipingeLeRigheMosse_data();
     void ridipingeLeRigheMosse();
+    void testiComeLoStile_data();
+    void testiComeLoStile();
     void tastiPerRighe();
 };
 
@@ -134,6 +137,75 @@ void TestVistaConteggi::ridipingeLeRigheMosse()
         m.Evidenzia(r);
     }
     QCOMPARE(b.Schermo(), b.Dipinta());
+}
+
+void TestVistaConteggi::testiComeLoStile_data()
+{
+    QTest::addColumn<QString>("descrizione");
+    QTest::addColumn<int>("larghezza");   // of the first column (see below up to 0)
+    QTest::addColumn<bool>("evidenziata");
+    QTest::addColumn<bool>("spuntata");
+    QTest::addColumn<bool>("selezionata");
+    QTest::addColumn<bool>("fuoco");
+
+    const QString lunga = QStringLiteral("Detersivo lavatrice concentrato al profumo di lavanda conf. da 6");
+    QTest::newRow("short texts") << QStringLiteral("Pane") << 260 << false << false << false << false;
+    QTest::newRow("a text wider than its column: elided") << lunga << 120 << false << false << false << false;
+    // up to 0: the column that much wider than the text
+    for (int d : {-1, 0})
+        QTest::addRow("a text as wide as the column %+d", d) << QStringLiteral("WWWWW iiiii") << d << false << false << false << false;
+    QTest::newRow("the saved line: bold, blue and red") << QStringLiteral("Caffè macinato") << 260 << true << false << false << false;
+    QTest::newRow("the saved line elided") << lunga << 150 << true << false << false << false;
+    QTest::newRow("checked") << QStringLiteral("Latte") << 260 << false << true << false << false;
+    QTest::newRow("selected, the list without the focus") << QStringLiteral("Uova") << 260 << false << false << true << false;
+    QTest::newRow("selected, the list with the focus") << QStringLiteral("Uova") << 260 << true << true << true << true;
+    QTest::newRow("accents, symbols and other scripts") << QStringLiteral("ÈÀÙ € ½ « » Ωμ 日本 عربى") << 260 << false << false << false << false;
+    QTest::newRow("other scripts elided") << QStringLiteral("Ωμ 日本 عربى ÈÀÙ € ½ « » 日本") << 90 << false << false << false << false;
+    QTest::newRow("elided before the letters of a taller font") << QStringLiteral("Pane integrale 日本 عربى") << 70 << false << false << false << false;
+    QTest::newRow("a tab and a line break") << QStringLiteral("Vino\trosso\nDOC") << 260 << false << false << false << false;
+    QTest::newRow("spaces only") << QStringLiteral("   ") << 260 << false << false << false << false;
+}
+
+void TestVistaConteggi::testiComeLoStile()
+{
+    QFETCH(QString, descrizione);
+    QFETCH(int, larghezza);
+    QFETCH(bool, evidenziata);
+    QFETCH(bool, spuntata);
+    QFETCH(bool, selezionata);
+    QFETCH(bool, fuoco);
+    Banco b(40);
+    RigheInventario r;
+    r.Aggiungi(descrizione, descrizione, 1, descrizione, QStringLiteral("N°"), descrizione, 0, 1234567.891, 0.5,
+               -2.25, 1e-3, 2460000, 45296789, 45, 45, 0);
+    ModelloInventario& m = b.modello;
+    const int riga = m.Applica(r);
+    if (larghezza <= 0) {
+        // the text's room in the column, to the pixel, and `larghezza` more
+        const int margine = b.vista->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, b.vista) + 1;
+        larghezza += b.vista->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, b.vista) + 4 * margine
+                     + b.vista->fontMetrics().horizontalAdvance(descrizione);
+    }
+    b.vista->horizontalHeader()->resizeSection(0, larghezza);
+    if (evidenziata)
+        m.Evidenzia(riga);
+    m.ImpostaSpunta(riga, spuntata);
+    const QModelIndex i = b.filtro.mapFromSource(m.index(riga, 0));
+    if (selezionata)
+        b.vista->selectionModel()->setCurrentIndex(i, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    if (fuoco) {
+        b.vista->setFocus();
+        QTest::keyClick(b.vista, Qt::Key_Down);
+        QTest::keyClick(b.vista, Qt::Key_Up);
+    }
+    b.vista->scrollTo(i, QAbstractItemView::PositionAtCenter);
+    QVERIFY(b.vista->RicordaTesti());
+    const QImage prima = b.Dipinta();
+    const QImage tenuti = b.Dipinta();   // drawn from what the first paint kept
+    b.vista->RicordaTesti(false);
+    const QImage stile = b.Dipinta();
+    QCOMPARE(prima, stile);
+    QCOMPARE(tenuti, stile);
 }
 
 void TestVistaConteggi::tastiPerRighe()
