@@ -106,6 +106,21 @@ public:
         const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(m_st, c));
         return p ? QByteArray::fromRawData(p, sqlite3_column_bytes(m_st, c)) : QByteArray();
     }
+    void AggiungiTesto(int c, QString& a) const override
+    {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(m_st, c));
+        if (!p)
+            return;
+        const int n = sqlite3_column_bytes(m_st, c);
+        unsigned char alti = 0;
+        for (int i = 0; i < n; ++i)
+            alti |= static_cast<unsigned char>(p[i]);
+        // most texts are plain ASCII, which is its own Latin-1: no decoding, no string
+        if (alti < 0x80)
+            a.append(QLatin1String(p, n));
+        else
+            a.append(QString::fromUtf8(p, n));
+    }
     QVariant Valore(int c) const override
     {
         switch (sqlite3_column_type(m_st, c)) {

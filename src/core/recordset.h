@@ -51,6 +51,9 @@ public:
     /// The text as UTF-8 (Null reads as ""); may point into the row, so it is
     /// valid only as long as the row.
     virtual QByteArray Utf8(int colonna) const { return Testo(colonna).toUtf8(); }
+    /// The text appended to `a` (nothing for a Null): where the row can, with
+    /// no string of its own, for reads that keep many texts in one buffer.
+    virtual void AggiungiTesto(int colonna, QString& a) const { a += Testo(colonna); }
 };
 
 class Interruzione;

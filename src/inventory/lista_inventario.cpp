@@ -5,13 +5,16 @@
 #include "inventory/colonne_inventario.h"
 #include "inventory/lista_modello.h"
 
+#include <QScopeGuard>
+
+#include <array>
 #include <limits>
 
 // Reading InventarioReale into the counted list's lines.
 
 namespace {
 
-bool Cifre(const QString& t, qsizetype da, qsizetype n, int& valore)
+bool Cifre(QStringView t, qsizetype da, qsizetype n, int& valore)
 {
     if (da + n > t.size())
         return false;
@@ -27,7 +30,7 @@ bool Cifre(const QString& t, qsizetype da, qsizetype n, int& valore)
 
 // "yyyy-MM-dd", optionally followed by " HH:mm:ss" or "THH:mm:ss[.zzz]": the
 // form both databases hand over. Anything else goes the slow way.
-bool DataVeloce(const QString& t, qint64& giorno, qint32& ora)
+bool DataVeloce(QStringView t, qint64& giorno, qint32& ora)
 {
     int a, m, g;
     if (t.size() < 10 || t[4] != u'-' || t[7] != u'-' || !Cifre(t, 0, 4, a) || !Cifre(t, 5, 2, m)
@@ -77,10 +80,16 @@ bool DataVeloce(const QString& t, qint64& giorno, qint32& ora)
 
 namespace ListaInventario {
 
+void LeggiDataLenta(const RigaLetta& r, int colonna, qint64& giorno, qint32& ora);
+
 void LeggiData(const RigaLetta& r, int colonna, qint64& giorno, qint32& ora)
 {
-    if (DataVeloce(r.Testo(colonna), giorno, ora))
-        return;
+    if (!DataVeloce(r.Testo(colonna), giorno, ora))
+        LeggiDataLenta(r, colonna, giorno, ora);
+}
+
+void LeggiDataLenta(const RigaLetta& r, int colonna, qint64& giorno, qint32& ora)
+{
     const QDateTime d = r.DataOra(colonna);
     if (!d.isValid())
         throw Errore(NumeroErrore::Conversione, QStringLiteral("Tipo non corrispondente"));
@@ -132,17 +141,35 @@ void AggiungiRiga(const RigaLetta& r, const Posizioni& c, RigheInventario& righe
             throw Errore(NumeroErrore::UsoNonValido, QStringLiteral("Utilizzo non valido di Null"));
     const auto intero16 = [&](Indice i) { return qint16(LeggiIntero(r, c[i], min16, max16)); };
     const auto intero32 = [&](Indice i) { return qint32(LeggiIntero(r, c[i], min32, max32)); };
+    // The texts go straight into the lines' buffer, the date's just after
+    // them while it is read; a failure leaves the buffer as it was.
+    QString& testi = righe.testi;
+    const qsizetype prima = testi.size();
+    auto annulla = qScopeGuard([&] { testi.truncate(prima); });
+    std::array<qint32, RigheInventario::NumeroTesti> l;
+    const std::array<Indice, RigheInventario::NumeroTesti> campi{DescProdotto, Barcode, Categoria, UM, CodInterno};
+    for (size_t k = 0; k < campi.size(); ++k) {
+        const qsizetype da = testi.size();
+        r.AggiungiTesto(c[campi[k]], testi);
+        l[k] = qint32(testi.size() - da);
+    }
+    const qsizetype fine = testi.size();
     qint64 giorno;
     qint32 ora;
-    LeggiData(r, c[DataModifica], giorno, ora);
+    r.AggiungiTesto(c[DataModifica], testi);
+    const bool veloce = DataVeloce(QStringView(testi).mid(fine), giorno, ora);
+    testi.truncate(fine);
+    if (!veloce)
+        LeggiDataLenta(r, c[DataModifica], giorno, ora);
     const double prezzoAcquisto = r.Numero(c[PrezzoAcquisto]);
     const double giacenzaReale = r.Numero(c[GiacenzaReale]);
     const double giacenzaStatistica = r.Numero(c[GiacenzaStatistica]);
-    righe.Aggiungi(r.Testo(c[DescProdotto]), r.Testo(c[Barcode]), intero16(IDCategoria),
-                   r.Testo(c[Categoria]), r.Testo(c[UM]), r.Testo(c[CodInterno]), intero16(Modificato),
-                   r.Numero(c[PrezzoPubblico]), prezzoAcquisto, giacenzaReale, giacenzaStatistica, giorno,
-                   ora, intero32(IDInventarioReale), intero32(IDProdottoTarvino),
-                   intero32(IDProdottoEliminato));
+    const qint16 idCategoria = intero16(IDCategoria), modificato = intero16(Modificato);
+    const qint32 id = intero32(IDInventarioReale), idTarvino = intero32(IDProdottoTarvino),
+                 idEliminato = intero32(IDProdottoEliminato);
+    righe.AggiungiDopoTesti(l, idCategoria, modificato, r.Numero(c[PrezzoPubblico]), prezzoAcquisto, giacenzaReale,
+                            giacenzaStatistica, giorno, ora, id, idTarvino, idEliminato);
+    annulla.dismiss();
     if (t) {
         t->statistico += prezzoAcquisto * giacenzaStatistica;
         t->reale += prezzoAcquisto * giacenzaReale;

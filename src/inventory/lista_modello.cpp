@@ -33,11 +33,24 @@ void RigheInventario::Aggiungi(const QString& descrizione_, const QString& barco
                                double giacenzaReale_, double giacenzaStatistica_, qint64 giorno_,
                                qint32 ora_, qint32 id_, qint32 idTarvino_, qint32 idEliminato_)
 {
-    inizio.append(testi.size());
-    lunghezze.append({qint32(descrizione_.size()), qint32(barcode_.size()), qint32(categoria_.size()),
-                      qint32(um_.size()), qint32(codInterno_.size())});
     for (const QString* t : {&descrizione_, &barcode_, &categoria_, &um_, &codInterno_})
         testi.append(*t);
+    AggiungiDopoTesti({qint32(descrizione_.size()), qint32(barcode_.size()), qint32(categoria_.size()),
+                       qint32(um_.size()), qint32(codInterno_.size())},
+                      idCategoria_, modificato_, prezzoPubblico_, prezzoAcquisto_, giacenzaReale_,
+                      giacenzaStatistica_, giorno_, ora_, id_, idTarvino_, idEliminato_);
+}
+
+void RigheInventario::AggiungiDopoTesti(const std::array<qint32, NumeroTesti>& l, qint16 idCategoria_,
+                                        qint16 modificato_, double prezzoPubblico_, double prezzoAcquisto_,
+                                        double giacenzaReale_, double giacenzaStatistica_, qint64 giorno_,
+                                        qint32 ora_, qint32 id_, qint32 idTarvino_, qint32 idEliminato_)
+{
+    qsizetype n = 0;
+    for (qint32 x : l)
+        n += x;
+    inizio.append(testi.size() - n);
+    lunghezze.append(l);
     idCategoria.append(idCategoria_);
     modificato.append(modificato_);
     prezzoPubblico.append(prezzoPubblico_);

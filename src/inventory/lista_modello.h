@@ -31,6 +31,12 @@ struct RigheInventario {
                   qint16 modificato, double prezzoPubblico, double prezzoAcquisto,
                   double giacenzaReale, double giacenzaStatistica, qint64 giorno, qint32 ora,
                   qint32 id, qint32 idTarvino, qint32 idEliminato);
+    /// One line whose five texts the caller has just appended to `testi`, in
+    /// the order of Campo, with the lengths `l`.
+    void AggiungiDopoTesti(const std::array<qint32, NumeroTesti>& l, qint16 idCategoria, qint16 modificato,
+                           double prezzoPubblico, double prezzoAcquisto, double giacenzaReale,
+                           double giacenzaStatistica, qint64 giorno, qint32 ora, qint32 id, qint32 idTarvino,
+                           qint32 idEliminato);
     /// Lines [da, da + n) replaced by every line of `nuove`.
     void Sostituisci(qsizetype da, qsizetype n, const RigheInventario& nuove);
     /// Lines [da, da + n), as lines of their own.
