@@ -45,6 +45,8 @@ private Q_SLOTS:
     void totali();
     void testiDiUnaRiga_data();
     void testiDiUnaRiga();
+    void testiDiPiuRighe_data();
+    void testiDiPiuRighe();
     void rigaIllegibileInterrompe_data();
     void rigaIllegibileInterrompe();
     void connessioneChiusa();
@@ -245,6 +247,30 @@ void TestLista::testiDiUnaRiga()
                                  QString::fromLatin1(b.dati->motore() != Motore::Sqlite ? "17/12/2024" : "17/12/2024 09:05:03"), "0", "", "1,25",
                                  "42", "0"}));
     QCOMPARE(b.lista().index(0, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+}
+
+void TestLista::testiDiPiuRighe_data() { MotoriProva(); }
+void TestLista::testiDiPiuRighe()
+{
+    // Lines of plain ASCII and of other letters one after another in the
+    // lines' buffer: each keeps its own texts, an empty one included.
+    const QStringList descrizioni{QStringLiteral("Acqua"), QString::fromUtf8("Caffè «Oro»"), QString(),
+                                  QString::fromUtf8("Tè ☕ 𝄞"), QStringLiteral("Pane")};
+    QList<ContatoProva> contati;
+    for (int i = 0; i < descrizioni.size(); ++i) {
+        ContatoProva c = Riga(1, 1, 1, i + 1);
+        c.descrizione = descrizioni[i];
+        c.codice = i % 2 ? QString::fromUtf8("Ç%1").arg(i) : QStringLiteral("K%1").arg(i);
+        contati << c;
+    }
+    FinestraProva b(Prodotti(), {}, contati);
+    QCOMPARE(b.lista().rowCount(), int(descrizioni.size()));
+    for (int i = 0; i < descrizioni.size(); ++i) {
+        QCOMPARE(b.lista().index(i, ModelloInventario::Descrizione).data().toString(), descrizioni[i]);
+        QCOMPARE(b.lista().index(i, ModelloInventario::CodInterno).data().toString(),
+                 i % 2 ? QString::fromUtf8("Ç%1").arg(i) : QStringLiteral("K%1").arg(i));
+        QCOMPARE(b.lista().index(i, ModelloInventario::UM).data().toString(), QString::fromUtf8("N°"));
+    }
 }
 
 void TestLista::rigaIllegibileInterrompe_data() { MotoriProva(); }
