@@ -43,7 +43,9 @@ GuastoTransitorio TipoGuasto(const Errore& e)
     // SQLite: SQLITE_BUSY, SQLITE_LOCKED and their extended codes
     if (n >= 1 && n < 65536 && n == std::floor(n)) {
         const int primario = int(n) & 0xFF;
-        if (primario == 5 || primario == 6)
+        // 6 is also our own Overflow, which says nothing of a lock
+        const bool overflow = n == NumeroErrore::Overflow && !d.contains(QLatin1String("locked"), Qt::CaseInsensitive);
+        if (primario == 5 || (primario == 6 && !overflow))
             return GuastoTransitorio::Occupato;
     }
     // SQL Server: lock request time-out, deadlock victim; FreeTDS: time-out

@@ -98,6 +98,8 @@ private Q_SLOTS:
     void rigaVistaSuOgniDatabase();
     void conteggioBloccatoSuOgniDatabase_data();
     void conteggioBloccatoSuOgniDatabase();
+    void tipoGuasto_data();
+    void tipoGuasto();
 };
 
 void TestGuasti::databaseOccupato_data()
@@ -415,6 +417,33 @@ void TestGuasti::conteggioBloccatoSuOgniDatabase()
     }
     QCOMPARE(db.Interroga(QStringLiteral("SELECT GiacenzaReale FROM InventarioReale ORDER BY IDInventarioReale")),
              (QList<QStringList>{{"7"}}));
+}
+
+// Our own error numbers share a range with SQLite's codes: an Overflow (6)
+// is a broken value, not a locked table, and waiting will not mend it.
+void TestGuasti::tipoGuasto_data()
+{
+    QTest::addColumn<double>("numero");
+    QTest::addColumn<QString>("descrizione");
+    QTest::addColumn<int>("atteso");
+    const auto caso = [](const char* nome, double n, const char* d, GuastoTransitorio g) {
+        QTest::newRow(nome) << n << QString::fromUtf8(d) << int(g);
+    };
+    caso("overflow", NumeroErrore::Overflow, "Overflow", GuastoTransitorio::Nessuno);
+    caso("tipo non corrispondente", NumeroErrore::Conversione, "Tipo non corrispondente", GuastoTransitorio::Nessuno);
+    caso("SQLITE_LOCKED", 6, "database table is locked", GuastoTransitorio::Occupato);
+    caso("SQLITE_BUSY", 5, "database is locked", GuastoTransitorio::Occupato);
+    caso("SQLITE_BUSY_SNAPSHOT", 517, "database is locked", GuastoTransitorio::Occupato);
+    caso("time-out", NumeroErrore::TempoScaduto, "Query timeout expired", GuastoTransitorio::Occupato);
+    caso("link lost", NumeroErrore::ConnessionePersa, "", GuastoTransitorio::Perso);
+}
+
+void TestGuasti::tipoGuasto()
+{
+    QFETCH(double, numero);
+    QFETCH(QString, descrizione);
+    QFETCH(int, atteso);
+    QCOMPARE(int(TipoGuasto(Errore(numero, descrizione))), atteso);
 }
 
 QTEST_MAIN(TestGuasti)
