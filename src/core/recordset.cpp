@@ -223,16 +223,37 @@ void Lega(sqlite3* db, sqlite3_stmt* st, int i, const QVariant& v)
         throw ErroreSqlite(db);
 }
 
+/// A statement stopped by `interruzione` is said as such, whatever the driver reported.
+void Fermata(Interruzione* interruzione)
+{
+    if (interruzione && interruzione->Interrotta())
+        throw Errore(NumeroErrore::Interrotta, QStringLiteral("Operazione annullata."));
+}
+
+/// Opens `q` with `interruzione` hooked to the prepared statement (in `aggancio`,
+/// which the caller keeps until the statement closes).
+void ApriInterrompibile(Connessione& conn, QSqlQuery& q, const QString& sql, const QVariantList& parametri,
+                        Interruzione* interruzione, std::optional<Interruzione::Aggancio>& aggancio)
+{
+    try {
+        SqlInterno::Apri(conn, q, sql, parametri, [&](QSqlQuery* preparata) {
+            aggancio.reset();
+            if (interruzione && preparata)
+                aggancio.emplace(interruzione, nullptr, SqlInterno::HandleIstruzione(*preparata));
+        });
+    } catch (const Errore&) {
+        Fermata(interruzione);
+        throw;
+    }
+}
+
 } // namespace
 
 void LeggiRighe(Connessione& conn, const QString& sql, const QVariantList& parametri,
                 const std::function<void(const RigaLetta&)>& perRiga, QStringList* nomiColonne,
                 Interruzione* interruzione)
 {
-    auto fermata = [interruzione] {
-        if (interruzione && interruzione->Interrotta())
-            throw Errore(NumeroErrore::Interrotta, QStringLiteral("Operazione annullata."));
-    };
+    const auto fermata = [interruzione] { Fermata(interruzione); };
     SqlInterno::PrimaDiLeggere(conn);
     SqlInterno::RichiediAperta(conn);
     if (sqlite3* db = conn.HandleSqlite()) {
@@ -268,16 +289,7 @@ void LeggiRighe(Connessione& conn, const QString& sql, const QVariantList& param
     const auto fine = qScopeGuard([&q] { q.finish(); });
     // After `fine`: the cancel hook is gone before the statement closes.
     std::optional<Interruzione::Aggancio> aggancio;
-    try {
-        SqlInterno::Apri(conn, q, sql, parametri, [&](QSqlQuery* preparata) {
-            aggancio.reset();
-            if (interruzione && preparata)
-                aggancio.emplace(interruzione, nullptr, SqlInterno::HandleIstruzione(*preparata));
-        });
-    } catch (const Errore&) {
-        fermata();
-        throw;
-    }
+    ApriInterrompibile(conn, q, sql, parametri, interruzione, aggancio);
     const QSqlRecord rec = q.record();
     const int n = rec.count();
     if (nomiColonne) {
@@ -367,23 +379,11 @@ void LeggiRigheTesti(Connessione& conn, const QString& sql, const QVariantList& 
         LeggiRighe(conn, sql, parametri, perRiga, nullptr, interruzione);
         return;
     }
-    auto fermata = [interruzione] {
-        if (interruzione && interruzione->Interrotta())
-            throw Errore(NumeroErrore::Interrotta, QStringLiteral("Operazione annullata."));
-    };
+    const auto fermata = [interruzione] { Fermata(interruzione); };
     QSqlQuery q;
     const auto fine = qScopeGuard([&q] { q.finish(); });
     std::optional<Interruzione::Aggancio> aggancio;
-    try {
-        SqlInterno::Apri(conn, q, sql, parametri, [&](QSqlQuery* preparata) {
-            aggancio.reset();
-            if (interruzione && preparata)
-                aggancio.emplace(interruzione, nullptr, SqlInterno::HandleIstruzione(*preparata));
-        });
-    } catch (const Errore&) {
-        fermata();
-        throw;
-    }
+    ApriInterrompibile(conn, q, sql, parametri, interruzione, aggancio);
     SQLHSTMT st = static_cast<SQLHSTMT>(SqlInterno::HandleIstruzione(q));
     SQLSMALLINT colonne = 0;
     if (!st || !SQL_SUCCEEDED(SQLNumResultCols(st, &colonne)))

@@ -28,6 +28,19 @@ QVariant Numerico(const QVariant& v)
     return v.toDouble();
 }
 
+ProdottoLetto ProdottoDellaRigaLetta(const RecordSet& rs)
+{
+    ProdottoLetto p;
+    p.codInterno = rs.Campo(QStringLiteral("CodInterno"));
+    p.descrizione = rs.Campo(QStringLiteral("Descrizione"));
+    p.barcode = rs.Campo(QStringLiteral("Barcode"));
+    p.prezzoPubblico = rs.Campo(QStringLiteral("PrezzoPubblico"));
+    p.prezzoAcquisto = rs.Campo(QStringLiteral("PrezzoAcquisto"));
+    p.giacenza = rs.Campo(QStringLiteral("Giacenza"));
+    p.idProdotto = rs.Campo(QStringLiteral("IDProdotto"));
+    return p;
+}
+
 } // namespace
 
 std::optional<ProdottoLetto> LeggiProdotto(Connessione& conn, qint64 id, bool daProdotti)
@@ -38,15 +51,7 @@ std::optional<ProdottoLetto> LeggiProdotto(Connessione& conn, qint64 id, bool da
                        {id});
     if (rs.Eof())
         return std::nullopt;
-    ProdottoLetto p;
-    p.codInterno = rs.Campo(QStringLiteral("CodInterno"));
-    p.descrizione = rs.Campo(QStringLiteral("Descrizione"));
-    p.barcode = rs.Campo(QStringLiteral("Barcode"));
-    p.prezzoPubblico = rs.Campo(QStringLiteral("PrezzoPubblico"));
-    p.prezzoAcquisto = rs.Campo(QStringLiteral("PrezzoAcquisto"));
-    p.giacenza = rs.Campo(QStringLiteral("Giacenza"));
-    p.idProdotto = rs.Campo(QStringLiteral("IDProdotto"));
-    return p;
+    return ProdottoDellaRigaLetta(rs);
 }
 
 std::optional<ProdottoContato> LeggiProdottoEContato(Connessione& conn, qint64 id, bool daProdotti)
@@ -66,14 +71,7 @@ std::optional<ProdottoContato> LeggiProdottoEContato(Connessione& conn, qint64 i
     if (rs.Eof())
         return std::nullopt;
     ProdottoContato r;
-    ProdottoLetto& p = r.prodotto;
-    p.codInterno = rs.Campo(QStringLiteral("CodInterno"));
-    p.descrizione = rs.Campo(QStringLiteral("Descrizione"));
-    p.barcode = rs.Campo(QStringLiteral("Barcode"));
-    p.prezzoPubblico = rs.Campo(QStringLiteral("PrezzoPubblico"));
-    p.prezzoAcquisto = rs.Campo(QStringLiteral("PrezzoAcquisto"));
-    p.giacenza = rs.Campo(QStringLiteral("Giacenza"));
-    p.idProdotto = rs.Campo(QStringLiteral("IDProdotto"));
+    r.prodotto = ProdottoDellaRigaLetta(rs);
     if (!rs.Campo(QStringLiteral("ContatoChiave")).isNull())
         r.giacenzaContata = rs.Campo(QStringLiteral("ContatoGiacenza"));
     return r;
