@@ -120,39 +120,36 @@ void RicercaDescrizione::Prepara(const QString& stringa, const QString& cartella
 void RicercaDescrizione::Avvia(const QString& stringa, const QString& cartella, int timeoutComando,
                                const QString& modello, int limite)
 {
-    {
-        const std::lock_guard blocco(m_mutex);
-        Richiesta r;
-        r.generazione = ++m_ultima;
-        r.stringa = stringa;
-        r.cartella = cartella;
-        r.timeoutComando = timeoutComando;
-        r.modello = modello;
-        r.limite = limite;
-        m_inAttesa = std::move(r);
-        m_esito.reset();
-        if (m_corrente)
-            m_corrente->Interrompi();
-    }
-    m_lavoro.notify_one();
+    Richiesta r;
+    r.stringa = stringa;
+    r.cartella = cartella;
+    r.timeoutComando = timeoutComando;
+    r.modello = modello;
+    r.limite = limite;
+    Sostituisci(std::move(r));
 }
 
 void RicercaDescrizione::Elenco(const QString& stringa, const QString& cartella, int timeoutComando,
                                 const QString& sql, const QVariantList& parametri,
                                 std::vector<qint64> primi, int primaConsegna)
 {
+    Richiesta r;
+    r.stringa = stringa;
+    r.cartella = cartella;
+    r.timeoutComando = timeoutComando;
+    r.elenco = true;
+    r.sql = sql;
+    r.parametri = parametri;
+    r.primi = std::move(primi);
+    r.primaConsegna = primaConsegna;
+    Sostituisci(std::move(r));
+}
+
+void RicercaDescrizione::Sostituisci(Richiesta r)
+{
     {
         const std::lock_guard blocco(m_mutex);
-        Richiesta r;
         r.generazione = ++m_ultima;
-        r.stringa = stringa;
-        r.cartella = cartella;
-        r.timeoutComando = timeoutComando;
-        r.elenco = true;
-        r.sql = sql;
-        r.parametri = parametri;
-        r.primi = std::move(primi);
-        r.primaConsegna = primaConsegna;
         m_inAttesa = std::move(r);
         m_esito.reset();
         if (m_corrente)

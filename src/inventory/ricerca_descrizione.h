@@ -87,6 +87,8 @@ private:
     class Lavoro;
 
     void Ciclo();
+    /// The newest request takes the waiting one's place and stops the running one.
+    void Sostituisci(Richiesta r);
     /// Hands a result (or a piece of one) to the window; false when it was overtaken.
     bool Consegna(quint64 generazione, Esito&& esito, std::unique_lock<std::mutex>& blocco);
 
