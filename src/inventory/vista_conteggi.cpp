@@ -10,6 +10,7 @@
 #include <QTextLayout>
 
 #include <memory>
+#include <optional>
 #include <unordered_map>
 
 namespace {
@@ -133,10 +134,18 @@ private:
         if (!testiInMemoria || !RettangoliSenzaTesto(c)
             || (c.state & (State_HasFocus | State_Editing)) || !widget)
             return false;
-        // the styles whose item painting is the common one
-        const QString base = baseStyle()->name();
-        return base.compare(QLatin1String("fusion"), Qt::CaseInsensitive) == 0
-               || base.compare(QLatin1String("windows"), Qt::CaseInsensitive) == 0;
+        return StileComune();
+    }
+
+    /// The base style paints items the common way (asked once: it is fixed).
+    bool StileComune() const
+    {
+        if (!m_stileComune) {
+            const QString base = baseStyle()->name();
+            m_stileComune = base.compare(QLatin1String("fusion"), Qt::CaseInsensitive) == 0
+                || base.compare(QLatin1String("windows"), Qt::CaseInsensitive) == 0;
+        }
+        return *m_stileComune;
     }
 
     const TestoComposto& Composto(const QStyleOptionViewItem& c, int larghezza) const
@@ -182,6 +191,7 @@ private:
     }
 
     mutable std::unordered_map<ChiaveTesto, TestoComposto, HashTesto> m_testi;
+    mutable std::optional<bool> m_stileComune;
 };
 
 VistaConteggi::VistaConteggi(QWidget* parent) : QTableView(parent)
