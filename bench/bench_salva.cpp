@@ -7,7 +7,11 @@
 // CONTAMERCE_TDS names one, with the bytes each save moves on the wire
 // (counted by a relay on 127.0.0.1 between the program and the server).
 //
-//   bench_salva [counted rows, default 100000] [samples per path, default 60]
+//   bench_salva [counted rows, default 100000] [samples per path, default 60] [paths]
+//
+// paths, comma separated (default all): inserimento, aggiornamento, completa
+// (RicaricaCompleta=1), tds. One path alone is what callgrind wants:
+//   valgrind --tool=callgrind --toggle-collect='*SalvaNellaFinestra*' bench_salva 20000 10 aggiornamento
 #include "banco.h"
 #include "core/connessione.h"
 #include "core/modulo.h"
@@ -263,8 +267,8 @@ Conteggio DiProdotto(qint64 id, double quantita)
 }
 
 // The detail as a scan leaves it, then Enter on the quantity; ready when the
-// window has painted again.
-double SalvaNellaFinestra(FrmInventario& f, qint64 id)
+// window has painted again. Not inlined: callgrind collects by its name.
+[[gnu::noinline]] double SalvaNellaFinestra(FrmInventario& f, qint64 id)
 {
     ProdottoCaricato p;
     p.id = id;
@@ -299,7 +303,7 @@ struct Risultato {
 
 // One database: `stringa` for the program; `file` the SQLite file for the C API floor.
 Risultato Misura(const QString& stringa, const QString& cartella, const QString& file, int righe, int campioni,
-                 bool inserimento, Relay* relay, qint64& prossimo, int contatiIniziali)
+                 bool inserimento, Relay* relay, qint64& prossimo, int contatiIniziali, bool completa)
 {
     Risultato r;
     PiattaformaBanco piattaforma(cartella);
@@ -373,6 +377,8 @@ Risultato Misura(const QString& stringa, const QString& cartella, const QString&
         r.byteSalva = double(byteSalva) / campioni;
         r.byteAggiornamento = double(byteAggiornamento) / campioni;
     }
+    if (!completa)
+        return r;
     // RicaricaCompleta=1, a few samples
     modulo.ScriviParametro(QStringLiteral("RicaricaCompleta"), QStringLiteral("1"));
     {
@@ -387,7 +393,7 @@ Risultato Misura(const QString& stringa, const QString& cartella, const QString&
     return r;
 }
 
-void Stampa(const char* nome, const Risultato& r, bool conGrezza)
+void Stampa(const char* nome, const Risultato& r, bool conGrezza, bool completa)
 {
     const double pavimento = conGrezza ? r.grezza.mediana : r.registra.mediana;
     std::printf("  %s\n", nome);
@@ -400,8 +406,9 @@ void Stampa(const char* nome, const Risultato& r, bool conGrezza)
                 r.finestra.mediana, r.finestra.p95, r.finestra.mediana / pavimento);
     std::printf("    Invio -> lista uguale alla tabella mediana %7.2f ms  p95 %7.2f ms  (fuori dal thread)\n",
                 r.aggiornamento.mediana, r.aggiornamento.p95);
-    std::printf("    RicaricaCompleta=1 (7 campioni)   mediana %7.2f ms  p95 %7.2f ms  (%.1f x transazione)\n",
-                r.completa.mediana, r.completa.p95, r.completa.mediana / pavimento);
+    if (completa)
+        std::printf("    RicaricaCompleta=1 (7 campioni)   mediana %7.2f ms  p95 %7.2f ms  (%.1f x transazione)\n",
+                    r.completa.mediana, r.completa.p95, r.completa.mediana / pavimento);
     if (r.byteSalva >= 0)
         std::printf("    byte a salvataggio: %.0f fino alla finestra pronta + %.0f poi, dell'aggiornamento = %.0f\n", r.byteSalva,
                     r.byteAggiornamento, r.byteSalva + r.byteAggiornamento);
@@ -435,7 +442,18 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     const int righe = argc > 1 ? std::atoi(argv[1]) : 100000;
     const int campioni = argc > 2 ? std::atoi(argv[2]) : 60;
+    const QStringList percorsi = (argc > 3 ? QString::fromLocal8Bit(argv[3])
+                                           : QStringLiteral("inserimento,aggiornamento,completa,tds"))
+                                     .split(QLatin1Char(','));
+    const bool inserimento = percorsi.contains(QLatin1String("inserimento"));
+    const bool aggiornamento = percorsi.contains(QLatin1String("aggiornamento"));
+    const bool completa = percorsi.contains(QLatin1String("completa"));
     const QList<ContatoProva> contati = Contati(righe);
+    // the rows a path leaves in the table: its warm-up save and the samples'
+    // (with the floor's and RegistraConteggio's), and RicaricaCompleta's seven
+    const auto dopo = [&](int prima, int salvataggi) {
+        return prima + salvataggi * campioni + 1 + (completa ? 7 : 0);
+    };
 
     std::printf("righe contate %d, %d campioni per percorso\n", righe, campioni);
     {
@@ -443,15 +461,22 @@ int main(int argc, char* argv[])
         DatabaseProva db(Motore::Sqlite, cartella.path(), QStringLiteral("banco.db"));
         db.Riempi({}, {}, contati);
         qint64 prossimo = 10 * qint64(righe) + 1;
+        int n = righe;
         std::printf("SQLite\n");
-        Stampa("primo conteggio (inserimento)",
-               Misura(db.Stringa(), cartella.path(), db.File(), righe, campioni, true, nullptr, prossimo, righe), true);
-        Stampa("conteggio aggiunto (aggiornamento)",
-               Misura(db.Stringa(), cartella.path(), db.File(), righe + 3 * campioni + 1 + 7, campioni, false,
-                      nullptr, prossimo, righe),
-               true);
+        if (inserimento) {
+            Stampa("primo conteggio (inserimento)",
+                   Misura(db.Stringa(), cartella.path(), db.File(), n, campioni, true, nullptr, prossimo, righe, completa),
+                   true, completa);
+            n = dopo(n, 3);
+        }
+        if (aggiornamento)
+            Stampa("conteggio aggiunto (aggiornamento)",
+                   Misura(db.Stringa(), cartella.path(), db.File(), n, campioni, false, nullptr, prossimo, righe, completa),
+                   true, completa);
     }
-    if (!StringaTds().isEmpty()) {
+    if (!percorsi.contains(QLatin1String("tds"))) {
+        std::printf("TDS server: non chiesto\n");
+    } else if (!StringaTds().isEmpty()) {
         QTemporaryDir cartella;
         DatabaseProva db(Motore::Tds, cartella.path());
         db.Riempi({}, {}, contati);
@@ -465,12 +490,18 @@ int main(int argc, char* argv[])
         else
             viaRelay += QStringLiteral(";Port=%1").arg(relay.Porta());
         qint64 prossimo = 10 * qint64(righe) + 1;
+        int n = righe;
         std::printf("TDS server (%s)\n", qPrintable(QString(odbc).remove(QRegularExpression(QStringLiteral("PWD=[^;]*;?")))));
-        Stampa("primo conteggio (inserimento)",
-               Misura(viaRelay, cartella.path(), {}, righe, campioni, true, &relay, prossimo, righe), false);
-        Stampa("conteggio aggiunto (aggiornamento)",
-               Misura(viaRelay, cartella.path(), {}, righe + 2 * campioni + 1 + 7, campioni, false, &relay, prossimo, righe),
-               false);
+        if (inserimento) {
+            Stampa("primo conteggio (inserimento)",
+                   Misura(viaRelay, cartella.path(), {}, n, campioni, true, &relay, prossimo, righe, completa), false,
+                   completa);
+            n = dopo(n, 2);
+        }
+        if (aggiornamento)
+            Stampa("conteggio aggiunto (aggiornamento)",
+                   Misura(viaRelay, cartella.path(), {}, n, campioni, false, &relay, prossimo, righe, completa), false,
+                   completa);
     } else {
         std::printf("TDS server: CONTAMERCE_TDS non impostata, saltato\n");
     }
