@@ -164,6 +164,8 @@ private:
         const auto componi = [&](const QString& testo) {
             auto l = std::make_unique<QTextLayout>(testo, c.font);
             l->setTextOption(o);
+            // its glyphs kept: without, every paint shapes the text again
+            l->setCacheEnabled(true);
             qreal altezza = 0;
             l->beginLayout();
             for (QTextLine r = l->createLine(); r.isValid(); r = l->createLine()) {
