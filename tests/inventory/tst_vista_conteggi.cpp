@@ -1,7 +1,7 @@
 // The counted list's view: what it leaves on screen after lines are put in or
 // taken out (it repaints only the lines that moved) is what a full painting
-// shows, its texts laid out once paint the pixels the style paints, and the
-// keys move by lines as in a list view.
+// shows, its texts laid out once and its check boxes copied paint the pixels
+// the style paints, and the keys move by lines as in a list view.
 #include "inventory/filtro_lista.h"
 #include "inventory/lista_modello.h"
 #include "inventory/vista_conteggi.h"
@@ -159,6 +159,8 @@ void TestVistaConteggi::testiComeLoStile_data()
     QTest::newRow("checked") << QStringLiteral("Latte") << 260 << false << true << false << false;
     QTest::newRow("selected, the list without the focus") << QStringLiteral("Uova") << 260 << false << false << true << false;
     QTest::newRow("selected, the list with the focus") << QStringLiteral("Uova") << 260 << true << true << true << true;
+    QTest::newRow("selected, the list with the focus, not checked") << QStringLiteral("Uova") << 260 << false << false << true << true;
+    QTest::newRow("checked, the saved line") << QStringLiteral("Burro") << 260 << true << true << false << false;
     QTest::newRow("accents, symbols and other scripts") << QStringLiteral("ÈÀÙ € ½ « » Ωμ 日本 عربى") << 260 << false << false << false << false;
     QTest::newRow("other scripts elided") << QStringLiteral("Ωμ 日本 عربى ÈÀÙ € ½ « » 日本") << 90 << false << false << false << false;
     QTest::newRow("elided before the letters of a taller font") << QStringLiteral("Pane integrale 日本 عربى") << 70 << false << false << false << false;
