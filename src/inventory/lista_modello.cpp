@@ -360,10 +360,15 @@ void ModelloInventario::Somme(double& statistico, double& reale) const
     qsizetype i = std::min(m_parzialiValidi, n);
     if (i > 0)
         s = m_parziali[i - 1];
+    // plain pointers: the vector's own operator[] checks for a detach at every line
+    const double* acquisto = x.prezzoAcquisto.constData();
+    const double* statistica = x.giacenzaStatistica.constData();
+    const double* giacenza = x.giacenzaReale.constData();
+    std::array<double, 2>* parziali = m_parziali.data();
     for (; i < n; ++i) {
-        s[0] += x.prezzoAcquisto[i] * x.giacenzaStatistica[i];
-        s[1] += x.prezzoAcquisto[i] * x.giacenzaReale[i];
-        m_parziali[i] = s;
+        s[0] += acquisto[i] * statistica[i];
+        s[1] += acquisto[i] * giacenza[i];
+        parziali[i] = s;
     }
     m_parzialiValidi = n;
     statistico = s[0];
