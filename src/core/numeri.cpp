@@ -256,6 +256,10 @@ QString TestoNumero(double valore)
         return QStringLiteral("NaN");
     if (std::isinf(valore))
         return valore < 0 ? QStringLiteral("-Inf") : QStringLiteral("Inf");
+    // a whole number of up to 15 digits is its digits (quantities, keys): the
+    // list writes thousands of them at a paint
+    if (std::fabs(valore) < 1e15 && valore == std::trunc(valore))
+        return QString::number(qint64(valore));
     const Cifre c = CifreDi(valore);
     // far from 1 the plain form would be all zeros: use the exponent form
     const double a = std::fabs(valore);

@@ -153,6 +153,9 @@ void TstNumeri::testoNumero_data()
     QTest::newRow("quantità per prezzo") << 3 * 1.1 << "3,3";
     QTest::newRow("id grande") << 123456789012345.0 << "123456789012345";
     QTest::newRow("oltre 15 cifre") << 1234567890123456789.0 << "1234567890123460000";
+    QTest::newRow("intero negativo") << -7.0 << "-7";
+    QTest::newRow("15 nove") << 999999999999999.0 << "999999999999999";
+    QTest::newRow("16 cifre, arrotondato a 15") << 1234567890123456.0 << "1234567890123460";
     QTest::newRow("piccolo") << 0.0001 << "0,0001";
     QTest::newRow("errore di database") << -2147467259.0 << "-2147467259";
     QTest::newRow("esponente") << 1.5e25 << "1,5E+25";
