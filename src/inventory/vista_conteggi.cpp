@@ -133,8 +133,11 @@ public:
             QProxyStyle::drawControl(elemento, opzione, p, widget);
             return;
         }
+        // the text's rectangle asked of the copy without it: one copy, not two
+        QStyleOptionViewItem senza(*cella);
+        senza.text.clear();
         const int margine = proxy()->pixelMetric(PM_FocusFrameHMargin, nullptr, widget) + 1;
-        const QRect area = proxy()->subElementRect(SE_ItemViewItemText, cella, widget)
+        const QRect area = QProxyStyle::subElementRect(SE_ItemViewItemText, &senza, widget)
                                .adjusted(margine, 0, -margine, 0);
         const TestoComposto& t = Composto(*cella, area.width());
         if (!t.diretto) {
@@ -142,8 +145,6 @@ public:
             return;
         }
         // background, check box and focus as the style paints them, then the text
-        QStyleOptionViewItem senza(*cella);
-        senza.text.clear();
         QProxyStyle::drawControl(elemento, &senza, p, widget);
         QPalette::ColorGroup gruppo = (cella->state & State_Enabled) ? QPalette::Normal : QPalette::Disabled;
         if (gruppo == QPalette::Normal && !(cella->state & State_Active))
