@@ -1,6 +1,8 @@
 #include "inventory/frm_inventario.h"
+
 #include "core/connessione.h"
 #include "inventory/annulla.h"
+#include "inventory/disegni_copiati.h"
 #include "inventory/filtro_lista.h"
 #include "inventory/lettura_avanzamento.h"
 
@@ -375,6 +377,13 @@ void FrmInventario::CostruisciFinestra()
     m_anteprimaTasti = new FiltroEventi(
         [this](QObject* o, QEvent* e) { return FiltroApplicazione(o, e); }, this);
     qApp->installEventFilter(m_anteprimaTasti);
+
+    // A save repaints a dozen fields: their frames copied, not drawn anew.
+    if (StileCampi* campi = StileCampi::Crea()) {
+        campi->setParent(this);
+        for (QLineEdit* c : findChildren<QLineEdit*>())
+            c->setStyle(campi);
+    }
 
     CostruisciStrumenti();
     setFixedSize(sizeHint());

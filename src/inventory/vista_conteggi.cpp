@@ -1,9 +1,9 @@
 #include "inventory/vista_conteggi.h"
 
+#include "inventory/disegni_copiati.h"
+
 #include <QEvent>
 #include <QHeaderView>
-#include <QImage>
-#include <QPaintEngine>
 #include <QPainter>
 #include <QProxyStyle>
 #include <QScrollBar>
@@ -11,14 +11,9 @@
 #include <QStyleOptionViewItem>
 #include <QTextLayout>
 
-#include <algorithm>
-#include <array>
-#include <iterator>
 #include <memory>
 #include <optional>
 #include <unordered_map>
-#include <utility>
-#include <vector>
 
 namespace {
 
@@ -50,36 +45,6 @@ struct TestoComposto {
     std::unique_ptr<QTextLayout> layout;
     QSize ingombro;   // its bounding rectangle, rounded as the style rounds it
     bool diretto = false;
-};
-
-/// What a check box's drawing depends on: its size, state, the colours the
-/// style takes from the palette and the font's resolution.
-struct ChiaveSpunta {
-    QSize dimensione;
-    uint stato;
-    qreal dpi;
-    QImage::Format formato;
-    std::array<QRgb, 5> colori;
-    bool operator==(const ChiaveSpunta& o) const
-    {
-        return dimensione == o.dimensione && stato == o.stato && dpi == o.dpi && formato == o.formato
-               && colori == o.colori;
-    }
-};
-
-/// A check box's drawing: the pixels it blends with what is below, and its
-/// copies drawn on each colour found there.
-struct FormaSpunta {
-    bool copiabile = false;
-    std::vector<QPoint> fusi;
-    std::vector<std::pair<QRgb, QImage>> copie;
-};
-
-struct HashSpunta {
-    size_t operator()(const ChiaveSpunta& k) const
-    {
-        return qHashMulti(0, k.dimensione.width(), k.dimensione.height(), k.stato, k.colori[3], k.colori[0]);
-    }
 };
 
 } // namespace
@@ -159,84 +124,14 @@ public:
     }
 
 private:
-    /// The check box of a line drawn once per look and copied after: the
-    /// style paints it with gradients and antialiased paths at every line.
-    /// The few pixels it blends with what is below (its corners) are drawn
-    /// on the colour found there, when all are of one colour: the copy is
-    /// then the drawing itself, to the pixel.
+    /// The check box of a line drawn once per look and copied after.
     bool Spunta(const QStyleOptionViewItem& o, QPainter* p, const QWidget* widget) const
     {
-        const QTransform t = p->deviceTransform();
-        const QPaintEngine* motore = p->paintEngine();
-        const QPaintDevice* d = motore ? motore->paintDevice() : nullptr;
-        if (o.rect.isEmpty() || !d || d->devType() != QInternal::Image || t.type() > QTransform::TxTranslate
-            || t.dx() != qRound(t.dx()) || t.dy() != qRound(t.dy()) || p->opacity() != 1.0
-            || p->compositionMode() != QPainter::CompositionMode_SourceOver)
-            return false;
-        const QImage& schermo = *static_cast<const QImage*>(d);
-        const QRect dove = o.rect.translated(qRound(t.dx()), qRound(t.dy()));
-        if ((schermo.format() != QImage::Format_RGB32 && schermo.format() != QImage::Format_ARGB32_Premultiplied)
-            || schermo.devicePixelRatio() != 1.0 || !schermo.rect().contains(dove))
-            return false;
-
-        ChiaveSpunta k{o.rect.size(), uint(o.state), o.fontMetrics.fontDpi(), schermo.format(), {}};
-        const QPalette::ColorRole ruoli[] = {QPalette::Base, QPalette::Window, QPalette::WindowText,
-                                              QPalette::Text, QPalette::Highlight};
-        for (size_t i = 0; i < std::size(ruoli); ++i)
-            k.colori[i] = o.palette.color(ruoli[i]).rgba();
-        auto i = m_spunte.find(k);
-        if (i == m_spunte.end()) {
-            if (m_spunte.size() >= 64)
-                m_spunte.clear();
-            i = m_spunte.emplace(k, Forma(o, widget)).first;
-        }
-        FormaSpunta& f = i->second;
-        if (!f.copiabile)
-            return false;
-        QRgb sotto = 0xff000000;
-        for (size_t n = 0; n < f.fusi.size(); ++n) {
-            const QRgb c = schermo.pixel(dove.topLeft() + f.fusi[n]);
-            if (qAlpha(c) != 255 || (n > 0 && c != sotto))
-                return false;
-            sotto = c;
-        }
-        auto j = std::find_if(f.copie.begin(), f.copie.end(), [&](const auto& c) { return c.first == sotto; });
-        if (j == f.copie.end()) {
-            if (f.copie.size() >= 8)
-                return false;
-            QImage copia(o.rect.size(), schermo.format());
-            copia.fill(QColor::fromRgba(sotto));
-            Disegna(o, widget, copia);
-            j = f.copie.emplace(f.copie.end(), sotto, std::move(copia));
-        }
-        p->drawImage(o.rect.topLeft(), j->second);
-        return true;
-    }
-
-    void Disegna(const QStyleOptionViewItem& o, const QWidget* widget, QImage& su) const
-    {
-        QPainter q(&su);
-        QStyleOptionViewItem qui(o);
-        qui.rect.moveTo(0, 0);
-        QProxyStyle::drawPrimitive(PE_IndicatorItemViewItemCheck, &qui, &q, widget);
-    }
-
-    /// Which pixels of the drawing depend on what is below: drawn on nothing,
-    /// those not left opaque.
-    FormaSpunta Forma(const QStyleOptionViewItem& o, const QWidget* widget) const
-    {
-        FormaSpunta f;
-        QImage vuota(o.rect.size(), QImage::Format_ARGB32_Premultiplied);
-        vuota.fill(Qt::transparent);
-        Disegna(o, widget, vuota);
-        for (int y = 0; y < vuota.height(); ++y) {
-            const QRgb* r = reinterpret_cast<const QRgb*>(vuota.constScanLine(y));
-            for (int x = 0; x < vuota.width(); ++x)
-                if (qAlpha(r[x]) != 255)
-                    f.fusi.emplace_back(x, y);
-        }
-        f.copiabile = f.fusi.size() <= 16;
-        return f;
+        return m_spunte.Copia(p, o.rect, DisegniCopiati::Chiave(o), [&](QPainter* q, const QRect& r) {
+            QStyleOptionViewItem qui(o);
+            qui.rect = r;
+            QProxyStyle::drawPrimitive(PE_IndicatorItemViewItemCheck, &qui, q, widget);
+        });
     }
 
     /// Beside the check box, all the cell's width to the text: its
@@ -313,7 +208,7 @@ private:
     }
 
     mutable std::unordered_map<ChiaveTesto, TestoComposto, HashTesto> m_testi;
-    mutable std::unordered_map<ChiaveSpunta, FormaSpunta, HashSpunta> m_spunte;
+    mutable DisegniCopiati m_spunte;
     mutable std::optional<bool> m_stileComune;
 };
 
