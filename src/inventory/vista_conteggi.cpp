@@ -2,6 +2,7 @@
 
 #include "inventory/disegni_copiati.h"
 
+#include <QAccessible>
 #include <QEvent>
 #include <QHeaderView>
 #include <QPainter>
@@ -45,6 +46,16 @@ struct TestoComposto {
     std::unique_ptr<QTextLayout> layout;
     QSize ingombro;   // its bounding rectangle, rounded as the style rounds it
     bool diretto = false;
+};
+
+/// The column headers. The common header, a view of the same model, repaints
+/// itself whole when cells change, which it does not show.
+class Intestazione : public QHeaderView {
+public:
+    using QHeaderView::QHeaderView;
+
+protected:
+    void dataChanged(const QModelIndex&, const QModelIndex&, const QList<int>&) override {}
 };
 
 } // namespace
@@ -223,6 +234,10 @@ VistaConteggi::VistaConteggi(QWidget* parent) : QTableView(parent)
     setEditTriggers(NoEditTriggers);
     setHorizontalScrollMode(ScrollPerPixel);
     setVerticalScrollMode(ScrollPerItem);
+    // the table's own header is clickable
+    auto* intestazione = new Intestazione(Qt::Horizontal, this);
+    intestazione->setSectionsClickable(true);
+    setHorizontalHeader(intestazione);
     m_stile = new StileLista;
     m_stile->setParent(this);
     setStyle(m_stile);
@@ -296,6 +311,32 @@ void VistaConteggi::DopoIlCambio(int primaRiga)
         y = rowViewportPosition(n - 1) + rowHeight(n - 1);
     const QRect area = viewport()->rect();
     viewport()->update(QRect(area.left(), qMax(area.top(), y), area.width(), area.height()));
+}
+
+void VistaConteggi::dataChanged(const QModelIndex& primo, const QModelIndex& ultimo, const QList<int>& ruoli)
+{
+    // The table repaints all it shows for more than one cell; its other work
+    // (an editor's data, a size that follows the contents) this list has not.
+    if (!primo.isValid() || !ultimo.isValid() || primo == ultimo || primo.parent() != rootIndex()
+        || ultimo.parent() != rootIndex() || sizeAdjustPolicy() != AdjustIgnored || !isVisible()) {
+        QTableView::dataChanged(primo, ultimo, ruoli);
+        return;
+    }
+#if QT_CONFIG(accessibility)
+    if (QAccessible::isActive()) {
+        QAccessibleTableModelChangeEvent e(this, QAccessibleTableModelChangeEvent::DataChanged);
+        e.setFirstRow(primo.row());
+        e.setFirstColumn(primo.column());
+        e.setLastRow(ultimo.row());
+        e.setLastColumn(ultimo.column());
+        QAccessible::updateAccessibility(&e);
+    }
+#endif
+    const QRect area = viewport()->rect();
+    const int da = rowViewportPosition(primo.row());
+    const int a = rowViewportPosition(ultimo.row()) + rowHeight(ultimo.row());
+    if (a > area.top() && da < area.bottom() + 1)
+        viewport()->update(QRect(area.left(), da, area.width(), a - da) & area);
 }
 
 void VistaConteggi::AdattaAltezzaRighe()

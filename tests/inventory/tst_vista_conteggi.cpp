@@ -94,6 +94,9 @@ void TestVistaConteggi::ridipingeLeRigheMosse_data()
     QTest::newRow("lines taken out among those on screen") << 0 << 3 << -1;
     QTest::newRow("lines taken out at the bottom of the list") << 480 << 4 << 4900;
     QTest::newRow("a total changed on screen") << 0 << 5 << 40;
+    QTest::newRow("a total changed below the screen") << 0 << 6 << -1;
+    QTest::newRow("check marks taken off lines on and below the screen") << 0 << 7 << -1;
+    QTest::newRow("the highlight moved to a line on screen") << 0 << 8 << -1;
 }
 
 void TestVistaConteggi::ridipingeLeRigheMosse()
@@ -108,6 +111,16 @@ void TestVistaConteggi::ridipingeLeRigheMosse()
     QCOMPARE(b.Schermo(), b.Dipinta());
 
     ModelloInventario& m = b.modello;
+    if (cambio == 7) {
+        for (int r : {3, 7, 200})
+            m.ImpostaSpunta(r, true);
+        m.Evidenzia(2);
+        QCOMPARE(b.Schermo(), b.Dipinta());
+    }
+    if (cambio == 8) {
+        m.Evidenzia(250);
+        QCOMPARE(b.Schermo(), b.Dipinta());
+    }
     switch (cambio) {
     case 0:
         m.Applica(Righe({45}));
@@ -126,6 +139,15 @@ void TestVistaConteggi::ridipingeLeRigheMosse()
         break;
     case 5:
         m.Applica(Righe({40}, 9));
+        break;
+    case 6:
+        m.Applica(Righe({3000}, 9));
+        break;
+    case 7:
+        m.TogliSpunte();
+        break;
+    case 8:
+        m.Evidenzia(4);
         break;
     }
     if (evidenziata >= 0) {
