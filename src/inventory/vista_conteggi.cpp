@@ -49,13 +49,18 @@ struct TestoComposto {
 };
 
 /// The column headers. The common header, a view of the same model, repaints
-/// itself whole when cells change, which it does not show.
+/// itself whole when cells change, which it does not show, and when a line is
+/// selected, which it shows only with its sections highlighted.
 class Intestazione : public QHeaderView {
 public:
     using QHeaderView::QHeaderView;
 
 protected:
     void dataChanged(const QModelIndex&, const QModelIndex&, const QList<int>&) override {}
+    QRegion visualRegionForSelection(const QItemSelection& selezione) const override
+    {
+        return highlightSections() ? QHeaderView::visualRegionForSelection(selezione) : QRegion();
+    }
 };
 
 } // namespace
