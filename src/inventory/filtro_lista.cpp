@@ -59,3 +59,15 @@ bool FiltroLista::lessThan(const QModelIndex& sinistra, const QModelIndex& destr
     default: return false;   // IVA: always empty
     }
 }
+
+void FiltroLista::multiData(const QModelIndex& indice, QModelRoleDataSpan ruoli) const
+{
+    // the proxy's own maps the line again for every role
+    const QModelIndex origine = mapToSource(indice);
+    if (!origine.isValid() || !sourceModel()) {
+        for (QModelRoleData& d : ruoli)
+            d.clearData();
+        return;
+    }
+    sourceModel()->multiData(origine, ruoli);
+}

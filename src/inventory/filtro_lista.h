@@ -17,6 +17,9 @@ public:
     void ImpostaTesto(const QString& testo);
     const QString& testo() const { return m_testo; }
 
+    /// A cell's roles from the counted rows, its line mapped once for all.
+    void multiData(const QModelIndex& indice, QModelRoleDataSpan ruoli) const override;
+
 protected:
     bool lessThan(const QModelIndex& sinistra, const QModelIndex& destra) const override;
     bool filterAcceptsRow(int riga, const QModelIndex& padre) const override;

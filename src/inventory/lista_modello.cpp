@@ -221,8 +221,22 @@ QVariant ModelloInventario::data(const QModelIndex& indice, int ruolo) const
 {
     if (!checkIndex(indice, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
-    const int r = indice.row();
-    const int c = indice.column();
+    return Dato(indice.row(), indice.column(), ruolo);
+}
+
+void ModelloInventario::multiData(const QModelIndex& indice, QModelRoleDataSpan ruoli) const
+{
+    const bool valido = checkIndex(indice, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid);
+    for (QModelRoleData& d : ruoli) {
+        if (valido)
+            d.setData(Dato(indice.row(), indice.column(), d.role()));
+        else
+            d.clearData();
+    }
+}
+
+QVariant ModelloInventario::Dato(int r, int c, int ruolo) const
+{
     switch (ruolo) {
     case Qt::DisplayRole:
     case Qt::ToolTipRole:

@@ -69,6 +69,8 @@ public:
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& indice, int ruolo = Qt::DisplayRole) const override;
+    /// All the roles a cell's paint asks, the cell checked once.
+    void multiData(const QModelIndex& indice, QModelRoleDataSpan ruoli) const override;
     bool setData(const QModelIndex& indice, const QVariant& valore, int ruolo = Qt::EditRole) override;
     Qt::ItemFlags flags(const QModelIndex& indice) const override;
     QVariant headerData(int sezione, Qt::Orientation orientamento, int ruolo = Qt::DisplayRole) const override;
@@ -109,6 +111,7 @@ public:
     int Evidenziata() const { return m_evidenziata; }
 
 private:
+    QVariant Dato(int riga, int colonna, int ruolo) const;
     QStringList m_intestazioni;
     RigheInventario m_righe;
     QVector<quint8> m_spunte;
