@@ -48,6 +48,41 @@ struct TestoComposto {
     bool diretto = false;
 };
 
+/// What the style's placing of a cell's check box, icon and text depends on,
+/// its text aside.
+struct ChiaveRettangoli {
+    QSize dimensione;
+    uint stato;
+    uint caratteristiche;
+    QSize decorazione;
+    int posizioneDecorazione;
+    uint allineamento;
+    uint allineamentoDecorazione;
+    int direzione;
+    bool senzaIcona;
+    bool decorazioneSelezionata;
+    QFont font;
+    bool operator==(const ChiaveRettangoli& o) const
+    {
+        return dimensione == o.dimensione && stato == o.stato && caratteristiche == o.caratteristiche
+               && decorazione == o.decorazione && posizioneDecorazione == o.posizioneDecorazione
+               && allineamento == o.allineamento && allineamentoDecorazione == o.allineamentoDecorazione
+               && direzione == o.direzione && senzaIcona == o.senzaIcona
+               && decorazioneSelezionata == o.decorazioneSelezionata && font == o.font;
+    }
+};
+
+struct HashRettangoli {
+    size_t operator()(const ChiaveRettangoli& k) const
+    {
+        return qHashMulti(0, k.dimensione.width(), k.dimensione.height(), k.stato, k.caratteristiche);
+    }
+};
+
+struct Rettangoli {
+    QRect spunta, decorazione, testo;
+};
+
 /// The column headers. The common header, a view of the same model, repaints
 /// itself whole when cells change, which it does not show, and when a line is
 /// selected, which it shows only with its sections highlighted.
@@ -98,10 +133,17 @@ public:
         const auto* cella = qstyleoption_cast<const QStyleOptionViewItem*>(opzione);
         if (cella && (elemento == SE_ItemViewItemCheckIndicator || elemento == SE_ItemViewItemDecoration
                       || elemento == SE_ItemViewItemText)
-            && RettangoliSenzaTesto(*cella)) {
-            QStyleOptionViewItem senza(*cella);
-            senza.text.clear();
-            return QProxyStyle::subElementRect(elemento, &senza, widget);
+            && (cella->text.isEmpty() || RettangoliSenzaTesto(*cella))) {
+            if (!testiInMemoria) {
+                QStyleOptionViewItem senza(*cella);
+                senza.text.clear();
+                return QProxyStyle::subElementRect(elemento, &senza, widget);
+            }
+            const Rettangoli& r = RettangoliCella(*cella, widget);
+            const QRect& q = elemento == SE_ItemViewItemCheckIndicator ? r.spunta
+                : elemento == SE_ItemViewItemDecoration                ? r.decorazione
+                                                                       : r.testo;
+            return q.translated(cella->rect.topLeft());
         }
         return QProxyStyle::subElementRect(elemento, opzione, widget);
     }
@@ -118,7 +160,7 @@ public:
         QStyleOptionViewItem senza(*cella);
         senza.text.clear();
         const int margine = proxy()->pixelMetric(PM_FocusFrameHMargin, nullptr, widget) + 1;
-        const QRect area = QProxyStyle::subElementRect(SE_ItemViewItemText, &senza, widget)
+        const QRect area = RettangoliCella(senza, widget).testo.translated(cella->rect.topLeft())
                                .adjusted(margine, 0, -margine, 0);
         const TestoComposto& t = Composto(*cella, area.width());
         if (!t.diretto) {
@@ -179,6 +221,29 @@ private:
         return *m_stileComune;
     }
 
+    /// A cell's check box, icon and text rectangles without its text, as the
+    /// style places them, from the cell's top left: the same for every cell
+    /// of a column in the same state, and the style lays them out for each.
+    const Rettangoli& RettangoliCella(const QStyleOptionViewItem& c, const QWidget* widget) const
+    {
+        ChiaveRettangoli k{c.rect.size(),         uint(c.state),        uint(c.features),
+                           c.decorationSize,      int(c.decorationPosition), uint(c.displayAlignment),
+                           uint(c.decorationAlignment), int(c.direction), c.icon.isNull(),
+                           c.showDecorationSelected, c.font};
+        auto i = m_rettangoli.find(k);
+        if (i != m_rettangoli.end())
+            return i->second;
+        if (m_rettangoli.size() >= 1024)
+            m_rettangoli.clear();
+        QStyleOptionViewItem senza(c);
+        senza.text.clear();
+        const QPoint o = c.rect.topLeft();
+        Rettangoli r{QProxyStyle::subElementRect(SE_ItemViewItemCheckIndicator, &senza, widget).translated(-o),
+                     QProxyStyle::subElementRect(SE_ItemViewItemDecoration, &senza, widget).translated(-o),
+                     QProxyStyle::subElementRect(SE_ItemViewItemText, &senza, widget).translated(-o)};
+        return m_rettangoli.emplace(std::move(k), r).first->second;
+    }
+
     const TestoComposto& Composto(const QStyleOptionViewItem& c, int larghezza) const
     {
         ChiaveTesto k{c.text, c.font, larghezza, c.displayAlignment, c.direction, c.textElideMode};
@@ -225,6 +290,7 @@ private:
 
     mutable std::unordered_map<ChiaveTesto, TestoComposto, HashTesto> m_testi;
     mutable DisegniCopiati m_spunte;
+    mutable std::unordered_map<ChiaveRettangoli, Rettangoli, HashRettangoli> m_rettangoli;
     mutable std::optional<bool> m_stileComune;
 };
 

@@ -18,9 +18,10 @@ public:
 
     void setModel(QAbstractItemModel* modello) override;
 
-    /// A cell's text laid out once and kept for the paints after, a check
-    /// box drawn once per look and copied (on, the default); off, the style
-    /// does both at every paint. The same pixels.
+    /// A cell's text laid out once and kept for the paints after, its
+    /// rectangles placed once per column and state, a check box drawn once
+    /// per look and copied (on, the default); off, the style does all at
+    /// every paint. The same pixels.
     void RicordaTesti(bool si);
     bool RicordaTesti() const;
 
