@@ -226,14 +226,27 @@ void Scenari(const QString& stringa, const QString& cartella, Grezzo& grezzo, in
     auto scelto = [&](const char* nome) { return scelti.isEmpty() || scelti.contains(QLatin1String(nome)); };
     PiattaformaBanco piattaforma(cartella);
     const QString colonne = QStringLiteral("SELECT IDProdotto, CodInterno, Descrizione FROM ");
-    auto like = [&](const QString& tabella, const QString& colonna, const QString& modello,
-                    int limite = 0) {
+    auto likeSu = [&](Grezzo& g, const QString& tabella, const QString& colonna, const QString& modello,
+                      int limite = 0) {
         QVariantList p;
         const QString cond = dialetto.CondizioneLike(colonna, modello, p);
         const QString sql = (limite ? dialetto.SelectLimitato(limite) + QStringLiteral(" IDProdotto, CodInterno, Descrizione FROM ")
                                     : colonne)
             + tabella + QStringLiteral(" WHERE ") + cond + (limite ? dialetto.CodaLimite(limite) : QString());
-        return grezzo.Leggi(sql, p);
+        return g.Leggi(sql, p);
+    };
+    auto like = [&](const QString& tabella, const QString& colonna, const QString& modello, int limite = 0) {
+        return likeSu(grezzo, tabella, colonna, modello, limite);
+    };
+    // a scan's statements: pass 1 finds nothing, pass 2 the barcode, then the
+    // product with its counted total in one statement, as the detail reads them
+    auto scansione = [&](Grezzo& g, const QString& barcode, const QString& id) {
+        likeSu(g, QStringLiteral("Prodotti"), QStringLiteral("CodInterno"), barcode + QLatin1Char('%'));
+        likeSu(g, QStringLiteral("Prodotti"), QStringLiteral("Barcode"), barcode);
+        g.Leggi(QStringLiteral("SELECT p.*, c.IDInventarioReale, c.GiacenzaReale FROM Prodotti p "
+                               "LEFT JOIN InventarioReale c ON c.IDProdottoTarvino = p.IDProdotto "
+                               "AND COALESCE(c.IDProdottoEliminato, 0) = 0 WHERE p.IDProdotto = ?"),
+                {id});
     };
 
     // --- start: window shown, list loaded, search ready -------------------------
@@ -242,10 +255,22 @@ void Scenari(const QString& stringa, const QString& cartella, Grezzo& grezzo, in
         scrittore.ScriviParametro(QStringLiteral("StrConnPrincipale"), stringa);
     }
     if (scelto("avvio")) {
-        Campione c;
-        std::vector<double> conZero;
+        // a barcode for each start's first scan, read before any of them
+        QStringList barcode;
+        {
+            Connessione conn;
+            conn.Open(stringa, cartella);
+            LeggiRighe(conn,
+                       dialetto.SelectLimitato(campioni) + QStringLiteral(" Barcode FROM Prodotti WHERE Barcode IS NOT NULL")
+                           + dialetto.CodaLimite(campioni),
+                       {}, [&](const RigaLetta& r) { barcode << r.Testo(0); });
+        }
+        Campione c, scan;
+        std::vector<double> stretto;
         const int giri = std::max(5, campioni / 4);
-        for (int i = 0; i < giri + 1; ++i) {
+        for (int i = 0; i < giri + 1; ++i) {   // the first one warms the caches, not counted
+            const QString b = barcode.value(i % std::max<qsizetype>(1, barcode.size()));
+            QString id;
             QElapsedTimer t;
             t.start();
             {
@@ -260,25 +285,48 @@ void Scenari(const QString& stringa, const QString& cartella, Grezzo& grezzo, in
                 f.repaint();
                 if (i)
                     c.finestra.push_back(Ms(t));
+                // the operator's first scan, half a second after the window is up
+                auto* txtCodice = Controllo<QLineEdit>(&f, "txtCodice");
+                auto* TxtCopieReali = Controllo<QLineEdit>(&f, "TxtCopieReali");
+                QElapsedTimer pausa;
+                pausa.start();
+                while (pausa.elapsed() < 500)
+                    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+                txtCodice->setFocus();
+                txtCodice->setText(b);
+                QCoreApplication::processEvents();
+                t.start();
+                Tasto(txtCodice, Qt::Key_Return, QStringLiteral("\r"));
+                Attendi(f, [&] { return QApplication::focusWidget() == TxtCopieReali; });
+                if (i)
+                    scan.finestra.push_back(Ms(t));
+                id = Controllo<QLineEdit>(&f, "TxtIdProdotto")->text();
             }
-            // the counted rows in the list's order; then the reset's product 0,
-            // which the window cannot show its search panel without
+            // the same visible result: the counted rows in the list's order and
+            // the reset's product 0, whose result list the window shows
             t.start();
             {
                 std::unique_ptr<Grezzo> g = nuovoGrezzo();
                 g->Leggi(QStringLiteral("SELECT * FROM InventarioReale ORDER BY IDInventarioReale"), {});
                 if (i)
-                    c.grezzo.push_back(Ms(t));
+                    stretto.push_back(Ms(t));
                 g->Leggi(colonne + QStringLiteral("Prodotti WHERE IDProdotto = 0"), {});
                 if (i)
-                    conZero.push_back(Ms(t));
+                    c.grezzo.push_back(Ms(t));
+                t.start();
+                scansione(*g, b, id);
+                if (i)
+                    scan.grezzo.push_back(Ms(t));
             }
         }
         const Statistica s = Calcola(c.finestra), g = Calcola(c.grezzo);
         Riga("avvio (finestra pronta)", s, g,
-             s.mediana <= 1.5 * g.mediana ? "(obiettivo <= 1,5x: sì; grezzo: apertura e righe contate)"
-                                          : "(obiettivo <= 1,5x: NO; grezzo: apertura e righe contate)");
-        Riga("    grezzo con il prodotto 0 dell'azzeramento", s, Calcola(conZero));
+             s.mediana <= 1.5 * g.mediana
+                 ? "(obiettivo <= 1,5x: sì; grezzo: apertura, righe contate, prodotto 0 dell'azzeramento)"
+                 : "(obiettivo <= 1,5x: NO; grezzo: apertura, righe contate, prodotto 0 dell'azzeramento)");
+        Riga("    grezzo senza il prodotto 0", s, Calcola(stretto));
+        Riga("    prima scansione dopo l'avvio", Calcola(scan.finestra), Calcola(scan.grezzo),
+             "(grezzo: la stessa sulla connessione appena aperta)");
     }
 
     Modulo modulo(piattaforma);
@@ -329,13 +377,7 @@ void Scenari(const QString& stringa, const QString& cartella, Grezzo& grezzo, in
             c.finestra.push_back(Ms(t));
             const QString id = TxtIdProdotto->text();
             t.start();
-            like(QStringLiteral("Prodotti"), QStringLiteral("CodInterno"), p.barcode + QLatin1Char('%'));
-            like(QStringLiteral("Prodotti"), QStringLiteral("Barcode"), p.barcode);
-            // the product with its counted total in one statement, as the detail reads them
-            grezzo.Leggi(QStringLiteral("SELECT p.*, c.IDInventarioReale, c.GiacenzaReale FROM Prodotti p "
-                                        "LEFT JOIN InventarioReale c ON c.IDProdottoTarvino = p.IDProdotto "
-                                        "AND COALESCE(c.IDProdottoEliminato, 0) = 0 WHERE p.IDProdotto = ?"),
-                         {id});
+            scansione(grezzo, p.barcode, id);
             c.grezzo.push_back(Ms(t));
         }
         const Statistica s = Calcola(c.finestra);
