@@ -30,14 +30,17 @@ void LeggiElenco(Connessione& conn, const QString& sql, const QVariantList& para
     orologio.start();
     auto consegnaPezzo = [&] {
         const qsizetype righe = pezzo.blocco.Righe(), byte = pezzo.blocco.Byte();
+        pezzo.blocco.Stringi();   // a piece ended by the clock holds room it will not use
         consegna(std::move(pezzo));
         pezzo = PezzoElenco();
-        // the next piece made at once in the size of this one, a little more
-        if (prima == 0)
-            pezzo.blocco.Riserva(righe + righe / 8, byte + byte / 8);
+        // The next piece made at once, twice this one: a piece ends when its
+        // room is used, so it never grows by a copy that leaves the old one's
+        // memory behind.
+        pezzo.blocco.Riserva(2 * righe, 2 * byte);
         prima = 0;
         orologio.restart();
     };
+    pezzo.blocco.Riserva(OgniQuanteRighe, 64 * OgniQuanteRighe);
     LeggiRigheTesti(conn, sql, parametri, [&](const RigaLetta& riga) {
         const qint64 id = riga.Intero(0);
         if (letti < mostrati.size()) {
@@ -50,7 +53,10 @@ void LeggiElenco(Connessione& conn, const QString& sql, const QVariantList& para
             return;
         }
         ++letti;
-        pezzo.blocco.Accoda(riga.Utf8(1), riga.Utf8(2), id, Tabella::Prodotti);
+        const QByteArray codice = riga.Utf8(1), descrizione = riga.Utf8(2);
+        if (prima == 0 && pezzo.blocco.Righe() > 0 && !pezzo.blocco.Entra(codice.size() + descrizione.size()))
+            consegnaPezzo();
+        pezzo.blocco.Accoda(codice, descrizione, id, Tabella::Prodotti);
         const qsizetype righe = pezzo.blocco.Righe();
         if (prima > 0 ? righe >= prima
                       : pezzo.blocco.Pieno() || (righe % OgniQuanteRighe == 0 && orologio.elapsed() >= IntervalloMs))
@@ -61,5 +67,6 @@ void LeggiElenco(Connessione& conn, const QString& sql, const QVariantList& para
         pezzo.blocco = std::move(primi);
     }
     pezzo.fine = true;
+    pezzo.blocco.Stringi();
     consegna(std::move(pezzo));
 }

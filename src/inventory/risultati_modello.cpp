@@ -77,6 +77,12 @@ void ModelloRisultati::Blocco::Riserva(qsizetype righe, qsizetype byte)
     m_testo.reserve(byte);
 }
 
+void ModelloRisultati::Blocco::Stringi()
+{
+    m_testo.squeeze();
+    m_righe.shrink_to_fit();
+}
+
 QByteArrayView ModelloRisultati::Blocco::Codice(size_t riga) const
 {
     const Riga& r = m_righe[riga];

@@ -27,6 +27,13 @@ public:
         qsizetype Byte() const { return qsizetype(m_testo.size()); }
         /// Room made at once for this many rows and bytes of text.
         void Riserva(qsizetype righe, qsizetype byte);
+        /// The room made and not used given back (the text shrinks where it lies).
+        void Stringi();
+        /// A row of `byte` bytes of text fits in the room made, without growing.
+        bool Entra(qsizetype byte) const
+        {
+            return m_righe.size() < m_righe.capacity() && m_testo.size() + byte <= m_testo.capacity();
+        }
         /// No more rows fit: the text's offsets are 30 bits.
         bool Pieno() const { return size_t(m_testo.size()) >= MassimoTesto; }
 
