@@ -15,6 +15,7 @@
 #include "core/recordset.h"
 #include "core/sqlite_like.h"
 #include "inventory/frm_inventario.h"
+#include "inventory/lettura_avanzamento.h"
 #include "inventory/risultati_modello.h"
 #include "staffetta.h"
 #include "support/database_prova.h"
@@ -71,6 +72,14 @@ long RssKb()
         if (riga.rfind("VmRSS:", 0) == 0)
             return std::stol(riga.substr(6));
     return 0;
+}
+
+/// Bytes the heap has handed out and not had back: the main arena, the
+/// threads' arenas and the blocks mapped on their own.
+size_t HeapUsato()
+{
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
 }
 
 /// The same statements the window runs, read row by row through the
@@ -199,6 +208,18 @@ void Attendi(FrmInventario& f, const std::function<bool()>& fatto)
     f.repaint();
 }
 
+/// Lets the window's own background work of its start (the progress line
+/// reads every product) end, so that it lands in no sample.
+void Assesta(FrmInventario& f)
+{
+    auto* lettura = f.findChild<LetturaAvanzamento*>();
+    QElapsedTimer t;
+    t.start();
+    while (lettura && lettura->Occupata() && t.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    QCoreApplication::processEvents();
+}
+
 void Tasto(QWidget* campo, int tasto, const QString& testo = {})
 {
     for (QEvent::Type tipo : {QEvent::KeyPress, QEvent::KeyRelease}) {
@@ -292,6 +313,7 @@ void Scenari(const QString& stringa, const QString& cartella, Grezzo& grezzo, in
                 pausa.start();
                 while (pausa.elapsed() < 500)
                     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+                Assesta(f);
                 txtCodice->setFocus();
                 txtCodice->setText(b);
                 QCoreApplication::processEvents();
@@ -344,7 +366,14 @@ void Scenari(const QString& stringa, const QString& cartella, Grezzo& grezzo, in
     auto* txtCodice = Controllo<QLineEdit>(&f, "txtCodice");
     auto* txtNome = Controllo<QLineEdit>(&f, "txtNome");
 
-    // products to scan and words to type, taken from the data
+    // the window's own background start (the progress line's reading) ends first
+    Assesta(f);
+
+    // products to scan and words to type, taken from the data; the first few
+    // of each scenario warm the server's and the window's caches (on the TDS
+    // server a connection's first statement of each kind costs tens of ms more:
+    // the first scan after a start is measured with the start) and are not counted
+    const int riscaldamento = 3;
     struct Prodotto {
         QString barcode, descrizione;
     };
@@ -352,9 +381,9 @@ void Scenari(const QString& stringa, const QString& cartella, Grezzo& grezzo, in
     {
         QStringList b, d;
         LeggiRighe(modulo.ConnPrincipale,
-                   dialetto.SelectLimitato(campioni * 40)
+                   dialetto.SelectLimitato((campioni + riscaldamento) * 40)
                        + QStringLiteral(" Barcode, Descrizione FROM Prodotti WHERE Barcode IS NOT NULL")
-                       + dialetto.CodaLimite(campioni * 40),
+                       + dialetto.CodaLimite((campioni + riscaldamento) * 40),
                    {}, [&](const RigaLetta& r) {
                        b << r.Testo(0);
                        d << r.Testo(1).trimmed();
@@ -366,7 +395,8 @@ void Scenari(const QString& stringa, const QString& cartella, Grezzo& grezzo, in
     // --- scan: Enter on a barcode to the product shown, cursor in the quantity
     if (scelto("codice")) {
         Campione c;
-        for (const Prodotto& p : prodotti) {
+        for (size_t i = 0; i < prodotti.size(); ++i) {
+            const Prodotto& p = prodotti[i];
             txtCodice->setFocus();
             txtCodice->setText(p.barcode);
             QCoreApplication::processEvents();
@@ -374,10 +404,13 @@ void Scenari(const QString& stringa, const QString& cartella, Grezzo& grezzo, in
             t.start();
             Tasto(txtCodice, Qt::Key_Return, QStringLiteral("\r"));
             Attendi(f, [&] { return QApplication::focusWidget() == TxtCopieReali; });
-            c.finestra.push_back(Ms(t));
+            const double finestra = Ms(t);
             const QString id = TxtIdProdotto->text();
             t.start();
             scansione(grezzo, p.barcode, id);
+            if (i < size_t(riscaldamento))
+                continue;
+            c.finestra.push_back(finestra);
             c.grezzo.push_back(Ms(t));
         }
         const Statistica s = Calcola(c.finestra);
@@ -390,7 +423,8 @@ void Scenari(const QString& stringa, const QString& cartella, Grezzo& grezzo, in
         Campione tasto, righe;
         CheckTipoRicerca->setChecked(contiene);
         txtNome->setFocus();
-        for (const QString& testo : testi) {
+        for (size_t i = 0; i < testi.size(); ++i) {
+            const QString& testo = testi[i];
             txtNome->setText(testo.chopped(1));
             f.AttendiRicerca();
             QCoreApplication::processEvents();
@@ -398,15 +432,19 @@ void Scenari(const QString& stringa, const QString& cartella, Grezzo& grezzo, in
             t.start();
             Tasto(txtNome, 0, testo.right(1));   // the last letter typed
             txtNome->repaint();
-            tasto.finestra.push_back(Ms(t));
+            const double tastoMs = Ms(t);
             Attendi(f, [&] { return !f.RicercaInCorso(); });
             ListProdotti->repaint();
-            righe.finestra.push_back(Ms(t));
+            const double righeMs = Ms(t);
             const QString m = contiene ? QLatin1Char('%') + testo.trimmed() + QLatin1Char('%')
                                        : testo.trimmed() + QLatin1Char('%');
             t.start();
             const long n = like(QStringLiteral("Prodotti"), QStringLiteral("Descrizione"), m, 50);
             like(QStringLiteral("ProdottiC"), QStringLiteral("Descrizione"), m, int(std::max(1L, 50 - n)));
+            if (i < size_t(riscaldamento))
+                continue;
+            tasto.finestra.push_back(tastoMs);
+            righe.finestra.push_back(righeMs);
             righe.grezzo.push_back(Ms(t));
         }
         const Statistica k = Calcola(tasto.finestra);
@@ -459,33 +497,45 @@ void Scenari(const QString& stringa, const QString& cartella, Grezzo& grezzo, in
     // --- Enter on an empty code field: every product ---------------------------
     if (scelto("elenco")) {
         Campione primo, tutto;
-        long kb = 0, righe = 0;
+        std::vector<double> rss, heap;
+        long righe = 0;
         size_t byte = 0;
-        const int giri = std::max(5, campioni / 4);
-        for (int i = 0; i < giri; ++i) {
+        // the first listings warm the allocator's arenas and the caches: not counted
+        const int giri = std::max(10, campioni / 2);
+        for (int i = 0; i < riscaldamento + giri; ++i) {
             f.AzzeraRicerca();
             txtCodice->setFocus();
-            QCoreApplication::processEvents();
+            Assesta(f);
             malloc_trim(0);   // the last list's memory back to the system: each listing as the first one
             const long prima = RssKb();
+            const size_t heapPrima = HeapUsato();
             QElapsedTimer t;
             t.start();
             Tasto(txtCodice, Qt::Key_Return, QStringLiteral("\r"));
             QCoreApplication::processEvents();
             ListProdotti->repaint();
-            primo.finestra.push_back(Ms(t));
+            const double schermata = Ms(t);
             Attendi(f, [&] { return !f.RicercaInCorso(); });
-            tutto.finestra.push_back(Ms(t));
-            kb = RssKb() - prima;
+            const double lista = Ms(t);
+            const long kb = RssKb() - prima;
+            const double mbHeap = (double(HeapUsato()) - double(heapPrima)) / 1048576.0;
             righe = f.risultati()->rowCount();
             t.start();
             byte = 0;
             grezzo.Leggi(colonne + QStringLiteral("Prodotti WHERE CodInterno LIKE '%'"), {}, &byte);
-            tutto.grezzo.push_back(Ms(t));
+            const double letturaGrezza = Ms(t);
             t.start();
             grezzo.Leggi(dialetto.SelectLimitato(30) + QStringLiteral(" IDProdotto, CodInterno, Descrizione FROM Prodotti")
                              + dialetto.CodaLimite(30), {});
-            primo.grezzo.push_back(Ms(t));
+            const double schermataGrezza = Ms(t);
+            if (i < riscaldamento)
+                continue;
+            primo.finestra.push_back(schermata);
+            tutto.finestra.push_back(lista);
+            tutto.grezzo.push_back(letturaGrezza);
+            primo.grezzo.push_back(schermataGrezza);
+            rss.push_back(double(kb) / 1024.0);
+            heap.push_back(mbHeap);
         }
         const Statistica p = Calcola(primo.finestra);
         Riga("codice vuoto: prima schermata", p, Calcola(primo.grezzo),
@@ -493,10 +543,16 @@ void Scenari(const QString& stringa, const QString& cartella, Grezzo& grezzo, in
         const Statistica s = Calcola(tutto.finestra), g = Calcola(tutto.grezzo);
         Riga("codice vuoto: tutti i prodotti", s, g,
              s.mediana <= 1.5 * g.mediana ? "(obiettivo <= 1,5x: sì)" : "(obiettivo <= 1,5x: NO)");
-        const double mb = double(byte) / 1048576.0;
-        std::printf("  %ld righe; memoria della lista %+.1f MB, righe grezze %.1f MB, rapporto %.2f %s\n",
-                    righe, double(kb) / 1024.0, mb, mb > 0 ? double(kb) / 1024.0 / mb : 0.0,
-                    double(kb) / 1024.0 <= 1.5 * mb ? "(obiettivo <= 1,5x: sì)" : "(obiettivo <= 1,5x: NO)");
+        // The memory the list holds, list in place: what the heap has in use
+        // more (steady whatever pages the allocator reuses, which decide the
+        // resident size's growth on a small list) and that growth; the larger
+        // of their medians over the listings is the figure.
+        const double mb = double(byte) / 1048576.0, h = Calcola(heap).mediana, r = Calcola(rss).mediana;
+        const double m = std::max(h, r);
+        std::printf("  %ld righe; memoria della lista %+.1f MB in uso, %+.1f MB residente; righe grezze %.1f MB,"
+                    " rapporto %.2f %s\n",
+                    righe, h, r, mb, mb > 0 ? m / mb : 0.0,
+                    m <= 1.5 * mb ? "(obiettivo <= 1,5x: sì)" : "(obiettivo <= 1,5x: NO)");
         QElapsedTimer t;
         t.start();
         ListProdotti->scrollToBottom();
