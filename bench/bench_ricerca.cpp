@@ -235,6 +235,15 @@ void Riga(const char* caso, const Statistica& finestra, const Statistica& grezzo
                 grezzo.mediana > 0 ? finestra.mediana / grezzo.mediana : 0.0, nota);
 }
 
+/// The warming samples left out of a figure, shown as they were.
+void Scartati(const std::vector<double>& t)
+{
+    std::printf("      primi campioni, non contati:");
+    for (double v : t)
+        std::printf(" %.1f", v);
+    std::printf(" ms\n");
+}
+
 struct Campione {
     std::vector<double> finestra, grezzo;
 };
@@ -395,6 +404,7 @@ void Scenari(const QString& stringa, const QString& cartella, Grezzo& grezzo, in
     // --- scan: Enter on a barcode to the product shown, cursor in the quantity
     if (scelto("codice")) {
         Campione c;
+        std::vector<double> scartati;
         for (size_t i = 0; i < prodotti.size(); ++i) {
             const Prodotto& p = prodotti[i];
             txtCodice->setFocus();
@@ -408,14 +418,17 @@ void Scenari(const QString& stringa, const QString& cartella, Grezzo& grezzo, in
             const QString id = TxtIdProdotto->text();
             t.start();
             scansione(grezzo, p.barcode, id);
-            if (i < size_t(riscaldamento))
+            if (i < size_t(riscaldamento)) {
+                scartati.push_back(finestra);
                 continue;
+            }
             c.finestra.push_back(finestra);
             c.grezzo.push_back(Ms(t));
         }
         const Statistica s = Calcola(c.finestra);
         Riga("barcode: Invio -> quantità", s, Calcola(c.grezzo),
              s.p95 <= 16 ? "(obiettivo p95 <= 16 ms: sì)" : "(obiettivo p95 <= 16 ms: NO)");
+        Scartati(scartati);
     }
 
     // --- description keystrokes: the key itself, and the rows painted ----------
@@ -497,7 +510,7 @@ void Scenari(const QString& stringa, const QString& cartella, Grezzo& grezzo, in
     // --- Enter on an empty code field: every product ---------------------------
     if (scelto("elenco")) {
         Campione primo, tutto;
-        std::vector<double> rss, heap;
+        std::vector<double> rss, heap, scartati;
         long righe = 0;
         size_t byte = 0;
         // the first listings warm the allocator's arenas and the caches: not counted
@@ -528,8 +541,10 @@ void Scenari(const QString& stringa, const QString& cartella, Grezzo& grezzo, in
             grezzo.Leggi(dialetto.SelectLimitato(30) + QStringLiteral(" IDProdotto, CodInterno, Descrizione FROM Prodotti")
                              + dialetto.CodaLimite(30), {});
             const double schermataGrezza = Ms(t);
-            if (i < riscaldamento)
+            if (i < riscaldamento) {
+                scartati.push_back(lista);
                 continue;
+            }
             primo.finestra.push_back(schermata);
             tutto.finestra.push_back(lista);
             tutto.grezzo.push_back(letturaGrezza);
@@ -543,6 +558,7 @@ void Scenari(const QString& stringa, const QString& cartella, Grezzo& grezzo, in
         const Statistica s = Calcola(tutto.finestra), g = Calcola(tutto.grezzo);
         Riga("codice vuoto: tutti i prodotti", s, g,
              s.mediana <= 1.5 * g.mediana ? "(obiettivo <= 1,5x: sì)" : "(obiettivo <= 1,5x: NO)");
+        Scartati(scartati);
         // The memory the list holds, list in place: what the heap has in use
         // more (steady whatever pages the allocator reuses, which decide the
         // resident size's growth on a small list) and that growth; the larger
