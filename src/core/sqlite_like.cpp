@@ -2,6 +2,11 @@
 
 #include <sqlite3.h>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -214,10 +219,268 @@ std::u32string DaUtf8(const unsigned char* p, int n)
     return r;
 }
 
+// The usual "contains" pattern, %word% with no other wildcard, as a search of
+// bytes: folding keeps the length of each UTF-8 sequence, so a match has a
+// byte that folds to the word's first one where the word starts and one that
+// folds to its last one where it ends. Those places are found 16 at a time,
+// and only there is the text folded and compared. Where the word is not found,
+// the answer is sure for well-formed UTF-8 only (a lone byte or an overlong
+// form reads as some other character): any other text is read character by
+// character as before.
+class Parola {
+public:
+    /// False when the pattern is not of that form.
+    bool Prepara(const Modello& m)
+    {
+        if (m.size() < 3 || m.front().tipo != Elemento::Stella || m.back().tipo != Elemento::Stella)
+            return false;
+        for (size_t i = 1; i + 1 < m.size(); ++i) {
+            if (m[i].tipo != Elemento::Lettera)
+                return false;
+            Scrivi(m_ago, m[i].c);
+        }
+        Estremi(m[1].c, m_primo, true);
+        Estremi(m[m.size() - 2].c, m_ultimo, false);
+#ifdef __SSE2__
+        m_p0 = _mm_set1_epi8(char(m_primo[0]));
+        m_p1 = _mm_set1_epi8(char(m_primo[1]));
+        m_u0 = _mm_set1_epi8(char(m_ultimo[0]));
+        m_u1 = _mm_set1_epi8(char(m_ultimo[1]));
+#endif
+        return true;
+    }
+
+    /// 1 or 0, or -1 when only the reading character by character can tell.
+    int Cerca(const unsigned char* t, int n) const
+    {
+        const int k = int(m_ago.size());
+        const int ultimo = n - k;   // the last place the word can start
+        int i = 0;
+#ifdef __SSE2__
+        if (ultimo >= 15) {
+            const __m128i p0 = m_p0, p1 = m_p1, u0 = m_u0, u1 = m_u1;
+            // the 16 places from s where the word's ends can be
+            auto posti = [&](int s) {
+                const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + s));
+                const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + s + k - 1));
+                return unsigned(_mm_movemask_epi8(_mm_and_si128(
+                    _mm_or_si128(_mm_cmpeq_epi8(a, p0), _mm_cmpeq_epi8(a, p1)),
+                    _mm_or_si128(_mm_cmpeq_epi8(b, u0), _mm_cmpeq_epi8(b, u1)))));
+            };
+            auto prova = [&](int s, unsigned posto) {
+                for (; posto; posto &= posto - 1)
+                    if (Uguale(t + s + __builtin_ctz(posto)))
+                        return true;
+                return false;
+            };
+            for (; i + 15 <= ultimo; i += 16)
+                if (prova(i, posti(i)))
+                    return 1;
+            if (i <= ultimo) {   // the last places, in 16 that overlap those done
+                const int s = ultimo - 15;
+                if (prova(s, posti(s) & (~0u << (i - s))))
+                    return 1;
+            }
+            i = ultimo + 1;
+        }
+#endif
+        for (; i <= ultimo; ++i)
+            if ((t[i] == m_primo[0] || t[i] == m_primo[1]) && Uguale(t + i))
+                return 1;
+        return Ascii(t, n) || Valido(t, n) ? 0 : -1;
+    }
+
+private:
+    // UTF-8 of any value Leggi can give (up to 21 bits), the same form a
+    // well-formed text has for it.
+    static void Scrivi(std::vector<unsigned char>& r, char32_t c)
+    {
+        if (c < 0x80) {
+            r.push_back(static_cast<unsigned char>(c));
+        } else if (c < 0x800) {
+            r.push_back(static_cast<unsigned char>(0xC0 | (c >> 6)));
+            r.push_back(static_cast<unsigned char>(0x80 | (c & 0x3F)));
+        } else if (c < 0x10000) {
+            r.push_back(static_cast<unsigned char>(0xE0 | (c >> 12)));
+            r.push_back(static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F)));
+            r.push_back(static_cast<unsigned char>(0x80 | (c & 0x3F)));
+        } else {
+            r.push_back(static_cast<unsigned char>(0xF0 | (c >> 18)));
+            r.push_back(static_cast<unsigned char>(0x80 | ((c >> 12) & 0x3F)));
+            r.push_back(static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F)));
+            r.push_back(static_cast<unsigned char>(0x80 | (c & 0x3F)));
+        }
+    }
+
+    // The first (or last) byte of the characters that fold to c (folded
+    // already): c itself and its capital, if it has one.
+    static void Estremi(char32_t c, unsigned char (&r)[2], bool primo)
+    {
+        char32_t maiuscola = c;
+        if ((c >= 'a' && c <= 'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7))
+            maiuscola = c - 32;
+        else if (c == 0x161 || c == 0x153 || c == 0x17E)
+            maiuscola = c - 1;
+        else if (c == 0xFF)
+            maiuscola = 0x178;
+        std::vector<unsigned char> a, b;
+        Scrivi(a, c);
+        Scrivi(b, maiuscola);
+        r[0] = primo ? a.front() : a.back();
+        r[1] = primo ? b.front() : b.back();
+    }
+
+private:
+    // UTF-8 of any value Leggi can give (up to 21 bits), the same form a
+    // well-formed text has for it.
+    void Scrivi(char32_t c)
+    {
+        if (c < 0x80) {
+            m_ago.push_back(static_cast<unsigned char>(c));
+        } else if (c < 0x800) {
+            m_ago.push_back(static_cast<unsigned char>(0xC0 | (c >> 6)));
+            m_ago.push_back(static_cast<unsigned char>(0x80 | (c & 0x3F)));
+        } else if (c < 0x10000) {
+            m_ago.push_back(static_cast<unsigned char>(0xE0 | (c >> 12)));
+            m_ago.push_back(static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F)));
+            m_ago.push_back(static_cast<unsigned char>(0x80 | (c & 0x3F)));
+        } else {
+            m_ago.push_back(static_cast<unsigned char>(0xF0 | (c >> 18)));
+            m_ago.push_back(static_cast<unsigned char>(0x80 | ((c >> 12) & 0x3F)));
+            m_ago.push_back(static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F)));
+            m_ago.push_back(static_cast<unsigned char>(0x80 | (c & 0x3F)));
+        }
+    }
+
+    // The folded word at p, in well-formed text with at least the word's
+    // length left.
+    bool Uguale(const unsigned char* p) const
+    {
+        const size_t k = m_ago.size();
+        for (size_t j = 0; j < k;) {
+            const unsigned char b = p[j];
+            if (b < 0x80) {
+                if ((b >= 'A' && b <= 'Z' ? b + 32 : b) != m_ago[j])
+                    return false;
+                ++j;
+                continue;
+            }
+            const size_t l = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
+            if (j + l > k)
+                return false;
+            unsigned char f[4];
+            std::memcpy(f, p + j, l);
+            if (l == 2) {
+                if (b == 0xC3 && f[1] <= 0x9E && f[1] != 0x97) {
+                    f[1] += 0x20;   // À..Þ
+                } else if (b == 0xC5) {
+                    if (f[1] == 0xA0 || f[1] == 0x92 || f[1] == 0xBD)
+                        f[1] += 1;   // Š Œ Ž
+                    else if (f[1] == 0xB8)
+                        f[0] = 0xC3, f[1] = 0xBF;   // Ÿ -> ÿ
+                }
+            }
+            if (std::memcmp(f, m_ago.data() + j, l) != 0)
+                return false;
+            j += l;
+        }
+        return true;
+    }
+
+    // Length of the well-formed UTF-8 sequence at p (b >= 0x80), 0 if it is not one.
+    static int Lunghezza(const unsigned char* p, int n)
+    {
+        const unsigned char b = p[0];
+        auto seguito = [&](int k) { return k < n && (p[k] & 0xC0) == 0x80; };
+        if (b >= 0xC2 && b <= 0xDF)
+            return seguito(1) ? 2 : 0;
+        if (b >= 0xE0 && b <= 0xEF) {
+            if (!seguito(1) || (b == 0xE0 && p[1] < 0xA0) || (b == 0xED && p[1] > 0x9F))
+                return 0;
+            return seguito(2) ? 3 : 0;
+        }
+        if (b >= 0xF0 && b <= 0xF4) {
+            if (!seguito(1) || (b == 0xF0 && p[1] < 0x90) || (b == 0xF4 && p[1] > 0x8F))
+                return 0;
+            return seguito(2) && seguito(3) ? 4 : 0;
+        }
+        return 0;
+    }
+
+    static bool Ascii(const unsigned char* t, int n)
+    {
+        int i = 0;
+        unsigned alti = 0;
+#ifdef __SSE2__
+        if (n >= 16) {
+            for (; i + 16 <= n; i += 16)
+                alti |= unsigned(_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i))));
+            alti |= unsigned(_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(t + n - 16))));
+            return alti == 0;
+        }
+#endif
+        for (; i < n; ++i)
+            alti |= t[i] & 0x80u;
+        return alti == 0;
+    }
+
+    static bool Valido(const unsigned char* t, int n)
+    {
+        for (int i = 0; i < n;) {
+#ifdef __SSE2__
+            if (i + 16 <= n) {   // 16 plain ASCII bytes at a time
+                const unsigned alti = unsigned(_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i))));
+                if (alti == 0) {
+                    i += 16;
+                    continue;
+                }
+                i += __builtin_ctz(alti);
+            }
+#endif
+            if (t[i] < 0x80) {
+                ++i;
+                continue;
+            }
+            const int l = Lunghezza(t + i, n - i);
+            if (l == 0)
+                return false;
+            i += l;
+        }
+        return true;
+    }
+
+    std::vector<unsigned char> m_ago;   // the folded word
+    unsigned char m_primo[2] = {}, m_ultimo[2] = {};
+#ifdef __SSE2__
+    __m128i m_p0{}, m_p1{}, m_u0{}, m_u1{};
+#endif
+};
+
 struct ModelloCompilato {
     Modello modello;
     char32_t escape = 0;
+    bool parola = false;
+    Parola cerca;
+
+    bool Confronta(const unsigned char* t, int n)
+    {
+        if (parola) {
+            const int r = cerca.Cerca(t, n);
+            if (r >= 0)
+                return r == 1;
+        }
+        return ::Confronta(modello, TestoUtf8{t, n});
+    }
 };
+
+std::unique_ptr<ModelloCompilato> CompilaUtf8(const unsigned char* p, int np, char32_t escape)
+{
+    auto m = std::make_unique<ModelloCompilato>();
+    m->modello = Compila(DaUtf8(p, np), escape);
+    m->escape = escape;
+    m->parola = m->cerca.Prepara(m->modello);
+    return m;
+}
 
 void Elimina(void* p) { delete static_cast<ModelloCompilato*>(p); }
 
@@ -245,15 +508,11 @@ void FunzioneLike(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     // the same (a bound parameter or a literal).
     if (auto* m = static_cast<ModelloCompilato*>(sqlite3_get_auxdata(ctx, 0));
         m && m->escape == escape) {
-        sqlite3_result_int(ctx, Confronta(m->modello, TestoUtf8{t, nt}) ? 1 : 0);
+        sqlite3_result_int(ctx, m->Confronta(t, nt) ? 1 : 0);
         return;
     }
-    const auto* p = sqlite3_value_text(argv[0]);
-    const int np = sqlite3_value_bytes(argv[0]);
-    auto nuovo = std::make_unique<ModelloCompilato>();
-    nuovo->modello = Compila(DaUtf8(p, np), escape);
-    nuovo->escape = escape;
-    sqlite3_result_int(ctx, Confronta(nuovo->modello, TestoUtf8{t, nt}) ? 1 : 0);
+    auto nuovo = CompilaUtf8(sqlite3_value_text(argv[0]), sqlite3_value_bytes(argv[0]), escape);
+    sqlite3_result_int(ctx, nuovo->Confronta(t, nt) ? 1 : 0);
     sqlite3_set_auxdata(ctx, 0, nuovo.release(), Elimina);
 }
 
@@ -279,4 +538,13 @@ bool SomigliaLike(const QString& testo, const QString& modello, char32_t escape)
 char32_t PiegaLike(char32_t c)
 {
     return Piega(c);
+}
+
+bool SomigliaLikeUtf8(const QByteArray& testo, const QByteArray& modello, char32_t escape, bool scorciatoie)
+{
+    const auto* t = reinterpret_cast<const unsigned char*>(testo.constData());
+    auto m = CompilaUtf8(reinterpret_cast<const unsigned char*>(modello.constData()), int(modello.size()), escape);
+    if (!scorciatoie)
+        return Confronta(m->modello, TestoUtf8{t, int(testo.size())});
+    return m->Confronta(t, int(testo.size()));
 }

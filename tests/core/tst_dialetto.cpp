@@ -6,6 +6,8 @@
 
 #include <QtTest>
 
+#include <random>
+
 class TstDialetto : public QObject {
     Q_OBJECT
 
@@ -142,6 +144,83 @@ private Q_SLOTS:
         QFETCH(QString, modello);
         QFETCH(bool, atteso);
         QCOMPARE(SomigliaLike(testo, modello), atteso);
+    }
+
+    void likeSuiByte_data()
+    {
+        // Bytes as SQLite hands them over: the shortcut for %word% must answer
+        // as the reading character by character, odd bytes included.
+        QTest::addColumn<QByteArray>("testo");
+        QTest::addColumn<QByteArray>("modello");
+        QTest::addColumn<bool>("atteso");
+        QTest::newRow("parola, maiuscole") << QByteArray("Gelato alla NOCCIOLA 500 g") << QByteArray("%nocciola 5%") << true;
+        QTest::newRow("À..Þ piegate") << QByteArray("ÀÉÎÕÜÞ") << QByteArray("%àéîõüþ%") << true;
+        QTest::newRow("Ÿ e ÿ") << QByteArray("xŸy") << QByteArray("%ÿ%") << true;
+        QTest::newRow("ÿ e Ÿ") << QByteArray("ÿ") << QByteArray("%Ÿ%") << true;
+        QTest::newRow("Š Œ Ž") << QByteArray("ŠŒŽ") << QByteArray("%šœž%") << true;
+        QTest::newRow("× non è ÷") << QByteArray("2×3") << QByteArray("%÷%") << false;
+        QTest::newRow("accento distinto") << QByteArray("caffe") << QByteArray("%caffè%") << false;
+        QTest::newRow("fuori dal BMP") << QByteArray("a\xF0\x9F\x98\x80z") << QByteArray("%\xF0\x9F\x98\x80Z%") << true;
+        QTest::newRow("byte solo come É") << QByteArray("x\xC9y") << QByteArray("%XéY%") << true;
+        QTest::newRow("sequenza tronca") << QByteArray("ab\xC3") << QByteArray("%ã%") << true;
+        QTest::newRow("forma troppo lunga") << QByteArray("\xC1\x81") << QByteArray("%a%") << true;
+        QTest::newRow("surrogato") << QByteArray("\xED\xA0\x80") << QByteArray("%\xED\xA0\x80%") << true;
+        QTest::newRow("byte nullo") << QByteArray("a\0b", 3) << QByteArray("%\0B%", 4) << true;
+        QTest::newRow("parola più lunga") << QByteArray("ab") << QByteArray("%abc%") << false;
+        QTest::newRow("vuoto") << QByteArray("") << QByteArray("%a%") << false;
+        QTest::newRow("in fondo, testo lungo") << QByteArray("0123456789abcdefghijklmnopqrstuvwxyZ") << QByteArray("%XYZ%") << true;
+        QTest::newRow("all'inizio, testo lungo") << QByteArray("Zxy456789abcdefghijklmnopqrstuvwxyz") << QByteArray("%zXY%") << true;
+        QTest::newRow("non c'è, testo lungo") << QByteArray("0123456789abcdefghijklmnopqrstuvwxyz") << QByteArray("%xyy%") << false;
+    }
+    void likeSuiByte()
+    {
+        QFETCH(QByteArray, testo);
+        QFETCH(QByteArray, modello);
+        QFETCH(bool, atteso);
+        QCOMPARE(SomigliaLikeUtf8(testo, modello, 0, false), atteso);
+        QCOMPARE(SomigliaLikeUtf8(testo, modello), atteso);
+    }
+
+    void likeScorciatoiaComeIlPasso()
+    {
+        // Random texts and patterns from awkward pieces: Windows-1252 letters
+        // in both cases, letters without a pair, lone and overlong bytes,
+        // surrogates, beyond U+10FFFF, wildcards, brackets and escapes.
+        const std::vector<QByteArray> pezzi{
+            "a", "A", "z", "Z", "o", "O", " ", "1", ".", "à", "À", "é", "É", "ÿ", "Ÿ", "š", "Š", "œ", "Œ",
+            "ž", "Ž", "×", "÷", "ß", "þ", "Þ", "€", "\xF0\x9F\x98\x80", "\xF4\x90\x80\x80", "\xED\xA0\x80",
+            "\xC9", "\xE9", "\x80", "\xFF", "\xC3", "\xC5", "\xC1\x81", "\xC0\x80", "\xE0\x81\x81",
+            "\xF0\x80\x81\x81", QByteArray("\0", 1), "%", "_", "[", "]", "^", "-", "!"};
+        std::mt19937 caso(20270102);
+        auto componi = [&](int massimo) {
+            QByteArray r;
+            for (int n = int(caso() % unsigned(massimo + 1)); n > 0; --n)
+                r += pezzi[caso() % pezzi.size()];
+            return r;
+        };
+        int parole = 0;
+        for (int i = 0; i < 200000; ++i) {
+            const QByteArray testo = componi(i % 3 == 0 ? 40 : 8);
+            QByteArray modello;
+            if (i % 4 == 0) {
+                modello = componi(4);   // any pattern
+            } else {
+                // %word%, often a piece of the text itself
+                QByteArray parola = testo.mid(int(caso() % unsigned(testo.size() + 1)), int(1 + caso() % 6));
+                if (parola.isEmpty() || caso() % 3 == 0)
+                    parola = componi(3);
+                parola.replace('%', "!%").replace('_', "!_").replace('[', "![");
+                modello = '%' + parola + '%';
+                ++parole;
+            }
+            const char32_t escape = i % 4 == 0 ? 0 : U'!';
+            const bool passo = SomigliaLikeUtf8(testo, modello, escape, false);
+            if (SomigliaLikeUtf8(testo, modello, escape) != passo)
+                QFAIL(qPrintable(QStringLiteral("'%1' LIKE '%2': %3 character by character")
+                                     .arg(QString::fromLatin1(testo.toHex(' ')), QString::fromLatin1(modello.toHex(' ')),
+                                          passo ? QStringLiteral("true") : QStringLiteral("false"))));
+        }
+        QVERIFY(parole > 100000);
     }
 
     void likeSulServer_data() { like_data(); }
