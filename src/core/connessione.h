@@ -65,6 +65,9 @@ public:
     int LarghezzaColonna(const QString& tabella, const QString& colonna);
 
     const Dialetto& dialetto() const { return m_dialetto; }
+    /// What it was opened with: for another connection to the same database.
+    const QString& Stringa() const { return m_stringa; }
+    const QString& Cartella() const { return m_cartella; }
     QSqlDatabase& db() { return m_db; }
 
 private:

@@ -11,9 +11,17 @@ struct sqlite3;
 /// once, so a search that was overtaken cannot go on with its next pass.
 class Interruzione {
 public:
+    /// One that also counts as stopped once `padre` is (a part of a read done
+    /// on another connection): its statement sees it at the next look at the
+    /// flag, within a few microseconds.
+    explicit Interruzione(const Interruzione* padre = nullptr) : m_padre(padre) {}
+
     /// From any thread.
     void Interrompi();
-    bool Interrotta() const { return m_interrotta.load(std::memory_order_acquire); }
+    bool Interrotta() const
+    {
+        return m_interrotta.load(std::memory_order_acquire) || (m_padre && m_padre->Interrotta());
+    }
 
     /// Held by the reader while a statement runs; throws Errore when the
     /// interruption came before the statement started.
@@ -33,6 +41,7 @@ private:
     sqlite3* m_db = nullptr;
     void* m_hstmt = nullptr;
     std::atomic<bool> m_interrotta{false};
+    const Interruzione* m_padre;
 };
 
 namespace NumeroErrore {

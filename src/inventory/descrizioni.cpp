@@ -2,21 +2,230 @@
 
 #include "core/connessione.h"
 #include "core/dialetto.h"
+#include "core/interruzione.h"
 #include "core/recordset.h"
 
+#include <QScopeGuard>
+#include <QThread>
+
+#include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+class PartiScansione::Aiutante {
+public:
+    Aiutante() : m_thread([this] { Ciclo(); }) {}
+    ~Aiutante()
+    {
+        {
+            const std::lock_guard blocco(m_mutex);
+            m_fine = true;
+        }
+        m_cv.notify_all();
+        m_thread.join();
+    }
+
+    /// `lavoro` catches what it throws.
+    void Avvia(std::function<void(Connessione&)> lavoro)
+    {
+        {
+            const std::lock_guard blocco(m_mutex);
+            m_lavoro = std::move(lavoro);
+            m_fatto = false;
+        }
+        m_cv.notify_all();
+    }
+
+    void Attendi()
+    {
+        std::unique_lock blocco(m_mutex);
+        m_cv.wait(blocco, [this] { return m_fatto; });
+    }
+
+private:
+    void Ciclo()
+    {
+        Connessione conn;   // lives and dies on this thread
+        std::unique_lock blocco(m_mutex);
+        for (;;) {
+            m_cv.wait(blocco, [this] { return m_fine || m_lavoro; });
+            if (m_fine)
+                return;
+            const std::function<void(Connessione&)> lavoro = std::move(m_lavoro);
+            m_lavoro = nullptr;
+            blocco.unlock();
+            lavoro(conn);
+            blocco.lock();
+            m_fatto = true;
+            m_cv.notify_all();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    std::function<void(Connessione&)> m_lavoro;
+    bool m_fatto = true;
+    bool m_fine = false;
+    std::thread m_thread;
+};
+
+PartiScansione::PartiScansione(int parti, qint64 minimo) : m_parti(std::max(1, parti)), m_minimo(std::max<qint64>(1, minimo))
+{
+}
+
+PartiScansione::~PartiScansione() = default;
+
+int PartiScansione::Predefinite()
+{
+    return std::clamp(QThread::idealThreadCount(), 1, 4);   // the processors this process may use
+}
+
+namespace {
+
+class RigaCopiata : public RigaLetta {
+public:
+    explicit RigaCopiata(const QVariantList& v) : m_v(v) {}
+    bool IsNull(int c) const override { return m_v[c].isNull(); }
+    double Numero(int c) const override { return m_v[c].toDouble(); }
+    qint64 Intero(int c) const override { return m_v[c].toLongLong(); }
+    QString Testo(int c) const override { return m_v[c].toString(); }
+    QDateTime DataOra(int c) const override { return m_v[c].toDateTime(); }
+    QVariant Valore(int c) const override { return m_v[c]; }
+
+private:
+    const QVariantList& m_v;
+};
+
+// The lines of SQLite's plan for `sql`.
+QStringList Piano(Connessione& conn, const QString& sql, const QVariantList& parametri)
+{
+    QStringList righe;
+    LeggiRighe(conn, QStringLiteral("EXPLAIN QUERY PLAN ") + sql, parametri,
+               [&](const RigaLetta& r) { righe << r.Testo(3); });
+    return righe;
+}
+
+// One line, "<passo> <tabella><resto>" ("SCAN TABLE x" before SQLite 3.36, "SCAN x" since).
+bool Piano(const QStringList& piano, const QString& passo, const QString& tabella, const QString& resto)
+{
+    if (piano.size() != 1)
+        return false;
+    for (const QString& t : {QString(), QStringLiteral("TABLE ")}) {
+        const QString atteso = passo + QLatin1Char(' ') + t + tabella + resto;
+        if (resto.isEmpty() ? piano[0] == atteso : piano[0].startsWith(atteso))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 int LeggiDescrizioni(Connessione& conn, bool daProdotti, const QString& modello, int limite,
-                     const RigaCodice& riga, Interruzione* interruzione)
+                     const RigaCodice& riga, Interruzione* interruzione, PartiScansione* parti)
 {
     const Dialetto& d = conn.dialetto();
     QVariantList parametri;
     const QString condizione = d.CondizioneLike(QStringLiteral("Descrizione"), modello, parametri);
-    const QString sql = d.SelectLimitato(limite) + QStringLiteral(" IDProdotto, CodInterno, Descrizione FROM ")
-        + (daProdotti ? QStringLiteral("Prodotti") : QStringLiteral("ProdottiC")) + QStringLiteral(" WHERE ")
-        + condizione + d.CodaLimite(limite);
+    const QString tabella = daProdotti ? QStringLiteral("Prodotti") : QStringLiteral("ProdottiC");
+    const QString inizio = d.SelectLimitato(limite) + QStringLiteral(" IDProdotto, CodInterno, Descrizione FROM ")
+        + tabella + QStringLiteral(" WHERE ");
+    const QString sql = inizio + condizione + d.CodaLimite(limite);
     int righe = 0;
-    LeggiRighe(conn, sql, parametri, [&](const RigaLetta& r) {
+    auto consegna = [&](const RigaLetta& r) {
         riga(r);
         ++righe;
-    }, nullptr, interruzione);
+    };
+
+    // In parts only when the plain statement is a scan of the table in rowid
+    // order and so is each part in its range: then the parts' rows, one after
+    // the other, are the plain statement's.
+    std::vector<std::pair<qint64, qint64>> intervalli;
+    const QString sqlParte = inizio + QStringLiteral("rowid >= ? AND rowid <= ? AND (") + condizione
+        + QLatin1Char(')') + d.CodaLimite(limite);
+    if (parti)
+        parti->m_ultime = 1;
+    if (parti && parti->m_parti > 1 && conn.HandleSqlite()) {
+        qint64 primo = 0, ultimo = -1;
+        // each on its own: together in one SELECT, SQLite reads the whole table for them
+        LeggiRighe(conn, QStringLiteral("SELECT (SELECT min(rowid) FROM %1), (SELECT max(rowid) FROM %1)").arg(tabella), {},
+                   [&](const RigaLetta& r) {
+                       if (!r.IsNull(0)) {
+                           primo = r.Intero(0);
+                           ultimo = r.Intero(1);
+                       }
+                   });
+        const quint64 ampiezza = ultimo >= primo ? quint64(ultimo) - quint64(primo) : 0;
+        const int n = int(std::min<quint64>(quint64(parti->m_parti), ampiezza / quint64(parti->m_minimo)));
+        if (n > 1 && Piano(Piano(conn, sql, parametri), QStringLiteral("SCAN"), tabella, {})
+            && Piano(Piano(conn, sqlParte, QVariantList{primo, ultimo} + parametri), QStringLiteral("SEARCH"),
+                     tabella, QStringLiteral(" USING INTEGER PRIMARY KEY "))) {
+            const quint64 passo = ampiezza / quint64(n);
+            for (int i = 0; i < n; ++i) {
+                const qint64 a = qint64(quint64(primo) + passo * quint64(i));
+                const qint64 b = i + 1 < n ? qint64(quint64(primo) + passo * quint64(i + 1)) - 1 : ultimo;
+                intervalli.emplace_back(a, b);
+            }
+        }
+    }
+    if (intervalli.empty()) {
+        LeggiRighe(conn, sql, parametri, consegna, nullptr, interruzione);
+        return righe;
+    }
+
+    // The first part here, the others on the helpers; each of those stops when
+    // the search is stopped, or once the parts before it gave enough rows.
+    const int n = int(intervalli.size());
+    parti->m_ultime = n;
+    while (int(parti->m_aiutanti.size()) < n - 1)
+        parti->m_aiutanti.push_back(std::make_unique<PartiScansione::Aiutante>());
+    struct Parte {
+        explicit Parte(const Interruzione* padre) : fermo(padre) {}
+        Interruzione fermo;
+        std::vector<QVariantList> righe;
+        std::optional<Errore> errore;
+    };
+    std::vector<std::unique_ptr<Parte>> letture;
+    const QString stringa = conn.Stringa(), cartella = conn.Cartella();
+    const int timeout = conn.CommandTimeout;
+    auto attendi = qScopeGuard([&] {
+        for (auto& p : letture)
+            p->fermo.Interrompi();
+        for (size_t i = 0; i < letture.size(); ++i)
+            parti->m_aiutanti[i]->Attendi();
+    });
+    for (int i = 1; i < n; ++i) {
+        letture.push_back(std::make_unique<Parte>(interruzione));
+        Parte* p = letture.back().get();
+        const QVariantList param = QVariantList{intervalli[size_t(i)].first, intervalli[size_t(i)].second} + parametri;
+        parti->m_aiutanti[size_t(i - 1)]->Avvia([=, &sqlParte](Connessione& c) {
+            try {
+                if (c.State() != StatoConnessione::Aperta || c.Stringa() != stringa || c.Cartella() != cartella) {
+                    c.CommandTimeout = timeout;
+                    c.Open(stringa, cartella);
+                }
+                c.CommandTimeout = timeout;
+                LeggiRighe(c, sqlParte, param, [p](const RigaLetta& r) {
+                    p->righe.push_back({r.Valore(0), r.Valore(1), r.Valore(2)});
+                }, nullptr, &p->fermo);
+            } catch (const Errore& e) {
+                p->errore = e;
+            }
+        });
+    }
+    LeggiRighe(conn, sqlParte, QVariantList{intervalli[0].first, intervalli[0].second} + parametri, consegna,
+               nullptr, interruzione);
+    for (int i = 1; i < n && righe < limite; ++i) {
+        parti->m_aiutanti[size_t(i - 1)]->Attendi();
+        const Parte& p = *letture[size_t(i - 1)];
+        if (p.errore)
+            throw *p.errore;   // a search stopped says so, as the plain statement would
+        for (const QVariantList& v : p.righe) {
+            if (righe >= limite)
+                break;
+            consegna(RigaCopiata(v));
+        }
+    }
     return righe;
 }

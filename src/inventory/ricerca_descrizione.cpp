@@ -65,7 +65,7 @@ public:
                 return LeggiDescrizioni(m_conn, daProdotti, r.modello, limite, [&](const RigaLetta& riga) {
                     esito.righe.push_back(Riga{riga.Testo(1).trimmed(), riga.Testo(2).trimmed(),
                                                riga.Intero(0), origine, marcata});
-                }, &interruzione);
+                }, &interruzione, &m_parti);
             };
             esito.linea = 5;
             const int prime = passaggio(true, r.limite, ModelloRisultati::Tabella::Prodotti, false);
@@ -82,6 +82,7 @@ public:
 private:
     Connessione m_conn;
     QString m_stringa, m_cartella;
+    PartiScansione m_parti;   // a "contains" over a large SQLite table, read in parts at once
 };
 
 RicercaDescrizione::RicercaDescrizione(std::function<void()> avviso)

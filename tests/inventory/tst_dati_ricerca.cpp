@@ -1,8 +1,9 @@
 // The searches' data functions straight on the three databases, where the
 // window tests do not reach every database: the first rows of a long list and
 // the query left for the worker, the whole list read in pieces, the reset's
-// product 0, the description's limit.
+// product 0, the description's limit, the description read in parts at once.
 #include "core/connessione.h"
+#include "core/interruzione.h"
 #include "core/recordset.h"
 #include "inventory/descrizioni.h"
 #include "inventory/elenco.h"
@@ -208,6 +209,75 @@ private Q_SLOTS:
         QCOMPARE(viste.size(), righe);
         for (const QString& v : viste)
             QVERIFY2(v.startsWith(QStringLiteral("Articolo")), qPrintable(v));
+    }
+
+    void descrizioniInParti_data() { MotoriProva(); }
+    void descrizioniInParti()
+    {
+        // Ids with gaps, the matches spread over the whole table; the parts are
+        // ranges of about 100 ids, so the limit falls in the first, in a
+        // middle one, or not at all.
+        m_db = std::make_unique<DatabaseProva>(MotoreCorrente(), m_p.CartellaProgramma());
+        const QStringList colori{"rosso", "verde", "blu", "Giallo", "nero", "Caffè"};
+        QList<ProdottoProva> prodotti, eliminati;
+        for (int i = 1; i <= 400; ++i)
+            if (i % 7 != 3 && (i < 150 || i >= 200))   // the parts' first ids, 134 and 267, are there
+                prodotti.append({i, QStringLiteral("C%1").arg(i),
+                                 QStringLiteral("Articolo %1 %2").arg(i).arg(colori[(i * 5) % colori.size()]),
+                                 QStringLiteral("9%1").arg(i), 1, 1, 1});
+        for (int i = 1; i <= 300; ++i)
+            eliminati.append({2000 + i * 2, QStringLiteral("E%1").arg(i), QStringLiteral("Vecchio %1 nero").arg(i),
+                              QStringLiteral("7%1").arg(i), 1, 1, 1});
+        m_db->Riempi(prodotti, eliminati, {});
+        Connessione c;
+        c.Open(m_db->Stringa(), m_p.CartellaProgramma());
+        const bool sqlite = c.HandleSqlite() != nullptr;
+
+        PartiScansione parti(3, 100);
+        auto leggi = [&](bool daProdotti, const QString& modello, int limite, PartiScansione* p) {
+            QList<qint64> ids;
+            const int n = LeggiDescrizioni(c, daProdotti, modello, limite, [&](const RigaLetta& r) {
+                QCOMPARE(r.Testo(2).trimmed().isEmpty(), false);
+                ids << r.Intero(0);
+            }, nullptr, p);
+            [&] { QCOMPARE(n, ids.size()); }();
+            return ids;
+        };
+        const struct {
+            bool daProdotti;
+            const char* modello;
+            int limite;
+            bool inParti;   // on SQLite: a scan of the whole table
+        } casi[] = {
+            {true, "%rosso%", 7, true},       // enough in the first part
+            {true, "%GIALLO%", 40, true},     // the limit inside a later part
+            {true, "%caffè%", 1000, true},    // every part whole
+            {true, "%o 32%", 50, true},       // a few, in the last part only
+            {true, "%articolo%", 1000, true}, // all, the first and last of each part too
+            {true, "%[rv]er%", 30, true},
+            {true, "%nessuno%", 50, true},
+            {true, "Articolo 1%", 50, false}, // the index, not a scan
+            {false, "%nero%", 120, true},     // ProdottiC
+        };
+        for (const auto& k : casi) {
+            const QString m = QString::fromUtf8(k.modello);
+            const QList<qint64> semplice = leggi(k.daProdotti, m, k.limite, nullptr);
+            const QList<qint64> inParti = leggi(k.daProdotti, m, k.limite, &parti);
+            QVERIFY2(inParti == semplice, k.modello);
+            QCOMPARE(parti.Ultime(), sqlite && k.inParti ? 3 : 1);
+        }
+
+        // A search stopped before it starts stops every part, and says so.
+        Interruzione fermata;
+        fermata.Interrompi();
+        try {
+            LeggiDescrizioni(c, true, QStringLiteral("%rosso%"), 50, [](const RigaLetta&) {}, &fermata, &parti);
+            QFAIL("no error");
+        } catch (const Errore& e) {
+            QCOMPARE(e.Numero(), NumeroErrore::Interrotta);
+        }
+        // and the helpers are free for the next one
+        QCOMPARE(leggi(true, QStringLiteral("%verde%"), 500, &parti), leggi(true, QStringLiteral("%verde%"), 500, nullptr));
     }
 };
 
