@@ -379,6 +379,23 @@ sqlite3* Connessione::HandleSqlite() const
     return *static_cast<sqlite3* const*>(h.constData());
 }
 
+void Connessione::ScriviSulDisco()
+{
+    sqlite3* db = HandleSqlite();
+    if (!db)
+        return;
+    // Through SQLite's own descriptor: closing one of ours on the same file
+    // would drop the locks this process holds on it.
+    sqlite3_file* file = nullptr;
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file
+        || !file->pMethods)
+        return;
+    const int rc = file->pMethods->xSync(file, SQLITE_SYNC_NORMAL);
+    if (rc != SQLITE_OK)
+        throw Errore(rc, QStringLiteral("Il file del database non si scrive sul disco: %1")
+                             .arg(QString::fromUtf8(sqlite3_errstr(rc))));
+}
+
 int Connessione::LarghezzaColonna(const QString& tabella, const QString& colonna)
 {
     if (m_dialetto.tipo() != Dialetto::Tipo::SqlServer)

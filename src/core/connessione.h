@@ -64,6 +64,12 @@ public:
     /// nvarchar(max)) or is not found.
     int LarghezzaColonna(const QString& tabella, const QString& colonna);
 
+    /// SQLite: has the system write to disk what it still holds of the database
+    /// file (a copy just put in place stays in memory for minutes), which the
+    /// next commit would otherwise wait for. Takes no lock; nothing on a
+    /// server. Throws Errore when the disk refuses.
+    void ScriviSulDisco();
+
     const Dialetto& dialetto() const { return m_dialetto; }
     /// What it was opened with: for another connection to the same database.
     const QString& Stringa() const { return m_stringa; }

@@ -191,6 +191,20 @@ void AggiornamentoLista::Imposta(const QString& stringa, const QString& cartella
     m_cartella = cartella;
 }
 
+void AggiornamentoLista::Prepara(bool restaAperta)
+{
+    m_filo.Esegui([this, restaAperta, stringa = m_stringa, cartella = m_cartella] {
+        bool aperta = restaAperta;
+        try {
+            m_filo.Apri(stringa, cartella).ScriviSulDisco();
+        } catch (const Errore&) {
+            aperta = false;   // the first refresh opens it again, or says why not
+        }
+        if (!aperta)
+            m_filo.Chiudi();
+    });
+}
+
 void AggiornamentoLista::Richiedi()
 {
     if (m_inCorso) {

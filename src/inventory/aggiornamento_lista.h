@@ -60,6 +60,10 @@ public:
     /// The database of the refreshes: a connection string and its folder.
     void Imposta(const QString& stringa, const QString& cartella);
     void Richiedi();
+    /// Opens the refreshes' connection now and has the database file's pending
+    /// writes go to disk on it, off this thread: neither waits for the first
+    /// save. `restaAperta` false closes it again (no refreshes to come).
+    void Prepara(bool restaAperta);
     /// A refresh is running or waiting.
     bool Occupato() const { return m_inCorso || m_inAttesa; }
 

@@ -446,6 +446,7 @@ void FrmInventario::AvviaCollegamento()
             m_ricerca->Prepara(m_modulo.ConnPrincipale.StringaAperta(), m_modulo.ConnPrincipale.CartellaAperta(),
                                m_modulo.ConnPrincipale.CommandTimeout);
         AggiornaAvanzamento();
+        PreparaAggiornamento();
     });
 }
 

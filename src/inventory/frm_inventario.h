@@ -85,6 +85,9 @@ public:
     /// Brings the list to the table's content off this thread (coalesced);
     /// nothing with RicaricaCompleta=1, before the start or without a connection.
     void RichiediAggiornamento();
+    /// Once the window is up: the refreshes' connection opened and the database
+    /// file written to disk off this thread, before the first save needs either.
+    void PreparaAggiornamento();
 
     // --- saving ---------------------------------------------------------------
     void cmdSalva_Click();

@@ -110,6 +110,18 @@ void FrmInventario::RichiediAggiornamento()
     m_aggiornamento->Richiedi();
 }
 
+void FrmInventario::PreparaAggiornamento()
+{
+    if (!m_avviato || m_modulo.ConnPrincipale.State() != StatoConnessione::Aperta)
+        return;
+    // A database file just copied into place is still mostly in memory: the
+    // first save's commit would write all of it out (a third of a second for
+    // the bench's 270 MB) with the window waiting. The worker does it now.
+    m_aggiornamento->Imposta(m_modulo.StringaConnessione.trimmed(),
+                             m_modulo.piattaforma().CartellaProgramma());
+    m_aggiornamento->Prepara(!m_ricaricaCompleta);
+}
+
 void FrmInventario::ApplicaAggiornamento(const EsitoAggiornamento& e)
 {
     switch (e.stato) {

@@ -246,6 +246,37 @@ private Q_SLOTS:
         QVERIFY(orologio.elapsed() < 4000);
     }
 
+    void scriviSulDiscoSenzaToccareIBlocchi()
+    {
+        const QString sqlite3 = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
+        if (sqlite3.isEmpty())
+            QSKIP("sqlite3 non installato");
+        const QString file = m_p.Percorso(QStringLiteral("prova.db"));
+        CreaDatabaseProva(file, {});
+        Connessione altra, c;
+        altra.Open(QStringLiteral("Provider=SQLite;Data Source=prova.db"), m_p.CartellaProgramma());
+        c.Open(QStringLiteral("Provider=SQLite;Data Source=prova.db"), m_p.CartellaProgramma());
+        Transazione t(altra);
+        altra.Execute(QStringLiteral("DELETE FROM Prodotti"));
+        // neither waits for the write lock nor lets it go: a descriptor of our
+        // own, closed, would drop every lock of this process on the file
+        QElapsedTimer orologio;
+        orologio.start();
+        c.ScriviSulDisco();
+        QVERIFY(orologio.elapsed() < 900);
+        QProcess altroProgramma;
+        altroProgramma.start(sqlite3, {file, QStringLiteral("BEGIN IMMEDIATE;")});
+        QVERIFY(altroProgramma.waitForFinished(10000));
+        QVERIFY(altroProgramma.readAllStandardError().contains("locked"));
+        QVERIFY(altroProgramma.exitCode() != 0);
+        t.Commit();
+        QCOMPARE(InterrogaSqlite(file, QStringLiteral("SELECT COUNT(*) FROM Prodotti")),
+                 (QList<QStringList>{{QStringLiteral("0")}}));
+        // nothing to do on a closed connection
+        Connessione chiusa;
+        chiusa.ScriviSulDisco();
+    }
+
     // --- SQL Server only ---------------------------------------------------
 
     void linkInterrotto()
