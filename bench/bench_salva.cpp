@@ -298,6 +298,7 @@ double AttendiAggiornamento(FrmInventario& f, const QElapsedTimer& c)
 
 struct Risultato {
     Statistica finestra, grezza, registra, aggiornamento, completa;
+    double primo = -1, primoAggiornamento = -1;   // the first save after the start
     double byteSalva = -1, byteAggiornamento = -1;
 };
 
@@ -325,11 +326,17 @@ Risultato Misura(const QString& stringa, const QString& cartella, const QString&
             std::fprintf(stderr, "la lista ha %d righe, non %d\n", f.inventario()->rowCount(), righe);
             std::exit(1);
         }
-        // the refresh's connection opens at the first refresh: not in the figures
-        SalvaNellaFinestra(f, inserimento ? prossimo++ : 1);
+        // The operator's first save comes a second or more after the window is
+        // up: what the start left running meanwhile is done by then.
+        QElapsedTimer inattivo;
+        inattivo.start();
+        while (inattivo.elapsed() < 1000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        // the first save after the start, a figure of its own
         QElapsedTimer c0;
         c0.start();
-        AttendiAggiornamento(f, c0);
+        r.primo = SalvaNellaFinestra(f, inserimento ? prossimo++ : 1);
+        r.primoAggiornamento = AttendiAggiornamento(f, c0);
         std::unique_ptr<TransazioneGrezza> raw = file.isEmpty() ? nullptr : std::make_unique<TransazioneGrezza>(file);
         Connessione propria;
         propria.Open(stringa, cartella);
@@ -406,6 +413,9 @@ void Stampa(const char* nome, const Risultato& r, bool conGrezza, bool completa)
                 r.finestra.mediana, r.finestra.p95, r.finestra.mediana / pavimento);
     std::printf("    Invio -> lista uguale alla tabella mediana %7.2f ms  p95 %7.2f ms  (fuori dal thread)\n",
                 r.aggiornamento.mediana, r.aggiornamento.p95);
+    std::printf("    il primo dopo l'avvio, Invio -> pronta %7.2f ms  (%.2f x la mediana); -> lista uguale alla "
+                "tabella %.2f ms\n",
+                r.primo, r.primo / r.finestra.mediana, r.primoAggiornamento);
     if (completa)
         std::printf("    RicaricaCompleta=1 (7 campioni)   mediana %7.2f ms  p95 %7.2f ms  (%.1f x transazione)\n",
                     r.completa.mediana, r.completa.p95, r.completa.mediana / pavimento);

@@ -724,6 +724,7 @@ void Figura(const char* cosa, const std::vector<double>& v, const char* attesa)
 struct Risultati {
     std::vector<double> avvio, avvioPrimo;
     std::vector<double> scansione, salvaPrimo, salvaAggiunto;
+    std::vector<double> primaScansione, primoSalvataggio; // the first after the start, apart
     std::vector<double> tastoMolti, righeMolti, tastoPochi, righePochi;
     std::vector<double> lettera, righeFrase;
     int lettereMancate = 0;
@@ -760,14 +761,15 @@ void Salvataggi(Schermo& s, Programma& p, const Opzioni& o, const std::vector<Pr
     size_t righe = salvate().size();
     const int finestre = s.FinestreVisibili();
     bool primoFotografato = false, aggiuntoFotografato = false;
+    bool primo = true; // the first scan and save after the start: what the start left undone shows there
     for (const Prodotto& pr : prodotti) {
         s.Scrivi(pr.barcode, 2);
         s.Quiete(300);
         const double t0 = s.Premi(XK_Return);
         const Esito scan = s.Attendi(t0, o.quiete, 10000);
         NonFermo(r, scan, "scansione");
-        Nota("scansione", pr.barcode, scan);
-        r.scansione.push_back(scan.ultimo);
+        Nota(primo ? "scansione, la prima" : "scansione", pr.barcode, scan);
+        (primo ? r.primaScansione : r.scansione).push_back(scan.ultimo);
         const bool foto = pr.contato ? !aggiuntoFotografato : !primoFotografato;
         if (foto)
             s.Fotografa(Immagine(o, pr.contato ? "3-scansione-contato" : "2-scansione"));
@@ -781,8 +783,10 @@ void Salvataggi(Schermo& s, Programma& p, const Opzioni& o, const std::vector<Pr
         const double t1 = s.Premi(XK_Return);
         const Esito salva = s.Attendi(t1, o.quiete, 10000);
         NonFermo(r, salva, "salvataggio");
-        Nota(pr.contato ? "salvataggio aggiunto" : "salvataggio primo", pr.barcode, salva);
-        (pr.contato ? r.salvaAggiunto : r.salvaPrimo).push_back(salva.ultimo);
+        Nota(primo ? "salvataggio, il primo" : pr.contato ? "salvataggio aggiunto" : "salvataggio primo",
+             pr.barcode, salva);
+        (primo ? r.primoSalvataggio : pr.contato ? r.salvaAggiunto : r.salvaPrimo).push_back(salva.ultimo);
+        primo = false;
         if (foto)
             s.Fotografa(Immagine(o, pr.contato ? "3-salvato-contato" : "2-salvato"));
         (pr.contato ? aggiuntoFotografato : primoFotografato) = true;
@@ -994,6 +998,11 @@ int Esegui(const Opzioni& o)
     Figura("avvio -> primo disegno", r.avvioPrimo, "dal lancio del programma alla finestra che compare");
     Figura("avvio -> finestra ferma", r.avvio,
            "dal lancio del programma alla finestra disegnata: lista contata, totali, riga di avanzamento");
+    Figura("la prima scansione dopo l'avvio", r.primaScansione,
+           "come la scansione qui sotto, la prima del programma avviato (un campione a esecuzione)");
+    Figura("il primo salvataggio dopo l'avvio", r.primoSalvataggio,
+           "come il salvataggio di un primo conteggio qui sotto, il primo del programma avviato, sul "
+           "database appena copiato");
     Figura("scansione: Invio -> prodotto mostrato", r.scansione,
            "barcode e Invio come da un lettore; il dettaglio pieno, il cursore nella quantità");
     Figura("salvataggio, primo conteggio: Invio -> pronta", r.salvaPrimo,
