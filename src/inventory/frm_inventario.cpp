@@ -7,6 +7,7 @@
 #include "inventory/lettura_avanzamento.h"
 
 #include "core/modulo.h"
+#include "core/puntatore_occupato.h"
 #include "core/numeri.h"
 #include "core/sfondo.h"
 #include "inventory/aggiornamento_lista.h"
@@ -14,6 +15,7 @@
 #include "inventory/prodotto.h"
 #include "inventory/ricerca_descrizione.h"
 #include "inventory/risultati_modello.h"
+#include "inventory/suoni.h"
 #include "inventory/vista_conteggi.h"
 
 #include <QAction>
@@ -447,6 +449,17 @@ void FrmInventario::AvviaCollegamento()
                                m_modulo.ConnPrincipale.CommandTimeout);
         AggiornaAvanzamento();
         PreparaAggiornamento();
+    });
+    // What the first scan would make on its way (the busy pointer's shape,
+    // the sound output: 2-6 ms), made once the window's own paints are done
+    // and before an operator's first scan.
+    QTimer::singleShot(500, this, [this] {
+        if (Occupata())
+            return;   // a scan typed ahead is making them already
+        {
+            const PuntatoreOccupato forma;   // on and off again in the same moment
+        }
+        m_suoni->Prepara();
     });
 }
 

@@ -59,14 +59,10 @@ QByteArray Suoni::Campioni(Suono s)
     return pcm;
 }
 
-void Suoni::Suona(Suono s)
+bool Suoni::Uscita()
 {
-    if (!attivi)
-        return;
-    if (SuSuono)
-        SuSuono(s);
     if (m_senzaUscita)
-        return;
+        return false;
     if (!m_uscita) {
         const QAudioDevice uscita = QMediaDevices::defaultAudioOutput();
         QAudioFormat formato;
@@ -75,11 +71,28 @@ void Suoni::Suona(Suono s)
         formato.setSampleFormat(QAudioFormat::Int16);
         if (uscita.isNull() || !uscita.isFormatSupported(formato)) {
             m_senzaUscita = true;
-            return;
+            return false;
         }
         m_uscita = new QAudioSink(uscita, formato, this);
         m_buffer = new QBuffer(this);
     }
+    return true;
+}
+
+void Suoni::Prepara()
+{
+    if (attivi)
+        Uscita();
+}
+
+void Suoni::Suona(Suono s)
+{
+    if (!attivi)
+        return;
+    if (SuSuono)
+        SuSuono(s);
+    if (!Uscita())
+        return;
     m_uscita->stop();
     m_buffer->close();
     m_dati = Campioni(s);

@@ -23,12 +23,17 @@ public:
 
     /// Plays it at once, cutting short the one still playing.
     void Suona(Suono s);
+    /// Looks for the output and opens it without a sound, so that the first
+    /// one does not wait for that (a few milliseconds).
+    void Prepara();
 
     /// 16-bit mono PCM at `Campionamento` Hz of the sound.
     static QByteArray Campioni(Suono s);
     static constexpr int Campionamento = 22050;
 
 private:
+    bool Uscita();   // made at the first need; false without a device
+
     QAudioSink* m_uscita = nullptr;
     QBuffer* m_buffer = nullptr;
     QByteArray m_dati;
