@@ -396,13 +396,15 @@ public:
 
     /// Waits for the screen to stay unpainted for `quiete` ms after `t0`.
     /// `cartella` >= 0: an inotify descriptor watching for the listing.
-    Esito Attendi(double t0, double quiete, double massimo, int cartella = -1, const std::string& dove = {})
+    /// `disegno`: an input that always repaints; the quiet counts from its first repaint.
+    Esito Attendi(double t0, double quiete, double massimo, int cartella = -1, const std::string& dove = {},
+                  bool disegno = false)
     {
         Esito e;
         double ultimoArrivo = t0;
         for (;;) {
             const double adesso = Ora();
-            if (adesso - ultimoArrivo >= quiete) {
+            if (adesso - ultimoArrivo >= quiete && (!disegno || e.primo >= 0)) {
                 e.fermo = true;
                 break;
             }
@@ -766,7 +768,7 @@ void Salvataggi(Schermo& s, Programma& p, const Opzioni& o, const std::vector<Pr
         s.Scrivi(pr.barcode, 2);
         s.Quiete(300);
         const double t0 = s.Premi(XK_Return);
-        const Esito scan = s.Attendi(t0, o.quiete, 10000);
+        const Esito scan = s.Attendi(t0, o.quiete, 10000, -1, {}, true);
         NonFermo(r, scan, "scansione");
         Nota(primo ? "scansione, la prima" : "scansione", pr.barcode, scan);
         (primo ? r.primaScansione : r.scansione).push_back(scan.ultimo);
@@ -781,7 +783,7 @@ void Salvataggi(Schermo& s, Programma& p, const Opzioni& o, const std::vector<Pr
         s.Carattere(char('1' + caso() % 9));
         s.Quiete(300);
         const double t1 = s.Premi(XK_Return);
-        const Esito salva = s.Attendi(t1, o.quiete, 10000);
+        const Esito salva = s.Attendi(t1, o.quiete, 10000, -1, {}, true);
         NonFermo(r, salva, "salvataggio");
         Nota(primo ? "salvataggio, il primo" : pr.contato ? "salvataggio aggiunto" : "salvataggio primo",
              pr.barcode, salva);
