@@ -2,7 +2,6 @@
 
 #include "inventory/disegni_copiati.h"
 
-#include <QAccessible>
 #include <QEvent>
 #include <QHeaderView>
 #include <QPainter>
@@ -83,15 +82,14 @@ struct Rettangoli {
     QRect spunta, decorazione, testo;
 };
 
-/// The column headers. The common header, a view of the same model, repaints
-/// itself whole when cells change, which it does not show, and when a line is
-/// selected, which it shows only with its sections highlighted.
+/// The column headers. The common header, a view of the same model and its
+/// selection, repaints itself whole when a line is selected, which it shows
+/// only with its sections highlighted.
 class Intestazione : public QHeaderView {
 public:
     using QHeaderView::QHeaderView;
 
 protected:
-    void dataChanged(const QModelIndex&, const QModelIndex&, const QList<int>&) override {}
     QRegion visualRegionForSelection(const QItemSelection& selezione) const override
     {
         return highlightSections() ? QHeaderView::visualRegionForSelection(selezione) : QRegion();
@@ -382,32 +380,6 @@ void VistaConteggi::DopoIlCambio(int primaRiga)
         y = rowViewportPosition(n - 1) + rowHeight(n - 1);
     const QRect area = viewport()->rect();
     viewport()->update(QRect(area.left(), qMax(area.top(), y), area.width(), area.height()));
-}
-
-void VistaConteggi::dataChanged(const QModelIndex& primo, const QModelIndex& ultimo, const QList<int>& ruoli)
-{
-    // The table repaints all it shows for more than one cell; its other work
-    // (an editor's data, a size that follows the contents) this list has not.
-    if (!primo.isValid() || !ultimo.isValid() || primo == ultimo || primo.parent() != rootIndex()
-        || ultimo.parent() != rootIndex() || sizeAdjustPolicy() != AdjustIgnored || !isVisible()) {
-        QTableView::dataChanged(primo, ultimo, ruoli);
-        return;
-    }
-#if QT_CONFIG(accessibility)
-    if (QAccessible::isActive()) {
-        QAccessibleTableModelChangeEvent e(this, QAccessibleTableModelChangeEvent::DataChanged);
-        e.setFirstRow(primo.row());
-        e.setFirstColumn(primo.column());
-        e.setLastRow(ultimo.row());
-        e.setLastColumn(ultimo.column());
-        QAccessible::updateAccessibility(&e);
-    }
-#endif
-    const QRect area = viewport()->rect();
-    const int da = rowViewportPosition(primo.row());
-    const int a = rowViewportPosition(ultimo.row()) + rowHeight(ultimo.row());
-    if (a > area.top() && da < area.bottom() + 1)
-        viewport()->update(QRect(area.left(), da, area.width(), a - da) & area);
 }
 
 void VistaConteggi::AdattaAltezzaRighe()

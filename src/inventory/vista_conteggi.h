@@ -26,8 +26,6 @@ public:
     bool RicordaTesti() const;
 
 protected:
-    /// Cells changed repaint the lines they are on, not all the lines shown.
-    void dataChanged(const QModelIndex& primo, const QModelIndex& ultimo, const QList<int>& ruoli) override;
     /// Up, Down, Page and Home/End move by lines as in a list view; Left and
     /// Right scroll the columns.
     QModelIndex moveCursor(CursorAction azione, Qt::KeyboardModifiers modificatori) override;
