@@ -5,7 +5,6 @@
 #include "core/interruzione.h"
 #include "core/recordset.h"
 
-#include <QScopeGuard>
 #include <QThread>
 
 #include <algorithm>
@@ -122,6 +121,90 @@ bool Piano(const QStringList& piano, const QString& passo, const QString& tabell
 
 } // namespace
 
+std::vector<PartiScansione::Intervallo> PartiScansione::Intervalli(Connessione& conn, const QString& tabella,
+                                                                   const QString& sql, const QString& sqlParte,
+                                                                   const QVariantList& parametri)
+{
+    m_ultime = 1;
+    std::vector<Intervallo> intervalli;
+    if (m_parti < 2 || !conn.HandleSqlite())
+        return intervalli;
+    qint64 primo = 0, ultimo = -1;
+    // each on its own: together in one SELECT, SQLite reads the whole table for them
+    LeggiRighe(conn, QStringLiteral("SELECT (SELECT min(rowid) FROM %1), (SELECT max(rowid) FROM %1)").arg(tabella), {},
+               [&](const RigaLetta& r) {
+                   if (!r.IsNull(0)) {
+                       primo = r.Intero(0);
+                       ultimo = r.Intero(1);
+                   }
+               });
+    const quint64 ampiezza = ultimo >= primo ? quint64(ultimo) - quint64(primo) : 0;
+    const int n = int(std::min<quint64>(quint64(m_parti), ampiezza / quint64(m_minimo)));
+    // In parts only when the plain statement is a scan of the table in rowid
+    // order and so is each part in its range: then the parts' rows, one after
+    // the other, are the plain statement's.
+    if (n < 2 || !Piano(Piano(conn, sql, parametri), QStringLiteral("SCAN"), tabella, {})
+        || !Piano(Piano(conn, sqlParte, QVariantList{primo, ultimo} + parametri), QStringLiteral("SEARCH"), tabella,
+                  QStringLiteral(" USING INTEGER PRIMARY KEY ")))
+        return intervalli;
+    const quint64 passo = ampiezza / quint64(n);
+    for (int i = 0; i < n; ++i) {
+        const qint64 a = qint64(quint64(primo) + passo * quint64(i));
+        const qint64 b = i + 1 < n ? qint64(quint64(primo) + passo * quint64(i + 1)) - 1 : ultimo;
+        intervalli.emplace_back(a, b);
+    }
+    m_ultime = n;
+    return intervalli;
+}
+
+struct PartiScansione::Letture::Parte {
+    explicit Parte(const Interruzione* padre) : fermo(padre) {}
+    Interruzione fermo;
+    std::optional<Errore> errore;
+};
+
+PartiScansione::Letture::Letture(PartiScansione& parti, const Connessione& conn, int n, const Interruzione* padre,
+                                 const std::function<void(Connessione&, int, Interruzione&)>& lavoro)
+    : m_parti(parti), m_lavoro(lavoro)
+{
+    while (int(parti.m_aiutanti.size()) < n - 1)
+        parti.m_aiutanti.push_back(std::make_unique<PartiScansione::Aiutante>());
+    const QString stringa = conn.Stringa(), cartella = conn.Cartella();
+    const int timeout = conn.CommandTimeout;
+    for (int i = 1; i < n; ++i) {
+        m_letture.push_back(std::make_unique<Parte>(padre));
+        Parte* p = m_letture.back().get();
+        const auto* f = &m_lavoro;   // lives until every part is over
+        parti.m_aiutanti[size_t(i - 1)]->Avvia([=](Connessione& c) {
+            try {
+                if (c.State() != StatoConnessione::Aperta || c.Stringa() != stringa || c.Cartella() != cartella) {
+                    c.CommandTimeout = timeout;
+                    c.Open(stringa, cartella);
+                }
+                c.CommandTimeout = timeout;
+                (*f)(c, i, p->fermo);
+            } catch (const Errore& e) {
+                p->errore = e;
+            }
+        });
+    }
+}
+
+PartiScansione::Letture::~Letture()
+{
+    for (auto& p : m_letture)
+        p->fermo.Interrompi();
+    for (size_t i = 0; i < m_letture.size(); ++i)
+        m_parti.m_aiutanti[i]->Attendi();
+}
+
+void PartiScansione::Letture::Attendi(int i)
+{
+    m_parti.m_aiutanti[size_t(i - 1)]->Attendi();
+    if (const std::optional<Errore>& e = m_letture[size_t(i - 1)]->errore)
+        throw *e;   // a read stopped says so, as the plain statement would
+}
+
 int LeggiDescrizioni(Connessione& conn, bool daProdotti, const QString& modello, int limite,
                      const RigaCodice& riga, Interruzione* interruzione, PartiScansione* parti)
 {
@@ -138,37 +221,10 @@ int LeggiDescrizioni(Connessione& conn, bool daProdotti, const QString& modello,
         ++righe;
     };
 
-    // In parts only when the plain statement is a scan of the table in rowid
-    // order and so is each part in its range: then the parts' rows, one after
-    // the other, are the plain statement's.
-    std::vector<std::pair<qint64, qint64>> intervalli;
     const QString sqlParte = inizio + QStringLiteral("rowid >= ? AND rowid <= ? AND (") + condizione
         + QLatin1Char(')') + d.CodaLimite(limite);
-    if (parti)
-        parti->m_ultime = 1;
-    if (parti && parti->m_parti > 1 && conn.HandleSqlite()) {
-        qint64 primo = 0, ultimo = -1;
-        // each on its own: together in one SELECT, SQLite reads the whole table for them
-        LeggiRighe(conn, QStringLiteral("SELECT (SELECT min(rowid) FROM %1), (SELECT max(rowid) FROM %1)").arg(tabella), {},
-                   [&](const RigaLetta& r) {
-                       if (!r.IsNull(0)) {
-                           primo = r.Intero(0);
-                           ultimo = r.Intero(1);
-                       }
-                   });
-        const quint64 ampiezza = ultimo >= primo ? quint64(ultimo) - quint64(primo) : 0;
-        const int n = int(std::min<quint64>(quint64(parti->m_parti), ampiezza / quint64(parti->m_minimo)));
-        if (n > 1 && Piano(Piano(conn, sql, parametri), QStringLiteral("SCAN"), tabella, {})
-            && Piano(Piano(conn, sqlParte, QVariantList{primo, ultimo} + parametri), QStringLiteral("SEARCH"),
-                     tabella, QStringLiteral(" USING INTEGER PRIMARY KEY "))) {
-            const quint64 passo = ampiezza / quint64(n);
-            for (int i = 0; i < n; ++i) {
-                const qint64 a = qint64(quint64(primo) + passo * quint64(i));
-                const qint64 b = i + 1 < n ? qint64(quint64(primo) + passo * quint64(i + 1)) - 1 : ultimo;
-                intervalli.emplace_back(a, b);
-            }
-        }
-    }
+    const std::vector<PartiScansione::Intervallo> intervalli
+        = parti ? parti->Intervalli(conn, tabella, sql, sqlParte, parametri) : std::vector<PartiScansione::Intervallo>();
     if (intervalli.empty()) {
         LeggiRighe(conn, sql, parametri, consegna, nullptr, interruzione);
         return righe;
@@ -177,51 +233,18 @@ int LeggiDescrizioni(Connessione& conn, bool daProdotti, const QString& modello,
     // The first part here, the others on the helpers; each of those stops when
     // the search is stopped, or once the parts before it gave enough rows.
     const int n = int(intervalli.size());
-    parti->m_ultime = n;
-    while (int(parti->m_aiutanti.size()) < n - 1)
-        parti->m_aiutanti.push_back(std::make_unique<PartiScansione::Aiutante>());
-    struct Parte {
-        explicit Parte(const Interruzione* padre) : fermo(padre) {}
-        Interruzione fermo;
-        std::vector<QVariantList> righe;
-        std::optional<Errore> errore;
-    };
-    std::vector<std::unique_ptr<Parte>> letture;
-    const QString stringa = conn.Stringa(), cartella = conn.Cartella();
-    const int timeout = conn.CommandTimeout;
-    auto attendi = qScopeGuard([&] {
-        for (auto& p : letture)
-            p->fermo.Interrompi();
-        for (size_t i = 0; i < letture.size(); ++i)
-            parti->m_aiutanti[i]->Attendi();
+    std::vector<std::vector<QVariantList>> letture(static_cast<size_t>(n));
+    PartiScansione::Letture aiuti(*parti, conn, n, interruzione, [&](Connessione& c, int i, Interruzione& fermo) {
+        std::vector<QVariantList>& v = letture[size_t(i)];
+        LeggiRighe(c, sqlParte, QVariantList{intervalli[size_t(i)].first, intervalli[size_t(i)].second} + parametri,
+                   [&v](const RigaLetta& r) { v.push_back({r.Valore(0), r.Valore(1), r.Valore(2)}); }, nullptr,
+                   &fermo);
     });
-    for (int i = 1; i < n; ++i) {
-        letture.push_back(std::make_unique<Parte>(interruzione));
-        Parte* p = letture.back().get();
-        const QVariantList param = QVariantList{intervalli[size_t(i)].first, intervalli[size_t(i)].second} + parametri;
-        parti->m_aiutanti[size_t(i - 1)]->Avvia([=, &sqlParte](Connessione& c) {
-            try {
-                if (c.State() != StatoConnessione::Aperta || c.Stringa() != stringa || c.Cartella() != cartella) {
-                    c.CommandTimeout = timeout;
-                    c.Open(stringa, cartella);
-                }
-                c.CommandTimeout = timeout;
-                LeggiRighe(c, sqlParte, param, [p](const RigaLetta& r) {
-                    p->righe.push_back({r.Valore(0), r.Valore(1), r.Valore(2)});
-                }, nullptr, &p->fermo);
-            } catch (const Errore& e) {
-                p->errore = e;
-            }
-        });
-    }
     LeggiRighe(conn, sqlParte, QVariantList{intervalli[0].first, intervalli[0].second} + parametri, consegna,
                nullptr, interruzione);
     for (int i = 1; i < n && righe < limite; ++i) {
-        parti->m_aiutanti[size_t(i - 1)]->Attendi();
-        const Parte& p = *letture[size_t(i - 1)];
-        if (p.errore)
-            throw *p.errore;   // a search stopped says so, as the plain statement would
-        for (const QVariantList& v : p.righe) {
+        aiuti.Attendi(i);
+        for (const QVariantList& v : letture[size_t(i)]) {
             if (righe >= limite)
                 break;
             consegna(RigaCopiata(v));

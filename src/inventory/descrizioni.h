@@ -2,9 +2,12 @@
 // The description search's statement, without the window or the worker.
 #include "inventory/ricerca_codice.h"
 
+#include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
+class Connessione;
 class Interruzione;
 
 /// Threads with a connection each to the same SQLite database, that read parts
@@ -24,11 +27,39 @@ public:
     /// How many parts the last read was made of (1: the plain statement).
     int Ultime() const { return m_ultime; }
 
+    using Intervallo = std::pair<qint64, qint64>;
+    /// The rowid ranges of `tabella` in which `sqlParte` (the range's bounds
+    /// its first two parameters, `parametri` after them) gives, one range after
+    /// the other, the rows of `sql` in their order: only when SQLite scans the
+    /// whole table for `sql` and searches each range by rowid. Empty when the
+    /// read is the plain statement. Throws Errore.
+    std::vector<Intervallo> Intervalli(Connessione& conn, const QString& tabella, const QString& sql,
+                                       const QString& sqlParte, const QVariantList& parametri);
+
+    /// The parts after the first of one read, on the helpers: `lavoro(c, i,
+    /// fermo)` for i = 1 .. n - 1, on a connection to `conn`'s database; each
+    /// stops when `padre` is stopped. Going out of scope stops and waits for
+    /// every part.
+    class Letture {
+    public:
+        Letture(PartiScansione& parti, const Connessione& conn, int n, const Interruzione* padre,
+                const std::function<void(Connessione&, int, Interruzione&)>& lavoro);
+        ~Letture();
+        Letture(const Letture&) = delete;
+        Letture& operator=(const Letture&) = delete;
+        /// Waits for part `i`; throws the Errore it threw.
+        void Attendi(int i);
+
+    private:
+        struct Parte;
+        PartiScansione& m_parti;
+        std::function<void(Connessione&, int, Interruzione&)> m_lavoro;
+        std::vector<std::unique_ptr<Parte>> m_letture;
+    };
+
     class Aiutante;
 
 private:
-    friend int LeggiDescrizioni(Connessione&, bool, const QString&, int, const RigaCodice&, Interruzione*,
-                                PartiScansione*);
     int m_parti;
     qint64 m_minimo;
     int m_ultime = 1;

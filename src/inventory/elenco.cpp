@@ -2,8 +2,12 @@
 
 #include "core/connessione.h"
 #include "core/recordset.h"
+#include "inventory/descrizioni.h"
 
 #include <QElapsedTimer>
+#include <QRegularExpression>
+
+#include <optional>
 
 namespace {
 
@@ -15,12 +19,76 @@ using Tabella = ModelloRisultati::Tabella;
 constexpr qint64 IntervalloMs = 100;
 constexpr qsizetype OgniQuanteRighe = 1024;
 
+// Rows kept in pieces that each take twice the last one's room: a piece ends
+// when its room is used, so it never grows by a copy.
+class Pezzi {
+public:
+    Pezzi() { m_pezzo.Riserva(OgniQuanteRighe, 64 * OgniQuanteRighe); }
+    void Accoda(const RigaLetta& riga)
+    {
+        const QByteArray codice = riga.Utf8(1), descrizione = riga.Utf8(2);
+        if (m_pezzo.Righe() > 0 && (m_pezzo.Pieno() || !m_pezzo.Entra(codice.size() + descrizione.size())))
+            Chiudi();
+        m_pezzo.Accoda(codice, descrizione, riga.Intero(0), Tabella::Prodotti);
+    }
+    /// The pieces, the last one included.
+    std::vector<ModelloRisultati::Blocco> Finiti()
+    {
+        if (m_pezzo.Righe() > 0)
+            Chiudi();
+        return std::move(m_finiti);
+    }
+
+private:
+    void Chiudi()
+    {
+        const qsizetype righe = m_pezzo.Righe(), byte = m_pezzo.Byte();
+        m_pezzo.Stringi();
+        m_finiti.push_back(std::move(m_pezzo));
+        m_pezzo = ModelloRisultati::Blocco();
+        m_pezzo.Riserva(2 * righe, 2 * byte);
+    }
+    ModelloRisultati::Blocco m_pezzo;
+    std::vector<ModelloRisultati::Blocco> m_finiti;
+};
+
 } // namespace
 
 void LeggiElenco(Connessione& conn, const QString& sql, const QVariantList& parametri,
                  const std::vector<qint64>& mostrati, int primaConsegna,
-                 const std::function<void(PezzoElenco&&)>& consegna, Interruzione* interruzione)
+                 const std::function<void(PezzoElenco&&)>& consegna, Interruzione* interruzione,
+                 PartiScansione* parti)
 {
+    // A scan of the whole table on SQLite is read in rowid ranges at once, the
+    // first here and handed on as it comes, the others kept in pieces on the
+    // helpers and handed on after it, in the ranges' order. Only with nothing
+    // on screen: the rows shown are compared with the first ones read.
+    static const QRegularExpression forma(QStringLiteral("^(SELECT [^;]+ FROM (\\w+) WHERE )([^;]+)$"));
+    std::vector<PartiScansione::Intervallo> intervalli;
+    QString sqlParte;
+    if (parti && mostrati.empty() && conn.HandleSqlite()) {
+        const QRegularExpressionMatch m = forma.match(sql);
+        if (m.hasMatch()) {
+            sqlParte = m.captured(1) + QStringLiteral("rowid >= ? AND rowid <= ? AND (") + m.captured(3)
+                + QLatin1Char(')');
+            try {
+                intervalli = parti->Intervalli(conn, m.captured(2), sql, sqlParte, parametri);
+            } catch (const Errore&) {   // a statement that cannot be split so: the plain one
+                intervalli.clear();
+            }
+        }
+    }
+    const int n = int(intervalli.size());
+    std::vector<std::vector<ModelloRisultati::Blocco>> altre(size_t(std::max(0, n)));
+    std::optional<PartiScansione::Letture> aiuti;
+    if (n > 1)
+        aiuti.emplace(*parti, conn, n, interruzione, [&](Connessione& c, int i, Interruzione& fermo) {
+            Pezzi pezzi;
+            LeggiRigheTesti(c, sqlParte, QVariantList{intervalli[size_t(i)].first, intervalli[size_t(i)].second} + parametri,
+                            [&pezzi](const RigaLetta& riga) { pezzi.Accoda(riga); }, &fermo);
+            altre[size_t(i)] = pezzi.Finiti();
+        });
+
     size_t letti = 0;
     bool uguali = true;
     ModelloRisultati::Blocco primi;   // kept until they prove to be the ones shown
@@ -41,7 +109,9 @@ void LeggiElenco(Connessione& conn, const QString& sql, const QVariantList& para
         orologio.restart();
     };
     pezzo.blocco.Riserva(OgniQuanteRighe, 64 * OgniQuanteRighe);
-    LeggiRigheTesti(conn, sql, parametri, [&](const RigaLetta& riga) {
+    LeggiRigheTesti(conn, n > 1 ? sqlParte : sql,
+                    n > 1 ? QVariantList{intervalli[0].first, intervalli[0].second} + parametri : parametri,
+                    [&](const RigaLetta& riga) {
         const qint64 id = riga.Intero(0);
         if (letti < mostrati.size()) {
             uguali = uguali && id == mostrati[letti];
@@ -65,6 +135,17 @@ void LeggiElenco(Connessione& conn, const QString& sql, const QVariantList& para
     if (letti < mostrati.size()) {   // fewer rows than were shown: the list anew
         pezzo.daCapo = true;
         pezzo.blocco = std::move(primi);
+    }
+    for (int i = 1; i < n; ++i) {
+        aiuti->Attendi(i);
+        for (ModelloRisultati::Blocco& b : altre[size_t(i)]) {
+            if (pezzo.blocco.Righe() > 0 || pezzo.daCapo) {
+                pezzo.blocco.Stringi();
+                consegna(std::move(pezzo));
+                pezzo = PezzoElenco();
+            }
+            pezzo.blocco = std::move(b);
+        }
     }
     pezzo.fine = true;
     pezzo.blocco.Stringi();

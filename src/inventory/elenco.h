@@ -10,6 +10,7 @@
 
 class Connessione;
 class Interruzione;
+class PartiScansione;
 
 /// A piece of a long list. `daCapo`: the rows on screen were not the first
 /// ones read, so the list is made anew from this piece on. `fine`: the last one.
@@ -24,7 +25,10 @@ struct PezzoElenco {
 /// first after `primaConsegna` rows (when not 0), then about every tenth of a
 /// second, the last with `fine`. `mostrati` are the ids of the rows already on
 /// screen: when the read begins with them they are not handed on again.
+/// With `parti`, a scan of a whole SQLite table with nothing on screen is read
+/// in rowid ranges at once: the same rows in the same order.
 /// Throws Errore; an `interruzione` stops the read.
 void LeggiElenco(Connessione& conn, const QString& sql, const QVariantList& parametri,
                  const std::vector<qint64>& mostrati, int primaConsegna,
-                 const std::function<void(PezzoElenco&&)>& consegna, Interruzione* interruzione = nullptr);
+                 const std::function<void(PezzoElenco&&)>& consegna, Interruzione* interruzione = nullptr,
+                 PartiScansione* parti = nullptr);

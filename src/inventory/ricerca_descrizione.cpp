@@ -43,7 +43,7 @@ public:
                 pezzo.blocchi.push_back(std::move(p.blocco));
                 if (!parziale(std::move(pezzo)))
                     interruzione.Interrompi();
-            }, &interruzione);
+            }, &interruzione, &m_parti);
         } catch (const Errore& e) {
             esito.errore = true;
             esito.numero = e.Numero();
@@ -82,7 +82,7 @@ public:
 private:
     Connessione m_conn;
     QString m_stringa, m_cartella;
-    PartiScansione m_parti;   // a "contains" over a large SQLite table, read in parts at once
+    PartiScansione m_parti;   // a scan of a large SQLite table ("contains", every product), read in parts at once
 };
 
 RicercaDescrizione::RicercaDescrizione(std::function<void()> avviso)
