@@ -86,16 +86,20 @@ private Q_SLOTS:
     {
         QTest::addColumn<Motore>("motore");
         QTest::addColumn<QString>("mostrati");   // "": none; "primi": the first 1,000; "altri"; "troppi"
+        QTest::addColumn<bool>("inParti");       // with helpers: on SQLite, nothing shown, in rowid ranges
         for (Motore m : MotoriDisponibili()) {
             const QString nome = QLatin1Char(' ') + NomeMotore(m);
             for (const char* caso : {"", "primi", "altri", "troppi"})
-                QTest::newRow(qPrintable((*caso ? QString::fromLatin1(caso) : QStringLiteral("niente mostrato")) + nome))
-                    << m << QString::fromLatin1(caso);
+                for (bool parti : {false, true})
+                    QTest::newRow(qPrintable((*caso ? QString::fromLatin1(caso) : QStringLiteral("niente mostrato"))
+                                             + (parti ? QStringLiteral(", in parti") : QString()) + nome))
+                        << m << QString::fromLatin1(caso) << parti;
         }
     }
     void elencoInPezzi()
     {
         QFETCH(QString, mostrati);
+        QFETCH(bool, inParti);
         m_db = std::make_unique<DatabaseProva>(MotoreCorrente(), m_p.CartellaProgramma());
         QList<ProdottoProva> prodotti;
         for (int i = 1; i <= 2500; ++i) {
@@ -109,7 +113,8 @@ private Q_SLOTS:
                 codice = QChar(0x3000) + codice;
             if (i % 17 == 0)
                 descrizione = QStringLiteral("Caffè ") + descrizione + QChar(0x2026);   // not a blank
-            if (i >= 995 && i <= 1005) {   // the same code and description across the first piece's end
+            // the same code and description across the first piece's end and the ranges' end
+            if ((i >= 995 && i <= 1005) || (i >= 1245 && i <= 1255)) {
                 codice = QStringLiteral("KDOPPIO");
                 descrizione = QStringLiteral("Doppio");
             }
@@ -149,6 +154,9 @@ private Q_SLOTS:
         if (!daCapo)   // what was on screen stays, the pieces follow it
             for (size_t i = 0; i < visti.size(); ++i)
                 letti.Accoda(attesi.TestoRiga(int(i)), QString(), visti[i], ModelloRisultati::Tabella::Prodotti);
+        // ranges of about 1,250 ids: the first piece inside the first one, the
+        // pieces of code and description across the ranges' ends
+        PartiScansione parti(2, 100);
         QList<qsizetype> pezzi;
         bool fine = false;
         LeggiElenco(c, sql, parametri, visti, primaConsegna, [&](PezzoElenco&& p) {
@@ -157,8 +165,9 @@ private Q_SLOTS:
             pezzi << p.blocco.Righe();
             fine = p.fine;
             letti.AccodaBlocco(std::move(p.blocco));
-        });
+        }, nullptr, inParti ? &parti : nullptr);
         QVERIFY(fine);
+        QCOMPARE(parti.Ultime(), inParti && visti.empty() && c.HandleSqlite() ? 2 : 1);
         letti.Pubblica();
         QCOMPARE(letti.rowCount(), tutte);
         if (primaConsegna)
@@ -167,6 +176,24 @@ private Q_SLOTS:
             QCOMPARE(letti.Id(i), attesi.Id(i));
             QCOMPARE(letti.TestoRiga(i), attesi.TestoRiga(i));
         }
+
+        if (!inParti || !visti.empty())
+            return;
+        // A list stopped before it starts stops every part, says so and hands
+        // nothing on; the helpers are free for the next one.
+        Interruzione fermata;
+        fermata.Interrompi();
+        bool consegnato = false;
+        try {
+            LeggiElenco(c, sql, parametri, {}, 1000, [&](PezzoElenco&&) { consegnato = true; }, &fermata, &parti);
+            QFAIL("no error");
+        } catch (const Errore& e) {
+            QCOMPARE(e.Numero(), NumeroErrore::Interrotta);
+        }
+        QVERIFY(!consegnato);
+        qsizetype righe = 0;
+        LeggiElenco(c, sql, parametri, {}, 0, [&](PezzoElenco&& p) { righe += p.blocco.Righe(); }, nullptr, &parti);
+        QCOMPARE(righe, qsizetype(tutte));
     }
 
     void prodottoZero_data() { MotoriProva(); }
