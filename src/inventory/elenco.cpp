@@ -1,6 +1,7 @@
 #include "inventory/elenco.h"
 
 #include "core/connessione.h"
+#include "core/interruzione.h"
 #include "core/recordset.h"
 #include "inventory/descrizioni.h"
 
@@ -139,6 +140,8 @@ void LeggiElenco(Connessione& conn, const QString& sql, const QVariantList& para
     for (int i = 1; i < n; ++i) {
         aiuti->Attendi(i);
         for (ModelloRisultati::Blocco& b : altre[size_t(i)]) {
+            if (interruzione && interruzione->Interrotta())   // overtaken: as the plain read would stop
+                throw Errore(NumeroErrore::Interrotta, QStringLiteral("Operazione annullata."));
             if (pezzo.blocco.Righe() > 0 || pezzo.daCapo) {
                 pezzo.blocco.Stringi();
                 consegna(std::move(pezzo));
