@@ -137,16 +137,22 @@ void LeggiElenco(Connessione& conn, const QString& sql, const QVariantList& para
         pezzo.daCapo = true;
         pezzo.blocco = std::move(primi);
     }
+    // The piece in hand goes before a helper is waited for: the first screen
+    // never waits for a later range.
+    auto passa = [&] {
+        if (interruzione && interruzione->Interrotta())   // overtaken: as the plain read would stop
+            throw Errore(NumeroErrore::Interrotta, QStringLiteral("Operazione annullata."));
+        if (pezzo.blocco.Righe() > 0) {
+            pezzo.blocco.Stringi();
+            consegna(std::move(pezzo));
+            pezzo = PezzoElenco();
+        }
+    };
     for (int i = 1; i < n; ++i) {
+        passa();
         aiuti->Attendi(i);
         for (ModelloRisultati::Blocco& b : altre[size_t(i)]) {
-            if (interruzione && interruzione->Interrotta())   // overtaken: as the plain read would stop
-                throw Errore(NumeroErrore::Interrotta, QStringLiteral("Operazione annullata."));
-            if (pezzo.blocco.Righe() > 0 || pezzo.daCapo) {
-                pezzo.blocco.Stringi();
-                consegna(std::move(pezzo));
-                pezzo = PezzoElenco();
-            }
+            passa();
             pezzo.blocco = std::move(b);
         }
     }

@@ -154,8 +154,7 @@ private Q_SLOTS:
         if (!daCapo)   // what was on screen stays, the pieces follow it
             for (size_t i = 0; i < visti.size(); ++i)
                 letti.Accoda(attesi.TestoRiga(int(i)), QString(), visti[i], ModelloRisultati::Tabella::Prodotti);
-        // ranges of about 1,250 ids: the first piece inside the first one, the
-        // pieces of code and description across the ranges' ends
+        // ranges of about 1,250 ids: the first piece inside the first one
         PartiScansione parti(2, 100);
         QList<qsizetype> pezzi;
         bool fine = false;
