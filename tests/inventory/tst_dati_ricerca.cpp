@@ -190,6 +190,19 @@ private Q_SLOTS:
             QCOMPARE(e.Numero(), NumeroErrore::Interrotta);
         }
         QVERIFY(!consegnato);
+        // Stopped as its first piece is handed on, the helpers at work: no other piece follows.
+        Interruzione superata;
+        int pezziDopo = -1;
+        try {
+            LeggiElenco(c, sql, parametri, {}, 1000, [&](PezzoElenco&&) {
+                ++pezziDopo;
+                superata.Interrompi();
+            }, &superata, &parti);
+            QFAIL("no error");
+        } catch (const Errore& e) {
+            QCOMPARE(e.Numero(), NumeroErrore::Interrotta);
+        }
+        QCOMPARE(pezziDopo, 0);
         qsizetype righe = 0;
         LeggiElenco(c, sql, parametri, {}, 0, [&](PezzoElenco&& p) { righe += p.blocco.Righe(); }, nullptr, &parti);
         QCOMPARE(righe, qsizetype(tutte));
