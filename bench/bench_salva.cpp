@@ -11,7 +11,7 @@
 //
 // paths, comma separated (default all): inserimento, aggiornamento, completa
 // (RicaricaCompleta=1), tds. One path alone is what callgrind wants:
-//   valgrind --tool=callgrind --toggle-collect='*SalvaNellaFinestra*' bench_salva 20000 10 aggiornamento
+//   valgrind --tool=callgrind --toggle-collect='*SalvaEDipingi*' bench_salva 20000 10 aggiornamento
 #include "banco.h"
 #include "core/connessione.h"
 #include "core/modulo.h"
@@ -266,8 +266,20 @@ Conteggio DiProdotto(qint64 id, double quantita)
     return c;
 }
 
-// The detail as a scan leaves it, then Enter on the quantity; ready when the
-// window has painted again. Not inlined: callgrind collects by its name.
+// Enter on the quantity; ready when the window has painted again. Not
+// inlined: callgrind collects by its name.
+[[gnu::noinline]] double SalvaEDipingi(FrmInventario& f)
+{
+    QElapsedTimer c;
+    c.start();
+    f.cmdSalva_Click();
+    // what the handler left to paint, as the event loop paints it once it returns
+    QCoreApplication::processEvents();
+    return Ms(c);
+}
+
+// The detail as a scan leaves it, the quantity typed, the short idle an
+// operator gives the window before the Enter, then the timed save.
 [[gnu::noinline]] double SalvaNellaFinestra(FrmInventario& f, qint64 id)
 {
     ProdottoCaricato p;
@@ -280,12 +292,13 @@ Conteggio DiProdotto(qint64 id, double quantita)
     p.giacenza = 10;
     f.MostraProdotto(p);
     Controllo<QLineEdit>(&f, "TxtCopieReali")->setText(QStringLiteral("1"));
-    QElapsedTimer c;
-    c.start();
-    f.cmdSalva_Click();
-    // what the handler left to paint, as the event loop paints it once it returns
-    QCoreApplication::processEvents();
-    return Ms(c);
+    // the operator typing the quantity: the window idle for 50 ms before the
+    // Enter (the real window's bench waits 300 ms of quiet there)
+    QElapsedTimer quiete;
+    quiete.start();
+    while (quiete.elapsed() < 50)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return SalvaEDipingi(f);
 }
 
 // Waits until the list's refresh is over; its time from `c`.

@@ -5,11 +5,14 @@
 #include "core/modulo.h"
 #include "core/numeri.h"
 #include "inventory/conteggio.h"
+#include "inventory/lista_modello.h"
 #include "inventory/prodotto.h"
 #include "inventory/risultati_modello.h"
+#include "inventory/vista_conteggi.h"
 
 #include <QLineEdit>
 #include <QListView>
+#include <QTimer>
 
 namespace {
 
@@ -122,6 +125,25 @@ void FrmInventario::MostraProdotto(const ProdottoCaricato& p)
     m_modulo.IdTarvinoScelto = p.daProdotti ? double(p.id) : 0;
     m_modulo.IdEliminatoScelto = p.daProdotti ? 0 : double(p.id);
     m_prodotto = std::make_unique<ProdottoCaricato>(p);
+    // after the detail's paint, in the time the quantity takes to type
+    m_preparaSalto->start();
+}
+
+void FrmInventario::PreparaSalto()
+{
+    if (!m_prodotto)
+        return;
+    // the row the save adds to, as it looks it up: the product's id in its
+    // table and none in the other one
+    const RigheInventario& x = m_inventario->righe();
+    const QVector<qint32>& proprio = m_prodotto->daProdotti ? x.idTarvino : x.idEliminato;
+    const QVector<qint32>& altro = m_prodotto->daProdotti ? x.idEliminato : x.idTarvino;
+    for (qsizetype r = 0; r < proprio.size(); ++r) {
+        if (proprio[r] == m_prodotto->id && altro[r] == 0) {
+            lvwProdotti->PreparaSalto(IndiceLista(int(r)));
+            return;
+        }
+    }
 }
 
 void FrmInventario::SvuotaCampiDettaglio(const QString& conserva)

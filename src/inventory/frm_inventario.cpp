@@ -255,6 +255,10 @@ void FrmInventario::CostruisciFinestra()
     m_aggiornamento->pronto = [this](const EsitoAggiornamento& e) { ApplicaAggiornamento(e); };
     m_letturaAvanzamento = new LetturaAvanzamento(this);
     m_letturaAvanzamento->pronto = [this](const EsitoAvanzamento& e) { ApplicaAvanzamento(e); };
+    m_preparaSalto = new QTimer(this);
+    m_preparaSalto->setSingleShot(true);
+    m_preparaSalto->setInterval(0);
+    connect(m_preparaSalto, &QTimer::timeout, this, [this] { PreparaSalto(); });
     m_inattivita = new QTimer(this);
     m_inattivita->setInterval(3000);
     connect(m_inattivita, &QTimer::timeout, this, [this] {

@@ -263,6 +263,10 @@ private:
     ModelloInventario* m_inventario = nullptr;
     AggiornamentoLista* m_aggiornamento = nullptr;
     QTimer* m_inattivita = nullptr;    // refresh of the list while nobody saves
+    QTimer* m_preparaSalto = nullptr;  // see PreparaSalto
+    /// While the operator types the quantity of a product counted already,
+    /// the lines its save will show get their texts laid out.
+    void PreparaSalto();
     bool m_ricaricaCompleta = false;
     int m_conteggioRicerca = 0;        // rows added by the search that ran last
     bool m_salvataggioInCorso = false; // a save ignores further confirmations

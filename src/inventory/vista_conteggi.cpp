@@ -10,6 +10,7 @@
 #include <QStyle>
 #include <QStyleOptionViewItem>
 #include <QTextLayout>
+#include <QTimer>
 
 #include <memory>
 #include <optional>
@@ -110,6 +111,9 @@ protected:
 class StileLista : public QProxyStyle {
 public:
     bool testiInMemoria = true;
+    /// While set, a cell's paint only lays its text out, in this font.
+    std::optional<QFont> soloComporre;
+    mutable quint64 composti = 0;
 
     void drawPrimitive(PrimitiveElement elemento, const QStyleOption* opzione, QPainter* p,
                        const QWidget* widget) const override
@@ -150,6 +154,17 @@ public:
                      const QWidget* widget) const override
     {
         const auto* cella = qstyleoption_cast<const QStyleOptionViewItem*>(opzione);
+        if (soloComporre) {
+            if (elemento == CE_ItemViewItem && cella && TestoDiretto(*cella, widget)) {
+                QStyleOptionViewItem c(*cella);
+                c.font = *soloComporre;
+                QStyleOptionViewItem senza(c);
+                senza.text.clear();
+                const int margine = proxy()->pixelMetric(PM_FocusFrameHMargin, nullptr, widget) + 1;
+                Composto(c, RettangoliCella(senza, widget).testo.width() - 2 * margine);
+            }
+            return;
+        }
         if (elemento != CE_ItemViewItem || !cella || !TestoDiretto(*cella, widget)) {
             QProxyStyle::drawControl(elemento, opzione, p, widget);
             return;
@@ -250,6 +265,7 @@ private:
             return i->second;
         if (m_testi.size() >= 4096)
             m_testi.clear();
+        ++composti;
         TestoComposto t;
         QTextOption o;
         o.setWrapMode(QTextOption::ManualWrap);
@@ -319,6 +335,63 @@ VistaConteggi::VistaConteggi(QWidget* parent) : QTableView(parent)
     colonne->setSectionsMovable(true);
     colonne->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     AdattaAltezzaRighe();
+    m_preparazione = new QTimer(this);
+    m_preparazione->setInterval(0);
+    connect(m_preparazione, &QTimer::timeout, this, &VistaConteggi::PreparaRiga);
+}
+
+quint64 VistaConteggi::TestiComposti() const { return m_stile->composti; }
+
+void VistaConteggi::PreparaSalto(const QModelIndex& indice)
+{
+    m_preparazione->stop();
+    m_salto = QPersistentModelIndex();
+    const int n = model() ? model()->rowCount(rootIndex()) : 0;
+    const int h = verticalHeader()->defaultSectionSize();
+    if (!indice.isValid() || indice.model() != model() || n == 0 || h <= 0 || !m_stile->testiInMemoria)
+        return;
+    // Where scrollTo puts a line out of sight: at the top from above, at the
+    // bottom from below. A line more either side costs little here.
+    const int intere = qMax(1, viewport()->height() / h);
+    const int prima = rowAt(0);
+    const int r = indice.row();
+    if (prima >= 0 && r >= prima && r < prima + intere)
+        return;   // no jump: the lines on screen are laid out already
+    const int cima = prima < 0 || r < prima ? r : r - intere + 1;
+    m_prossima = qMax(0, cima - 1);
+    m_ultima = qMin(n - 1, cima + intere + 1);
+    m_salto = indice;
+    m_preparazione->start();
+}
+
+void VistaConteggi::PreparaRiga()
+{
+    // a line per turn: a key typed meanwhile waits no more than one line
+    if (!m_salto.isValid() || m_prossima > m_ultima || !model()
+        || m_prossima >= model()->rowCount(rootIndex())) {
+        m_preparazione->stop();
+        m_salto = QPersistentModelIndex();
+        return;
+    }
+    const int r = m_prossima++;
+    QStyleOptionViewItem o;
+    initViewItemOption(&o);
+    // the font a line's paint gets: the view's, the saved line's bold on it
+    QFont grassetto;
+    grassetto.setBold(true);
+    m_stile->soloComporre = r == m_salto.row() ? grassetto.resolve(o.font) : o.font;
+    QImage nulla(1, 1, QImage::Format_RGB32);
+    QPainter p(&nulla);
+    const int ultimaColonna = columnAt(viewport()->width() - 1);
+    const int colonne = model()->columnCount(rootIndex());
+    for (int c = qMax(0, columnAt(0)); c < colonne && (ultimaColonna < 0 || c <= ultimaColonna); ++c) {
+        if (isColumnHidden(c))
+            continue;
+        const QModelIndex i = model()->index(r, c, rootIndex());
+        o.rect = QRect(columnViewportPosition(c), 0, columnWidth(c), rowHeight(r));
+        itemDelegateForIndex(i)->paint(&p, o, i);
+    }
+    m_stile->soloComporre.reset();
 }
 
 void VistaConteggi::RicordaTesti(bool si)

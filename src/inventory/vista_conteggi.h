@@ -1,6 +1,8 @@
 #pragma once
+#include <QPersistentModelIndex>
 #include <QTableView>
 
+class QTimer;
 class StileLista;
 
 /// The view of the counted list: a report list (column headers, whole lines
@@ -25,6 +27,14 @@ public:
     void RicordaTesti(bool si);
     bool RicordaTesti() const;
 
+    /// Lays out beforehand, a line per turn of the event loop, the texts of
+    /// the lines scrollTo(indice) would bring on screen, `indice`'s own line
+    /// in the highlight's bold: the jump then paints them without shaping.
+    /// Another call drops what is left of the one before.
+    void PreparaSalto(const QModelIndex& indice);
+    /// Texts laid out so far (each paint finds the rest kept).
+    quint64 TestiComposti() const;
+
 protected:
     /// Up, Down, Page and Home/End move by lines as in a list view; Left and
     /// Right scroll the columns.
@@ -33,6 +43,10 @@ protected:
 
 private:
     StileLista* m_stile = nullptr;
+    QTimer* m_preparazione = nullptr;
+    QPersistentModelIndex m_salto;
+    int m_prossima = 0, m_ultima = -1;
+    void PreparaRiga();
     void PrimaDelCambio();
     void DopoIlCambio(int primaRiga);
     void AdattaAltezzaRighe();

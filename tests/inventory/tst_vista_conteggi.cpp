@@ -24,14 +24,20 @@ RigheInventario Righe(std::initializer_list<qint32> chiavi, double giacenza = 1)
     return r;
 }
 
+/// Line i of Decine, its counted quantity `giacenza`.
+void Decina(RigheInventario& r, int i, double giacenza)
+{
+    r.Aggiungi(QStringLiteral("Prodotto %1").arg(10 * i), QStringLiteral("800%1").arg(i), 1,
+               QStringLiteral("Generico"), QStringLiteral("N°"), QStringLiteral("C%1").arg(i), 0, 2.5, 1.5,
+               giacenza, 10, 2460000 + i % 30, 0, 10 * i, i, 0);
+}
+
 /// Keys 10, 20, ... 10·n.
 RigheInventario Decine(int n)
 {
     RigheInventario r;
     for (int i = 1; i <= n; ++i)
-        r.Aggiungi(QStringLiteral("Prodotto %1").arg(10 * i), QStringLiteral("800%1").arg(i), 1,
-                   QStringLiteral("Generico"), QStringLiteral("N°"), QStringLiteral("C%1").arg(i), 0, 2.5,
-                   1.5, double(i % 7), 10, 2460000 + i % 30, 0, 10 * i, i, 0);
+        Decina(r, i, double(i % 7));
     return r;
 }
 
@@ -79,6 +85,8 @@ private Q_SLOTS:
     void ridipingeLeRigheMosse();
     void testiComeLoStile_data();
     void testiComeLoStile();
+    void saltoPreparato_data();
+    void saltoPreparato();
     void tastiPerRighe();
 };
 
@@ -230,6 +238,60 @@ void TestVistaConteggi::testiComeLoStile()
     const QImage stile = b.Dipinta();
     QCOMPARE(prima, stile);
     QCOMPARE(tenuti, stile);
+}
+
+void TestVistaConteggi::saltoPreparato_data()
+{
+    QTest::addColumn<int>("inAlto");
+    QTest::addColumn<int>("salvata");        // line i + 1 of Decine
+    QTest::addColumn<int>("evidenziataPrima");
+    QTest::addColumn<bool>("preparato");
+
+    QTest::newRow("a line below, to the bottom") << 0 << 300 << -1 << true;
+    QTest::newRow("a line above, to the top") << 300 << 120 << -1 << true;
+    QTest::newRow("the last line") << 0 << 499 << -1 << true;
+    QTest::newRow("the line saved before among those shown: no longer bold") << 0 << 300 << 295 << true;
+    QTest::newRow("not prepared: its lines laid out in the save's paint") << 0 << 300 << -1 << false;
+}
+
+void TestVistaConteggi::saltoPreparato()
+{
+    QFETCH(int, inAlto);
+    QFETCH(int, salvata);
+    QFETCH(int, evidenziataPrima);
+    QFETCH(bool, preparato);
+    Banco b(500);
+    ModelloInventario& m = b.modello;
+    b.vista->scrollTo(b.filtro.index(inAlto, 0), QAbstractItemView::PositionAtTop);
+    if (evidenziataPrima >= 0)
+        m.Evidenzia(evidenziataPrima);
+    if (b.Schermo().isNull())
+        QSKIP("this platform's backing store is not an image");
+
+    const QModelIndex i = b.filtro.mapFromSource(m.index(salvata, 0));
+    if (preparato) {
+        b.vista->PreparaSalto(i);
+        for (int n = 0; n < 100; ++n)
+            QCoreApplication::processEvents();
+    }
+    // the save of an addition: the line's quantity, the jump, the highlight
+    const quint64 prima = b.vista->TestiComposti();
+    RigheInventario r;
+    Decina(r, salvata + 1, 42);
+    QCOMPARE(m.Applica(r), salvata);
+    b.vista->selectionModel()->setCurrentIndex(i, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    b.vista->scrollTo(i);
+    m.Evidenzia(salvata);
+    const QImage schermo = b.Schermo();
+    const quint64 nuovi = b.vista->TestiComposti() - prima;
+    // only the saved quantity is a text never seen
+    if (preparato)
+        QCOMPARE(nuovi, quint64(1));
+    else
+        QVERIFY(nuovi > 20);
+    QCOMPARE(schermo, b.Dipinta());
+    b.vista->RicordaTesti(false);
+    QCOMPARE(schermo, b.Dipinta());
 }
 
 void TestVistaConteggi::tastiPerRighe()
