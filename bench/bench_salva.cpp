@@ -23,6 +23,7 @@
 #include "inventory/prodotto.h"
 #include "support/database_prova.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -292,12 +293,18 @@ Conteggio DiProdotto(qint64 id, double quantita)
     p.giacenza = 10;
     f.MostraProdotto(p);
     Controllo<QLineEdit>(&f, "TxtCopieReali")->setText(QStringLiteral("1"));
-    // the operator typing the quantity: the window idle for 50 ms before the
-    // Enter (the real window's bench waits 300 ms of quiet there)
+    // The operator typing the quantity: the window idle before the Enter, here
+    // 50 ms in its event loop and then until a turn of it finds nothing to do
+    // (the real window's bench waits 300 ms of quiet there).
+    {
+        QEventLoop attesa;
+        QTimer::singleShot(50, &attesa, &QEventLoop::quit);
+        attesa.exec();
+    }
     QElapsedTimer quiete;
     quiete.start();
-    while (quiete.elapsed() < 50)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    while (QAbstractEventDispatcher::instance()->processEvents(QEventLoop::AllEvents) && quiete.elapsed() < 1000) {
+    }
     return SalvaEDipingi(f);
 }
 

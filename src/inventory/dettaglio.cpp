@@ -125,7 +125,7 @@ void FrmInventario::MostraProdotto(const ProdottoCaricato& p)
     m_modulo.IdTarvinoScelto = p.daProdotti ? double(p.id) : 0;
     m_modulo.IdEliminatoScelto = p.daProdotti ? 0 : double(p.id);
     m_prodotto = std::make_unique<ProdottoCaricato>(p);
-    // after the detail's paint, in the time the quantity takes to type
+    // in the time the quantity takes to type
     m_preparaSalto->start();
 }
 

@@ -257,7 +257,9 @@ void FrmInventario::CostruisciFinestra()
     m_letturaAvanzamento->pronto = [this](const EsitoAvanzamento& e) { ApplicaAvanzamento(e); };
     m_preparaSalto = new QTimer(this);
     m_preparaSalto->setSingleShot(true);
-    m_preparaSalto->setInterval(0);
+    // after the scan's paint and the focus in the quantity, well before its
+    // typing is done
+    m_preparaSalto->setInterval(30);
     connect(m_preparaSalto, &QTimer::timeout, this, [this] { PreparaSalto(); });
     m_inattivita = new QTimer(this);
     m_inattivita->setInterval(3000);
