@@ -1,5 +1,6 @@
 #include "core/connessione.h"
 
+#include "core/interruzione.h"
 #include "core/messaggi.h"
 #include "core/sql_interno.h"
 #include "core/sqlite_like.h"
@@ -105,6 +106,8 @@ struct ConnessioneInterna {
             throw Errore(NumeroErrore::ConnessionePersa,
                          QStringLiteral("La connessione al database si è interrotta."));
         }
+        if (stato == QLatin1String("HY008") || stato == QLatin1String("S1008"))
+            throw Errore(NumeroErrore::Interrotta, SqlInterno::DaSqlError(e, c.Segreti()).Descrizione());
         throw SqlInterno::DaSqlError(e, c.Segreti());
     }
 };

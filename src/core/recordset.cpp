@@ -235,15 +235,29 @@ void Fermata(Interruzione* interruzione)
 void ApriInterrompibile(Connessione& conn, QSqlQuery& q, const QString& sql, const QVariantList& parametri,
                         Interruzione* interruzione, std::optional<Interruzione::Aggancio>& aggancio)
 {
-    try {
-        SqlInterno::Apri(conn, q, sql, parametri, [&](QSqlQuery* preparata) {
-            aggancio.reset();
-            if (interruzione && preparata)
-                aggancio.emplace(interruzione, nullptr, SqlInterno::HandleIstruzione(*preparata));
-        });
-    } catch (const Errore&) {
-        Fermata(interruzione);
-        throw;
+    // A cancel sent as the overtaken statement was ending can reach the
+    // server after it and stop the next one on the link: this one, which
+    // nobody stopped, is asked again once.
+    for (int prova = 0;; ++prova) {
+        try {
+            SqlInterno::Apri(conn, q, sql, parametri, [&](QSqlQuery* preparata) {
+                aggancio.reset();
+                if (interruzione && preparata)
+                    aggancio.emplace(interruzione, nullptr, SqlInterno::HandleIstruzione(*preparata));
+            });
+            return;
+        } catch (const Errore& e) {
+            Fermata(interruzione);
+            if (e.Numero() != NumeroErrore::Interrotta)
+                throw;
+            if (prova == 0 && interruzione) {
+                aggancio.reset();
+                q.finish();
+                continue;
+            }
+            // not a stop of ours: said as the error it is, not taken for one
+            throw Errore(NumeroErrore::Generico, e.Descrizione());
+        }
     }
 }
 
