@@ -330,28 +330,6 @@ private:
         r[1] = primo ? b.front() : b.back();
     }
 
-private:
-    // UTF-8 of any value Leggi can give (up to 21 bits), the same form a
-    // well-formed text has for it.
-    void Scrivi(char32_t c)
-    {
-        if (c < 0x80) {
-            m_ago.push_back(static_cast<unsigned char>(c));
-        } else if (c < 0x800) {
-            m_ago.push_back(static_cast<unsigned char>(0xC0 | (c >> 6)));
-            m_ago.push_back(static_cast<unsigned char>(0x80 | (c & 0x3F)));
-        } else if (c < 0x10000) {
-            m_ago.push_back(static_cast<unsigned char>(0xE0 | (c >> 12)));
-            m_ago.push_back(static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F)));
-            m_ago.push_back(static_cast<unsigned char>(0x80 | (c & 0x3F)));
-        } else {
-            m_ago.push_back(static_cast<unsigned char>(0xF0 | (c >> 18)));
-            m_ago.push_back(static_cast<unsigned char>(0x80 | ((c >> 12) & 0x3F)));
-            m_ago.push_back(static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F)));
-            m_ago.push_back(static_cast<unsigned char>(0x80 | (c & 0x3F)));
-        }
-    }
-
     // The folded word at p, in well-formed text with at least the word's
     // length left.
     bool Uguale(const unsigned char* p) const
