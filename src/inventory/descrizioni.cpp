@@ -221,8 +221,7 @@ int LeggiDescrizioni(Connessione& conn, bool daProdotti, const QString& modello,
         ++righe;
     };
 
-    const QString sqlParte = inizio + QStringLiteral("rowid >= ? AND rowid <= ? AND (") + condizione
-        + QLatin1Char(')') + d.CodaLimite(limite);
+    const QString sqlParte = inizio + PartiScansione::NellIntervallo(condizione) + d.CodaLimite(limite);
     const std::vector<PartiScansione::Intervallo> intervalli
         = parti ? parti->Intervalli(conn, tabella, sql, sqlParte, parametri) : std::vector<PartiScansione::Intervallo>();
     if (intervalli.empty()) {
@@ -236,11 +235,11 @@ int LeggiDescrizioni(Connessione& conn, bool daProdotti, const QString& modello,
     std::vector<std::vector<QVariantList>> letture(static_cast<size_t>(n));
     PartiScansione::Letture aiuti(*parti, conn, n, interruzione, [&](Connessione& c, int i, Interruzione& fermo) {
         std::vector<QVariantList>& v = letture[size_t(i)];
-        LeggiRighe(c, sqlParte, QVariantList{intervalli[size_t(i)].first, intervalli[size_t(i)].second} + parametri,
+        LeggiRighe(c, sqlParte, PartiScansione::Parametri(intervalli[size_t(i)], parametri),
                    [&v](const RigaLetta& r) { v.push_back({r.Valore(0), r.Valore(1), r.Valore(2)}); }, nullptr,
                    &fermo);
     });
-    LeggiRighe(conn, sqlParte, QVariantList{intervalli[0].first, intervalli[0].second} + parametri, consegna,
+    LeggiRighe(conn, sqlParte, PartiScansione::Parametri(intervalli[0], parametri), consegna,
                nullptr, interruzione);
     for (int i = 1; i < n && righe < limite; ++i) {
         aiuti.Attendi(i);

@@ -28,6 +28,16 @@ public:
     int Ultime() const { return m_ultime; }
 
     using Intervallo = std::pair<qint64, qint64>;
+    /// `condizione` held to one range, whose bounds are its first two parameters.
+    static QString NellIntervallo(const QString& condizione)
+    {
+        return QStringLiteral("rowid >= ? AND rowid <= ? AND (") + condizione + QLatin1Char(')');
+    }
+    /// The parameters of a part: its range's bounds, then the statement's own.
+    static QVariantList Parametri(const Intervallo& i, const QVariantList& parametri)
+    {
+        return QVariantList{i.first, i.second} + parametri;
+    }
     /// The rowid ranges of `tabella` in which `sqlParte` (the range's bounds
     /// its first two parameters, `parametri` after them) gives, one range after
     /// the other, the rows of `sql` in their order: only when SQLite scans the

@@ -70,8 +70,7 @@ void LeggiElenco(Connessione& conn, const QString& sql, const QVariantList& para
     if (parti && mostrati.empty() && conn.HandleSqlite()) {
         const QRegularExpressionMatch m = forma.match(sql);
         if (m.hasMatch()) {
-            sqlParte = m.captured(1) + QStringLiteral("rowid >= ? AND rowid <= ? AND (") + m.captured(3)
-                + QLatin1Char(')');
+            sqlParte = m.captured(1) + PartiScansione::NellIntervallo(m.captured(3));
             try {
                 intervalli = parti->Intervalli(conn, m.captured(2), sql, sqlParte, parametri);
             } catch (const Errore&) {   // a statement that cannot be split so: the plain one
@@ -85,7 +84,7 @@ void LeggiElenco(Connessione& conn, const QString& sql, const QVariantList& para
     if (n > 1)
         aiuti.emplace(*parti, conn, n, interruzione, [&](Connessione& c, int i, Interruzione& fermo) {
             Pezzi pezzi;
-            LeggiRigheTesti(c, sqlParte, QVariantList{intervalli[size_t(i)].first, intervalli[size_t(i)].second} + parametri,
+            LeggiRigheTesti(c, sqlParte, PartiScansione::Parametri(intervalli[size_t(i)], parametri),
                             [&pezzi](const RigaLetta& riga) { pezzi.Accoda(riga); }, &fermo);
             altre[size_t(i)] = pezzi.Finiti();
         });
@@ -111,7 +110,7 @@ void LeggiElenco(Connessione& conn, const QString& sql, const QVariantList& para
     };
     pezzo.blocco.Riserva(OgniQuanteRighe, 64 * OgniQuanteRighe);
     LeggiRigheTesti(conn, n > 1 ? sqlParte : sql,
-                    n > 1 ? QVariantList{intervalli[0].first, intervalli[0].second} + parametri : parametri,
+                    n > 1 ? PartiScansione::Parametri(intervalli[0], parametri) : parametri,
                     [&](const RigaLetta& riga) {
         const qint64 id = riga.Intero(0);
         if (letti < mostrati.size()) {
