@@ -12,9 +12,17 @@
 #include <QTextLayout>
 #include <QTimer>
 
+#include <QPaintEngine>
+#include <QPaintEvent>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <list>
 #include <memory>
 #include <optional>
 #include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -114,6 +122,17 @@ public:
     /// While set, a cell's paint only lays its text out, in this font.
     std::optional<QFont> soloComporre;
     mutable quint64 composti = 0;
+
+    /// The base style paints items the common way (asked once: it is fixed).
+    bool StileComune() const
+    {
+        if (!m_stileComune) {
+            const QString base = baseStyle()->name();
+            m_stileComune = base.compare(QLatin1String("fusion"), Qt::CaseInsensitive) == 0
+                || base.compare(QLatin1String("windows"), Qt::CaseInsensitive) == 0;
+        }
+        return *m_stileComune;
+    }
 
     void drawPrimitive(PrimitiveElement elemento, const QStyleOption* opzione, QPainter* p,
                        const QWidget* widget) const override
@@ -223,17 +242,6 @@ private:
         return StileComune();
     }
 
-    /// The base style paints items the common way (asked once: it is fixed).
-    bool StileComune() const
-    {
-        if (!m_stileComune) {
-            const QString base = baseStyle()->name();
-            m_stileComune = base.compare(QLatin1String("fusion"), Qt::CaseInsensitive) == 0
-                || base.compare(QLatin1String("windows"), Qt::CaseInsensitive) == 0;
-        }
-        return *m_stileComune;
-    }
-
     /// A cell's check box, icon and text rectangles without its text, as the
     /// style places them, from the cell's top left: the same for every cell
     /// of a column in the same state, and the style lays them out for each.
@@ -308,7 +316,105 @@ private:
     mutable std::optional<bool> m_stileComune;
 };
 
-VistaConteggi::VistaConteggi(QWidget* parent) : QTableView(parent)
+/// The view's look a kept line was painted in: when it changes, every kept
+/// line goes.
+struct VistaConteggi::Aspetto {
+    struct Colonna {
+        int logica, x, larghezza;
+        bool operator==(const Colonna&) const = default;
+    };
+    QImage::Format formato = QImage::Format_Invalid;   // of the last paint's device: in each line's key
+    qreal rapporto = 0;   // device pixels to a pixel
+    int larghezza = 0;
+    std::vector<Colonna> colonne;   // those on screen, left to right
+    QColor fondo;
+    bool fuoco = false;
+    bool alterna = false;
+    QStyleOptionViewItem base;   // what the view's paint starts every cell from
+    QItemSelection selezione;    // at this paint; its lines are painted where they are
+
+    bool operator==(const Aspetto& o) const
+    {
+        const QStyleOptionViewItem& b = base;
+        const QStyleOptionViewItem& c = o.base;
+        return rapporto == o.rapporto && larghezza == o.larghezza && colonne == o.colonne
+               && fondo == o.fondo && fuoco == o.fuoco && alterna == o.alterna && b.state == c.state
+               && b.features == c.features && b.direction == c.direction && b.displayAlignment == c.displayAlignment
+               && b.decorationAlignment == c.decorationAlignment && b.decorationPosition == c.decorationPosition
+               && b.decorationSize == c.decorationSize && b.textElideMode == c.textElideMode
+               && b.showDecorationSelected == c.showDecorationSelected && b.locale == c.locale
+               && b.font == c.font && b.palette == c.palette && b.palette.resolveMask() == c.palette.resolveMask();
+    }
+};
+
+/// What a line's pixels depend on besides the look: its contents, by the
+/// stamp the line got when the model last said it changed.
+struct VistaConteggi::ChiaveRiga {
+    quint64 timbro = 0;
+    QImage::Format formato = QImage::Format_Invalid;
+    int altezza = 0;
+    bool alternata = false;
+    bool operator==(const ChiaveRiga&) const = default;
+};
+
+/// Lines painted whole, kept to be copied: a line that comes back on screen
+/// as it was (the list scrolled, a line put in above it, the jump of a save)
+/// costs a copy instead of its texts and check box drawn again.
+class RigheDipinte {
+public:
+    struct Riga {
+        size_t impronta;
+        VistaConteggi::ChiaveRiga chiave;
+        QImage immagine;
+    };
+
+    const QImage* Trova(size_t impronta, const VistaConteggi::ChiaveRiga& k)
+    {
+        auto [da, a] = m_indice.equal_range(impronta);
+        for (auto i = da; i != a; ++i) {
+            if (i->second->chiave == k) {
+                m_righe.splice(m_righe.begin(), m_righe, i->second);
+                return &i->second->immagine;
+            }
+        }
+        return nullptr;
+    }
+
+    const QImage& Metti(size_t impronta, VistaConteggi::ChiaveRiga k, QImage immagine, size_t capienza)
+    {
+        while (!m_righe.empty() && m_righe.size() >= capienza) {
+            const auto ultima = std::prev(m_righe.end());
+            auto [da, a] = m_indice.equal_range(ultima->impronta);
+            for (auto i = da; i != a; ++i) {
+                if (i->second == ultima) {
+                    m_indice.erase(i);
+                    break;
+                }
+            }
+            m_righe.pop_back();
+        }
+        m_righe.push_front(Riga{impronta, std::move(k), std::move(immagine)});
+        m_indice.emplace(impronta, m_righe.begin());
+        ++dipinte;
+        return m_righe.front().immagine;
+    }
+
+    void Svuota()
+    {
+        m_indice.clear();
+        m_righe.clear();
+        aspetto = {};
+    }
+
+    VistaConteggi::Aspetto aspetto;   // of the lines kept
+    quint64 dipinte = 0;
+
+private:
+    std::list<Riga> m_righe;   // the most recently used first
+    std::unordered_multimap<size_t, std::list<Riga>::iterator> m_indice;
+};
+
+VistaConteggi::VistaConteggi(QWidget* parent) : QTableView(parent), m_righe(std::make_unique<RigheDipinte>())
 {
     setShowGrid(false);
     setWordWrap(false);
@@ -340,7 +446,195 @@ VistaConteggi::VistaConteggi(QWidget* parent) : QTableView(parent)
     connect(m_preparazione, &QTimer::timeout, this, &VistaConteggi::PreparaRiga);
 }
 
+VistaConteggi::~VistaConteggi() = default;
+
 quint64 VistaConteggi::TestiComposti() const { return m_stile->composti; }
+
+quint64 VistaConteggi::RigheDipinteInTutto() const { return m_righe->dipinte; }
+
+bool VistaConteggi::AspettoAttuale(QPainter& p, Aspetto& a)
+{
+    // Copied only where the copy is the pixels: onto an image at whole
+    // device pixels, left to right, lines in their own order, the common
+    // style painting the cells.
+    const QAbstractItemModel* m = model();
+    const QPaintEngine* motore = p.paintEngine();
+    const QPaintDevice* d = motore ? motore->paintDevice() : nullptr;
+    if (!m || !d || d->devType() != QInternal::Image || !m_stile->testiInMemoria || !m_stile->StileComune()
+        || isRightToLeft() || verticalHeader()->sectionsMoved() || verticalHeader()->sectionsHidden()
+        || !viewport()->autoFillBackground())
+        return false;
+    const qreal rapporto = viewport()->devicePixelRatio();
+    const QTransform t = p.deviceTransform();
+    if (rapporto != std::round(rapporto) || t.type() > QTransform::TxScale || t.m11() != rapporto
+        || t.m22() != rapporto || t.dx() != std::round(t.dx()) || t.dy() != std::round(t.dy()))
+        return false;
+    const QBrush fondo = viewport()->palette().brush(viewport()->backgroundRole());
+    if (fondo.style() != Qt::SolidPattern || !fondo.color().isValid() || fondo.color().alpha() != 255)
+        return false;
+    a.formato = static_cast<const QImage*>(d)->format();
+    a.rapporto = rapporto;
+    a.larghezza = viewport()->width();
+    a.fondo = fondo.color();
+    a.fuoco = hasFocus() || viewport()->hasFocus();
+    a.alterna = alternatingRowColors();
+    const QHeaderView* colonne = horizontalHeader();
+    int prima = colonne->visualIndexAt(0);
+    int ultima = colonne->visualIndexAt(colonne->viewport()->width());
+    if (prima < 0)
+        prima = 0;
+    if (ultima < 0)
+        ultima = colonne->count() - 1;
+    for (int v = prima; v <= ultima; ++v) {
+        const int c = colonne->logicalIndex(v);
+        if (!colonne->isSectionHidden(c))
+            a.colonne.push_back({c, columnViewportPosition(c), columnWidth(c)});
+    }
+    initViewItemOption(&a.base);
+    if (const QItemSelectionModel* s = selectionModel())
+        a.selezione = s->selection();
+    if (m_timbri.size() != size_t(m->rowCount(rootIndex())))
+        Rintimbra();
+    return true;
+}
+
+std::optional<size_t> VistaConteggi::ChiaveDi(int riga, const Aspetto& a, ChiaveRiga& k) const
+{
+    // The style rounds a selected cell's frame and a focus frame where they
+    // fall, to the last bit: such a line is painted where it is.
+    if (a.fuoco && currentIndex().row() == riga)
+        return std::nullopt;
+    for (const QItemSelectionRange& r : a.selezione)
+        if (r.top() <= riga && riga <= r.bottom())
+            return std::nullopt;
+    if (riga < 0 || size_t(riga) >= m_timbri.size())
+        return std::nullopt;
+    k.timbro = m_timbri[size_t(riga)];
+    k.formato = a.formato;
+    k.altezza = rowHeight(riga);
+    k.alternata = a.alterna && (riga & 1);
+    return size_t(k.timbro);
+}
+
+QImage VistaConteggi::DipingiRiga(int riga, const Aspetto& a) const
+{
+    const int altezza = rowHeight(riga);
+    QImage immagine(QSize(a.larghezza, altezza) * a.rapporto, a.formato);
+    immagine.setDevicePixelRatio(a.rapporto);
+    immagine.fill(a.fondo);
+    QPainter p(&immagine);
+    // as a painter on the view starts
+    p.setPen(QPen(viewport()->palette().brush(viewport()->foregroundRole()), 1));
+    p.setBackground(a.fondo);
+    p.setFont(viewport()->font());
+    p.setLayoutDirection(viewport()->layoutDirection());
+    QStyleOptionViewItem o = a.base;
+    if (a.alterna) {
+        if (riga & 1)
+            o.features |= QStyleOptionViewItem::Alternate;
+        else
+            o.features &= ~QStyleOptionViewItem::Alternate;
+    }
+    const QAbstractItemModel* m = model();
+    // each cell as the table view's own paint does it (never selected nor
+    // with the focus here: see ChiaveDi)
+    for (const Aspetto::Colonna& c : a.colonne) {
+        const QModelIndex i = m->index(riga, c.logica, rootIndex());
+        if (!i.isValid())
+            continue;
+        QStyleOptionViewItem cella = o;
+        cella.rect = QRect(c.x, 0, c.larghezza, altezza);
+        if (o.state & QStyle::State_Enabled) {
+            QPalette::ColorGroup gruppo = QPalette::Normal;
+            if (!(m->flags(i) & Qt::ItemIsEnabled)) {
+                cella.state &= ~QStyle::State_Enabled;
+                gruppo = QPalette::Disabled;
+            }
+            cella.palette.setCurrentColorGroup(gruppo);
+        }
+        style()->drawPrimitive(QStyle::PE_PanelItemViewRow, &cella, &p, this);
+        itemDelegateForIndex(i)->paint(&p, cella, i);
+    }
+    return immagine;
+}
+
+const QImage* VistaConteggi::RigaDipinta(int riga, const Aspetto& a)
+{
+    ChiaveRiga k;
+    const std::optional<size_t> impronta = ChiaveDi(riga, a, k);
+    if (!impronta)
+        return nullptr;
+    if (const QImage* gia = m_righe->Trova(*impronta, k))
+        return gia;
+    // three screens of lines: the one shown, the one a jump goes to, and some
+    const int h = qMax(1, verticalHeader()->defaultSectionSize());
+    const size_t capienza = size_t(qMax(48, 3 * (viewport()->height() / h + 2)));
+    return &m_righe->Metti(*impronta, std::move(k), DipingiRiga(riga, a), capienza);
+}
+
+void VistaConteggi::paintEvent(QPaintEvent* evento)
+{
+    QRegion resto = evento->region();
+    {
+        QPainter p(viewport());
+        Aspetto a;
+        if (AspettoAttuale(p, a)) {
+            if (!(a == m_righe->aspetto))
+                m_righe->Svuota();
+            m_righe->aspetto = std::move(a);
+            const Aspetto& aspetto = m_righe->aspetto;
+            const int n = model()->rowCount(rootIndex());
+            std::vector<int> righe;
+            for (const QRect& r : evento->region()) {
+                const int su = rowAt(r.top());
+                if (su < 0)
+                    continue;   // below the last line
+                int giu = rowAt(r.bottom());
+                if (giu < 0)
+                    giu = n - 1;
+                for (int i = su; i <= giu; ++i)
+                    righe.push_back(i);
+            }
+            std::sort(righe.begin(), righe.end());
+            righe.erase(std::unique(righe.begin(), righe.end()), righe.end());
+            // the line's background is in its copy
+            p.setCompositionMode(QPainter::CompositionMode_Source);
+            for (int r : righe) {
+                // the line under the mouse is painted as the view paints it
+                if (isRowHidden(r) || (m_sopra.isValid() && m_sopra.row() == r && m_sopra.model() == model()))
+                    continue;
+                if (const QImage* copia = RigaDipinta(r, aspetto)) {
+                    const int y = rowViewportPosition(r);
+                    p.drawImage(QPoint(0, y), *copia);
+                    resto -= QRect(0, y, aspetto.larghezza, rowHeight(r));
+                }
+            }
+        }
+    }
+    if (resto.isEmpty())
+        return;
+    QPaintEvent parte(resto);
+    QTableView::paintEvent(&parte);
+}
+
+bool VistaConteggi::viewportEvent(QEvent* evento)
+{
+    const bool fatto = QTableView::viewportEvent(evento);
+    // the cell the view paints as under the mouse, followed as the view follows it
+    switch (evento->type()) {
+    case QEvent::HoverEnter:
+    case QEvent::HoverMove:
+        m_sopra = indexAt(static_cast<QHoverEvent*>(evento)->position().toPoint());
+        break;
+    case QEvent::HoverLeave:
+    case QEvent::Leave:
+        m_sopra = QPersistentModelIndex();
+        break;
+    default:
+        break;
+    }
+    return fatto;
+}
 
 void VistaConteggi::PreparaSalto(const QModelIndex& indice)
 {
@@ -374,6 +668,14 @@ void VistaConteggi::PreparaRiga()
         return;
     }
     const int r = m_prossima++;
+    // The other lines painted whole, as they are, in the look of the last
+    // paint (one that differs at the jump drops them). Their texts are laid
+    // out in the plain font too: the line saved before loses its bold.
+    if (r != m_salto.row() && m_righe->aspetto.formato != QImage::Format_Invalid && !isRowHidden(r)
+        && m_timbri.size() == size_t(model()->rowCount(rootIndex()))) {
+        m_righe->aspetto.selezione = selectionModel() ? selectionModel()->selection() : QItemSelection();
+        RigaDipinta(r, m_righe->aspetto);
+    }
     QStyleOptionViewItem o;
     initViewItemOption(&o);
     // the font a line's paint gets: the view's, the saved line's bold on it
@@ -397,6 +699,7 @@ void VistaConteggi::PreparaRiga()
 void VistaConteggi::RicordaTesti(bool si)
 {
     m_stile->testiInMemoria = si;
+    m_righe->Svuota();
     viewport()->update();
 }
 
@@ -412,15 +715,55 @@ void VistaConteggi::setModel(QAbstractItemModel* modello)
     // After the table view's own connections: the line headers have counted
     // the lines again when DopoIlCambio runs.
     connect(modello, &QAbstractItemModel::rowsAboutToBeInserted, this, [this] { PrimaDelCambio(); });
-    connect(modello, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex& padre, int primo) {
-        if (!padre.isValid())
-            DopoIlCambio(primo);
+    connect(modello, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex& padre, int primo, int ultimo) {
+        if (padre.isValid())
+            return;
+        if (size_t(primo) <= m_timbri.size() && ultimo >= primo) {
+            const auto i = m_timbri.insert(m_timbri.begin() + primo, size_t(ultimo - primo + 1), 0);
+            std::generate(i, i + (ultimo - primo + 1), [this] { return ++m_ultimoTimbro; });
+        } else {
+            Rintimbra();
+        }
+        DopoIlCambio(primo);
     });
     connect(modello, &QAbstractItemModel::rowsAboutToBeRemoved, this, [this] { PrimaDelCambio(); });
-    connect(modello, &QAbstractItemModel::rowsRemoved, this, [this](const QModelIndex& padre, int primo) {
-        if (!padre.isValid())
-            DopoIlCambio(primo);
+    connect(modello, &QAbstractItemModel::rowsRemoved, this, [this](const QModelIndex& padre, int primo, int ultimo) {
+        if (padre.isValid())
+            return;
+        if (primo >= 0 && ultimo >= primo && size_t(ultimo) < m_timbri.size())
+            m_timbri.erase(m_timbri.begin() + primo, m_timbri.begin() + ultimo + 1);
+        else
+            Rintimbra();
+        DopoIlCambio(primo);
     });
+    // A line's stamp changes with every change the model tells of it: its
+    // painted copy is then never found again.
+    connect(modello, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex& da, const QModelIndex& a) {
+                if (da.parent().isValid() || !da.isValid() || !a.isValid())
+                    return;
+                if (size_t(a.row()) >= m_timbri.size()) {
+                    Rintimbra();
+                    return;
+                }
+                for (int r = qMax(0, da.row()); r <= a.row(); ++r)
+                    m_timbri[size_t(r)] = ++m_ultimoTimbro;
+            });
+    const auto tutte = [this] { Rintimbra(); };
+    connect(modello, &QAbstractItemModel::modelReset, this, tutte);
+    connect(modello, &QAbstractItemModel::layoutChanged, this, tutte);
+    connect(modello, &QAbstractItemModel::rowsMoved, this, tutte);
+    connect(modello, &QAbstractItemModel::columnsInserted, this, tutte);
+    connect(modello, &QAbstractItemModel::columnsRemoved, this, tutte);
+    connect(modello, &QAbstractItemModel::columnsMoved, this, tutte);
+    Rintimbra();
+}
+
+void VistaConteggi::Rintimbra()
+{
+    m_timbri.resize(model() ? size_t(model()->rowCount(rootIndex())) : 0);
+    for (quint64& t : m_timbri)
+        t = ++m_ultimoTimbro;
 }
 
 void VistaConteggi::PrimaDelCambio()
@@ -471,6 +814,7 @@ void VistaConteggi::changeEvent(QEvent* evento)
     QTableView::changeEvent(evento);
     if (evento->type() == QEvent::FontChange || evento->type() == QEvent::StyleChange)
         AdattaAltezzaRighe();
+    m_righe->Svuota();
 }
 
 QModelIndex VistaConteggi::moveCursor(CursorAction azione, Qt::KeyboardModifiers modificatori)

@@ -74,6 +74,14 @@ struct Banco {
     }
     /// The view painted whole, now.
     QImage Dipinta() { return vista->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+    /// The view painted whole by the style alone, nothing kept from before.
+    QImage DaStile()
+    {
+        vista->RicordaTesti(false);
+        const QImage i = Dipinta();
+        vista->RicordaTesti(true);
+        return i;
+    }
 };
 
 } // namespace
@@ -87,6 +95,8 @@ private Q_SLOTS:
     void testiComeLoStile();
     void saltoPreparato_data();
     void saltoPreparato();
+    void righeCopiate_data();
+    void righeCopiate();
     void tastiPerRighe();
 };
 
@@ -166,7 +176,9 @@ void TestVistaConteggi::ridipingeLeRigheMosse()
         b.vista->scrollTo(i);
         m.Evidenzia(r);
     }
-    QCOMPARE(b.Schermo(), b.Dipinta());
+    const QImage schermo = b.Schermo();
+    QCOMPARE(schermo, b.Dipinta());
+    QCOMPARE(schermo, b.DaStile());
 }
 
 void TestVistaConteggi::testiComeLoStile_data()
@@ -276,6 +288,7 @@ void TestVistaConteggi::saltoPreparato()
     }
     // the save of an addition: the line's quantity, the jump, the highlight
     const quint64 prima = b.vista->TestiComposti();
+    const quint64 righePrima = b.vista->RigheDipinteInTutto();
     RigheInventario r;
     Decina(r, salvata + 1, 42);
     QCOMPARE(m.Applica(r), salvata);
@@ -284,14 +297,117 @@ void TestVistaConteggi::saltoPreparato()
     m.Evidenzia(salvata);
     const QImage schermo = b.Schermo();
     const quint64 nuovi = b.vista->TestiComposti() - prima;
-    // only the saved quantity is a text never seen
-    if (preparato)
+    const quint64 righeNuove = b.vista->RigheDipinteInTutto() - righePrima;
+    // only the saved quantity is a text never seen; the other lines are
+    // copies, but the one saved before that lost its bold
+    if (preparato) {
         QCOMPARE(nuovi, quint64(1));
-    else
+        QCOMPARE(righeNuove, quint64(evidenziataPrima >= 0 ? 1 : 0));
+    } else {
         QVERIFY(nuovi > 20);
+        QVERIFY(righeNuove > 10);
+    }
     QCOMPARE(schermo, b.Dipinta());
     b.vista->RicordaTesti(false);
     QCOMPARE(schermo, b.Dipinta());
+}
+
+void TestVistaConteggi::righeCopiate_data()
+{
+    QTest::addColumn<int>("cambio");
+    QTest::newRow("a total changed out of sight, the list scrolled back") << 0;
+    QTest::newRow("check marks put out of sight, scrolled back") << 1;
+    QTest::newRow("the highlight moved out of sight, scrolled back") << 2;
+    QTest::newRow("a line put in above those on screen, scrolled back") << 3;
+    QTest::newRow("a column made narrower, the same columns on screen") << 4;
+    QTest::newRow("the columns scrolled sideways by a few pixels") << 5;
+    QTest::newRow("a column moved") << 6;
+    QTest::newRow("another text colour") << 7;
+    QTest::newRow("a larger font") << 8;
+    QTest::newRow("the list given the focus") << 9;
+    QTest::newRow("the list disabled") << 10;
+}
+
+void TestVistaConteggi::righeCopiate()
+{
+    QFETCH(int, cambio);
+    Banco b(500);
+    ModelloInventario& m = b.modello;
+    if (b.Schermo().isNull())
+        QSKIP("this platform's backing store is not an image");
+    const auto inCima = [&](int r) {
+        b.vista->scrollTo(b.filtro.index(r, 0), QAbstractItemView::PositionAtTop);
+        b.Schermo();
+    };
+    // the lines of two screens painted and kept
+    inCima(100);
+    inCima(0);
+    const quint64 dipinte = b.vista->RigheDipinteInTutto();
+    QVERIFY(dipinte > 20);
+    inCima(100);
+    QCOMPARE(b.vista->RigheDipinteInTutto(), dipinte);   // copied, not painted again
+
+    switch (cambio) {
+    case 0: {
+        inCima(300);
+        RigheInventario r;
+        Decina(r, 106, 42);
+        m.Applica(r);
+        inCima(100);
+        break;
+    }
+    case 1:
+        inCima(300);
+        for (int r : {100, 104, 110})
+            m.ImpostaSpunta(r, true);
+        inCima(100);
+        break;
+    case 2:
+        m.Evidenzia(103);
+        inCima(300);
+        m.Evidenzia(108);
+        inCima(100);
+        break;
+    case 3:
+        inCima(300);
+        m.Applica(Righe({15}));
+        inCima(100);
+        break;
+    case 4: {
+        QHeaderView* h = b.vista->horizontalHeader();
+        h->resizeSection(1, h->sectionSize(1) - 7);
+        QCoreApplication::processEvents();   // the view repaints after a zero timer
+        break;
+    }
+    case 5:
+        b.vista->horizontalScrollBar()->setValue(3);
+        break;
+    case 6:
+        b.vista->horizontalHeader()->moveSection(2, 0);
+        break;
+    case 7: {
+        QPalette p = b.vista->palette();
+        p.setColor(QPalette::Text, Qt::darkRed);
+        b.vista->setPalette(p);
+        break;
+    }
+    case 8: {
+        QFont f = b.vista->font();
+        f.setPointSizeF(f.pointSizeF() * 1.5);
+        b.vista->setFont(f);
+        break;
+    }
+    case 9:
+        b.vista->setCurrentIndex(b.filtro.index(105, 0));
+        b.vista->setFocus();
+        QTest::keyClick(b.vista, Qt::Key_Down);
+        break;
+    case 10:
+        b.vista->setEnabled(false);
+        break;
+    }
+    const QImage schermo = b.Schermo();
+    QCOMPARE(schermo, b.DaStile());
 }
 
 void TestVistaConteggi::tastiPerRighe()
