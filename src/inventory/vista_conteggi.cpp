@@ -777,7 +777,8 @@ void VistaConteggi::DopoIlCambio(int primaRiga)
 {
     QHeaderView* righe = verticalHeader();
     righe->blockSignals(false);
-    updateGeometries();
+    if (!SoloBarraVerticale())
+        updateGeometries();
     // the first line on screen may be another one now; at the bottom the last
     // line sits on the lower edge, as the table puts it when it scrolls there
     const QScrollBar* barra = verticalScrollBar();
@@ -796,6 +797,39 @@ void VistaConteggi::DopoIlCambio(int primaRiga)
         y = rowViewportPosition(n - 1) + rowHeight(n - 1);
     const QRect area = viewport()->rect();
     viewport()->update(QRect(area.left(), qMax(area.top(), y), area.width(), area.height()));
+}
+
+bool VistaConteggi::SoloBarraVerticale()
+{
+    // A line put in or taken out changes only the vertical bar's range, as
+    // the table's geometry update sets it; only when the bar comes or goes
+    // is the whole update needed.
+    QScrollBar* barra = verticalScrollBar();
+    const QHeaderView* righe = verticalHeader();
+    if (verticalScrollMode() != ScrollPerItem || righe->sectionsHidden() || barra->maximum() <= 0
+        || verticalScrollBarPolicy() != Qt::ScrollBarAsNeeded)
+        return false;
+    const int altezza = viewport()->height();
+    int inVista = 0;
+    for (int h = 0, r = righe->count() - 1; r >= 0; --r) {
+        h += righe->sectionSize(righe->logicalIndex(r));
+        if (h > altezza)
+            break;
+        ++inVista;
+    }
+    inVista = qMax(inVista, 1);
+    const int massimo = righe->count() - inVista;
+    if (massimo <= 0)
+        return false;
+    // The bar stays: the area's answer to a new range (laying both bars out
+    // again, which repaints the horizontal one) is not needed. Without the
+    // value moving, no one else needs telling.
+    const bool fermo = barra->value() <= massimo;
+    const QSignalBlocker zitto(fermo ? barra : nullptr);
+    barra->setRange(0, massimo);
+    barra->setPageStep(inVista);
+    barra->setSingleStep(1);
+    return true;
 }
 
 void VistaConteggi::AdattaAltezzaRighe()

@@ -74,5 +74,6 @@ private:
     void PreparaRiga();
     void PrimaDelCambio();
     void DopoIlCambio(int primaRiga);
+    bool SoloBarraVerticale();
     void AdattaAltezzaRighe();
 };

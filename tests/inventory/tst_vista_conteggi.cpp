@@ -179,6 +179,15 @@ void TestVistaConteggi::ridipingeLeRigheMosse()
     const QImage schermo = b.Schermo();
     QCOMPARE(schermo, b.Dipinta());
     QCOMPARE(schermo, b.DaStile());
+    // the vertical bar as the table's whole geometry update sets it (a
+    // resize makes one)
+    QScrollBar* v = b.vista->verticalScrollBar();
+    const auto barra = [v] { return QList<int>{v->minimum(), v->maximum(), v->pageStep(), v->singleStep()}; };
+    const QList<int> dopo = barra();
+    b.vista->resize(b.vista->width(), b.vista->height() + 1);
+    b.vista->resize(b.vista->width(), b.vista->height() - 1);
+    QCoreApplication::processEvents();
+    QCOMPARE(dopo, barra());
 }
 
 void TestVistaConteggi::testiComeLoStile_data()
