@@ -566,9 +566,9 @@ const QImage* VistaConteggi::RigaDipinta(int riga, const Aspetto& a)
         return nullptr;
     if (const QImage* gia = m_righe->Trova(*impronta, k))
         return gia;
-    // three screens of lines: the one shown, the one a jump goes to, and some
+    // two screens of lines and a few: the one shown and the one a jump goes to
     const int h = qMax(1, verticalHeader()->defaultSectionSize());
-    const size_t capienza = size_t(qMax(48, 3 * (viewport()->height() / h + 2)));
+    const size_t capienza = size_t(qMax(32, 2 * (viewport()->height() / h + 3)));
     return &m_righe->Metti(*impronta, std::move(k), DipingiRiga(riga, a), capienza);
 }
 
