@@ -239,8 +239,8 @@ public:
                 return false;
             Scrivi(m_ago, m[i].c);
         }
-        Estremi(m[1].c, m_primo, true);
-        Estremi(m[m.size() - 2].c, m_ultimo, false);
+        if (!Estremi(m[1].c, m_primo, true) || !Estremi(m[m.size() - 2].c, m_ultimo, false))
+            return false;
 #ifdef __SSE2__
         m_p0 = _mm_set1_epi8(char(m_primo[0]));
         m_p1 = _mm_set1_epi8(char(m_primo[1]));
@@ -292,73 +292,102 @@ public:
 
 private:
     // UTF-8 of any value Leggi can give (up to 21 bits), the same form a
-    // well-formed text has for it.
-    static void Scrivi(std::vector<unsigned char>& r, char32_t c)
+    // well-formed text has for it; its length.
+    static int Scrivi(unsigned char* r, char32_t c)
     {
         if (c < 0x80) {
-            r.push_back(static_cast<unsigned char>(c));
-        } else if (c < 0x800) {
-            r.push_back(static_cast<unsigned char>(0xC0 | (c >> 6)));
-            r.push_back(static_cast<unsigned char>(0x80 | (c & 0x3F)));
-        } else if (c < 0x10000) {
-            r.push_back(static_cast<unsigned char>(0xE0 | (c >> 12)));
-            r.push_back(static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F)));
-            r.push_back(static_cast<unsigned char>(0x80 | (c & 0x3F)));
-        } else {
-            r.push_back(static_cast<unsigned char>(0xF0 | (c >> 18)));
-            r.push_back(static_cast<unsigned char>(0x80 | ((c >> 12) & 0x3F)));
-            r.push_back(static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F)));
-            r.push_back(static_cast<unsigned char>(0x80 | (c & 0x3F)));
+            r[0] = static_cast<unsigned char>(c);
+            return 1;
         }
+        if (c < 0x800) {
+            r[0] = static_cast<unsigned char>(0xC0 | (c >> 6));
+            r[1] = static_cast<unsigned char>(0x80 | (c & 0x3F));
+            return 2;
+        }
+        if (c < 0x10000) {
+            r[0] = static_cast<unsigned char>(0xE0 | (c >> 12));
+            r[1] = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
+            r[2] = static_cast<unsigned char>(0x80 | (c & 0x3F));
+            return 3;
+        }
+        r[0] = static_cast<unsigned char>(0xF0 | (c >> 18));
+        r[1] = static_cast<unsigned char>(0x80 | ((c >> 12) & 0x3F));
+        r[2] = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
+        r[3] = static_cast<unsigned char>(0x80 | (c & 0x3F));
+        return 4;
     }
 
-    // The first (or last) byte of the characters that fold to c (folded
-    // already): c itself and its capital, if it has one.
-    static void Estremi(char32_t c, unsigned char (&r)[2], bool primo)
+    static void Scrivi(std::vector<unsigned char>& r, char32_t c)
     {
-        char32_t maiuscola = c;
-        if ((c >= 'a' && c <= 'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7))
-            maiuscola = c - 32;
-        else if (c == 0x161 || c == 0x153 || c == 0x17E)
-            maiuscola = c - 1;
-        else if (c == 0xFF)
-            maiuscola = 0x178;
-        std::vector<unsigned char> a, b;
-        Scrivi(a, c);
-        Scrivi(b, maiuscola);
-        r[0] = primo ? a.front() : a.back();
-        r[1] = primo ? b.front() : b.back();
+        unsigned char b[4];
+        r.insert(r.end(), b, b + Scrivi(b, c));
     }
 
-    // The folded word at p, in well-formed text with at least the word's
-    // length left.
+    // Every character the fold changes, with what it gives; empty when one of
+    // them changes its length in UTF-8, and the bytes cannot be searched so.
+    static const std::vector<std::pair<char32_t, char32_t>>& Piegati()
+    {
+        static const std::vector<std::pair<char32_t, char32_t>> tabella = [] {
+            std::vector<std::pair<char32_t, char32_t>> t;
+            unsigned char a[4], b[4];
+            for (char32_t u = 0; u < 0x110000; ++u) {
+                const char32_t f = Piega(u);
+                if (f == u)
+                    continue;
+                if (Scrivi(a, u) != Scrivi(b, f))
+                    return std::vector<std::pair<char32_t, char32_t>>();
+                t.emplace_back(u, f);
+            }
+            return t;
+        }();
+        return tabella;
+    }
+
+    // The first (or last) bytes of the characters that fold to c (folded
+    // already): c's own and those of the characters the fold makes c of. False
+    // when they are more than two, or the fold does not keep lengths.
+    static bool Estremi(char32_t c, unsigned char (&r)[2], bool primo)
+    {
+        const auto& piegati = Piegati();
+        if (piegati.empty())
+            return false;
+        unsigned char b[4];
+        auto estremo = [&](char32_t x) {
+            const int n = Scrivi(b, x);
+            return primo ? b[0] : b[n - 1];
+        };
+        r[0] = r[1] = estremo(c);
+        for (const auto& [u, f] : piegati) {
+            if (f != c)
+                continue;
+            const unsigned char e = estremo(u);
+            if (e == r[0] || e == r[1])
+                continue;
+            if (r[1] != r[0])
+                return false;
+            r[1] = e;
+        }
+        return true;
+    }
+
+    // The folded word at p, with at least the word's length of text left.
     bool Uguale(const unsigned char* p) const
     {
-        const size_t k = m_ago.size();
-        for (size_t j = 0; j < k;) {
-            const unsigned char b = p[j];
-            if (b < 0x80) {
-                if ((b >= 'A' && b <= 'Z' ? b + 32 : b) != m_ago[j])
+        const int k = int(m_ago.size());
+        for (int j = 0; j < k;) {
+            if (p[j] < 0x80) {
+                if (Piega(p[j]) != m_ago[size_t(j)])
                     return false;
                 ++j;
                 continue;
             }
-            const size_t l = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
-            if (j + l > k)
-                return false;
+            int l = 0;
+            const char32_t c = Leggi(p + j, k - j, l);
             unsigned char f[4];
-            std::memcpy(f, p + j, l);
-            if (l == 2) {
-                if (b == 0xC3 && f[1] <= 0x9E && f[1] != 0x97) {
-                    f[1] += 0x20;   // À..Þ
-                } else if (b == 0xC5) {
-                    if (f[1] == 0xA0 || f[1] == 0x92 || f[1] == 0xBD)
-                        f[1] += 1;   // Š Œ Ž
-                    else if (f[1] == 0xB8)
-                        f[0] = 0xC3, f[1] = 0xBF;   // Ÿ -> ÿ
-                }
-            }
-            if (std::memcmp(f, m_ago.data() + j, l) != 0)
+            // only a character in its own form: any other bytes (a lone one, an
+            // overlong form) are for the reading character by character
+            if (Scrivi(f, c) != l || std::memcmp(f, p + j, size_t(l)) != 0 || Scrivi(f, Piega(c)) != l
+                || std::memcmp(f, m_ago.data() + j, size_t(l)) != 0)
                 return false;
             j += l;
         }

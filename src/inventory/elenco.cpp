@@ -20,36 +20,55 @@ using Tabella = ModelloRisultati::Tabella;
 constexpr qint64 IntervalloMs = 100;
 constexpr qsizetype OgniQuanteRighe = 1024;
 
-// Rows kept in pieces that each take twice the last one's room: a piece ends
-// when its room is used, so it never grows by a copy.
+// A piece ends when its room is used, so it never grows by a copy that leaves
+// the old one's memory behind; the next one is made at once, twice its size.
+ModelloRisultati::Blocco PrimoPezzo()
+{
+    ModelloRisultati::Blocco b;
+    b.Riserva(OgniQuanteRighe, 64 * OgniQuanteRighe);
+    return b;
+}
+
+/// No more room in `b` for a row of `byte` bytes of text.
+bool Finito(const ModelloRisultati::Blocco& b, qsizetype byte)
+{
+    return b.Righe() > 0 && (b.Pieno() || !b.Entra(byte));
+}
+
+/// The piece after `finito`, whose room not used is given back.
+ModelloRisultati::Blocco Seguente(ModelloRisultati::Blocco& finito)
+{
+    ModelloRisultati::Blocco b;
+    b.Riserva(2 * finito.Righe(), 2 * finito.Byte());
+    finito.Stringi();
+    return b;
+}
+
+// Rows kept in such pieces, for a part read on a helper.
 class Pezzi {
 public:
-    Pezzi() { m_pezzo.Riserva(OgniQuanteRighe, 64 * OgniQuanteRighe); }
     void Accoda(const RigaLetta& riga)
     {
         const QByteArray codice = riga.Utf8(1), descrizione = riga.Utf8(2);
-        if (m_pezzo.Righe() > 0 && (m_pezzo.Pieno() || !m_pezzo.Entra(codice.size() + descrizione.size())))
-            Chiudi();
+        if (Finito(m_pezzo, codice.size() + descrizione.size())) {
+            ModelloRisultati::Blocco b = Seguente(m_pezzo);
+            m_finiti.push_back(std::move(m_pezzo));
+            m_pezzo = std::move(b);
+        }
         m_pezzo.Accoda(codice, descrizione, riga.Intero(0), Tabella::Prodotti);
     }
     /// The pieces, the last one included.
     std::vector<ModelloRisultati::Blocco> Finiti()
     {
-        if (m_pezzo.Righe() > 0)
-            Chiudi();
+        if (m_pezzo.Righe() > 0) {
+            m_pezzo.Stringi();
+            m_finiti.push_back(std::move(m_pezzo));
+        }
         return std::move(m_finiti);
     }
 
 private:
-    void Chiudi()
-    {
-        const qsizetype righe = m_pezzo.Righe(), byte = m_pezzo.Byte();
-        m_pezzo.Stringi();
-        m_finiti.push_back(std::move(m_pezzo));
-        m_pezzo = ModelloRisultati::Blocco();
-        m_pezzo.Riserva(2 * righe, 2 * byte);
-    }
-    ModelloRisultati::Blocco m_pezzo;
+    ModelloRisultati::Blocco m_pezzo = PrimoPezzo();
     std::vector<ModelloRisultati::Blocco> m_finiti;
 };
 
@@ -97,18 +116,15 @@ void LeggiElenco(Connessione& conn, const QString& sql, const QVariantList& para
     QElapsedTimer orologio;
     orologio.start();
     auto consegnaPezzo = [&] {
-        const qsizetype righe = pezzo.blocco.Righe(), byte = pezzo.blocco.Byte();
-        pezzo.blocco.Stringi();   // a piece ended by the clock holds room it will not use
+        // a piece ended by the clock holds room it will not use
+        ModelloRisultati::Blocco seguente = Seguente(pezzo.blocco);
         consegna(std::move(pezzo));
         pezzo = PezzoElenco();
-        // The next piece made at once, twice this one: a piece ends when its
-        // room is used, so it never grows by a copy that leaves the old one's
-        // memory behind.
-        pezzo.blocco.Riserva(2 * righe, 2 * byte);
+        pezzo.blocco = std::move(seguente);
         prima = 0;
         orologio.restart();
     };
-    pezzo.blocco.Riserva(OgniQuanteRighe, 64 * OgniQuanteRighe);
+    pezzo.blocco = PrimoPezzo();
     LeggiRigheTesti(conn, n > 1 ? sqlParte : sql,
                     n > 1 ? PartiScansione::Parametri(intervalli[0], parametri) : parametri,
                     [&](const RigaLetta& riga) {
@@ -124,7 +140,7 @@ void LeggiElenco(Connessione& conn, const QString& sql, const QVariantList& para
         }
         ++letti;
         const QByteArray codice = riga.Utf8(1), descrizione = riga.Utf8(2);
-        if (prima == 0 && pezzo.blocco.Righe() > 0 && !pezzo.blocco.Entra(codice.size() + descrizione.size()))
+        if (prima == 0 && Finito(pezzo.blocco, codice.size() + descrizione.size()))
             consegnaPezzo();
         pezzo.blocco.Accoda(codice, descrizione, id, Tabella::Prodotti);
         const qsizetype righe = pezzo.blocco.Righe();

@@ -179,8 +179,7 @@ public:
                 c.font = *soloComporre;
                 QStyleOptionViewItem senza(c);
                 senza.text.clear();
-                const int margine = proxy()->pixelMetric(PM_FocusFrameHMargin, nullptr, widget) + 1;
-                Composto(c, RettangoliCella(senza, widget).testo.width() - 2 * margine);
+                Composto(c, AreaTesto(senza, widget).width());
             }
             return;
         }
@@ -191,9 +190,7 @@ public:
         // the text's rectangle asked of the copy without it: one copy, not two
         QStyleOptionViewItem senza(*cella);
         senza.text.clear();
-        const int margine = proxy()->pixelMetric(PM_FocusFrameHMargin, nullptr, widget) + 1;
-        const QRect area = RettangoliCella(senza, widget).testo.translated(cella->rect.topLeft())
-                               .adjusted(margine, 0, -margine, 0);
+        const QRect area = AreaTesto(senza, widget);
         const TestoComposto& t = Composto(*cella, area.width());
         if (!t.diretto) {
             QProxyStyle::drawControl(elemento, opzione, p, widget);
@@ -222,6 +219,13 @@ private:
             qui.rect = r;
             QProxyStyle::drawPrimitive(PE_IndicatorItemViewItemCheck, &qui, q, widget);
         });
+    }
+
+    /// Where the style draws a cell's text: `senza` is the cell without it.
+    QRect AreaTesto(const QStyleOptionViewItem& senza, const QWidget* widget) const
+    {
+        const int margine = proxy()->pixelMetric(PM_FocusFrameHMargin, nullptr, widget) + 1;
+        return RettangoliCella(senza, widget).testo.translated(senza.rect.topLeft()).adjusted(margine, 0, -margine, 0);
     }
 
     /// Beside the check box, all the cell's width to the text: its
@@ -669,12 +673,14 @@ void VistaConteggi::PreparaRiga()
     }
     const int r = m_prossima++;
     // The other lines painted whole, as they are, in the look of the last
-    // paint (one that differs at the jump drops them). Their texts are laid
-    // out in the plain font too: the line saved before loses its bold.
+    // paint (one that differs at the jump drops them). That lays out their
+    // texts in the plain font, but for a cell with a font of its own: the
+    // line saved before loses its bold.
+    bool dipinta = false;
     if (r != m_salto.row() && m_righe->aspetto.formato != QImage::Format_Invalid && !isRowHidden(r)
         && m_timbri.size() == size_t(model()->rowCount(rootIndex()))) {
         m_righe->aspetto.selezione = selectionModel() ? selectionModel()->selection() : QItemSelection();
-        RigaDipinta(r, m_righe->aspetto);
+        dipinta = RigaDipinta(r, m_righe->aspetto) != nullptr;
     }
     QStyleOptionViewItem o;
     initViewItemOption(&o);
@@ -690,6 +696,8 @@ void VistaConteggi::PreparaRiga()
         if (isColumnHidden(c))
             continue;
         const QModelIndex i = model()->index(r, c, rootIndex());
+        if (dipinta && !i.data(Qt::FontRole).isValid())
+            continue;
         o.rect = QRect(columnViewportPosition(c), 0, columnWidth(c), rowHeight(r));
         itemDelegateForIndex(i)->paint(&p, o, i);
     }
