@@ -2,7 +2,9 @@
 // A loopback relay in front of the TDS server that counts what the program
 // sends: the requests (one per round trip: a TDS message ends with its last
 // packet), the logins and the bytes each way. The benchmarks connect through it
-// to say how many round trips a figure is made of.
+// to say how many round trips a figure is made of; the tests have it cut the
+// link at a commit, before it reaches the server or right after, so that its
+// answer is lost.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -75,6 +77,16 @@ public:
         return {m_richieste.load(), m_accessi.load(), m_inviati.load(), m_ricevuti.load()};
     }
 
+    /// What the next commit (a TDS transaction manager request to commit) meets:
+    /// the link cut before it reaches the server (which rolls back), or right
+    /// after it has left for the server, its answer never forwarded.
+    enum class Taglio { Nessuno,
+                        PrimaDelCommit,
+                        DopoIlCommit };
+    void TagliaAlProssimoCommit(Taglio t) { m_taglio = int(t); }
+    /// Links cut so far.
+    int Tagli() const { return m_tagli.load(); }
+
 private:
     struct Collegamento {
         int cliente = -1, server = -1;
@@ -83,7 +95,21 @@ private:
         unsigned char intestazione[8] = {};
         int letti = 0; // header bytes read so far
         long restanti = 0; // body bytes of the packet still to come
+        bool rispostaTagliata = false;   // the server's next bytes are dropped with the link
     };
+
+    /// A client packet that begins a transaction manager request to commit
+    /// (type 0x0E; after ALL_HEADERS, request 7), whole in `dati`.
+    static bool Commit(const unsigned char* dati, long n)
+    {
+        if (n < 12 || dati[0] != 0x0E)
+            return false;
+        const long intestazioni = long(dati[8]) | (long(dati[9]) << 8) | (long(dati[10]) << 16) | (long(dati[11]) << 24);
+        if (intestazioni < 4 || 8 + intestazioni + 2 > n)
+            return false;
+        const unsigned richiesta = unsigned(dati[8 + intestazioni]) | (unsigned(dati[9 + intestazioni]) << 8);
+        return richiesta == 7;
+    }
 
     void Accetta()
     {
@@ -164,9 +190,23 @@ private:
                     break;
                 }
                 if (i == 0) {
+                    const bool inizio = k.letti == 0 && k.restanti == 0;
+                    if (inizio && m_taglio.load() != int(Taglio::Nessuno) && Commit(buffer.data(), long(n))) {
+                        const int t = m_taglio.exchange(int(Taglio::Nessuno));
+                        ++m_tagli;
+                        if (t == int(Taglio::PrimaDelCommit)) {
+                            chiuso = true;
+                            break;
+                        }
+                        k.rispostaTagliata = true;
+                    }
                     Conta(k, buffer.data(), long(n));
                     m_inviati += long(n);
                 } else {
+                    if (k.rispostaTagliata) {
+                        chiuso = true;
+                        break;
+                    }
                     m_ricevuti += long(n);
                 }
                 const int verso = i == 0 ? k.server : k.cliente;
@@ -198,4 +238,5 @@ private:
     std::mutex m_mutex;
     std::vector<std::unique_ptr<Collegamento>> m_collegamenti;
     std::atomic<long> m_richieste{0}, m_accessi{0}, m_inviati{0}, m_ricevuti{0};
+    std::atomic<int> m_taglio{0}, m_tagli{0};
 };

@@ -78,14 +78,13 @@ QString WhereProdottoContato(bool daProdotti)
                       : QStringLiteral(" WHERE IDProdottoEliminato = ? AND COALESCE(IDProdottoTarvino, 0) = 0");
 }
 
-EsitoConteggio RegistraConteggio(Connessione& conn, const Conteggio& c)
+namespace {
+
+/// The product's counted row read under the write lock (BEGIN IMMEDIATE on
+/// SQLite, UPDLOCK + HOLDLOCK on SQL Server, which also bars an insert of the
+/// same product meanwhile), in the open transaction `tr`.
+RecordSet RigaContataBloccata(Connessione& conn, Transazione& tr, const Conteggio& c)
 {
-    const Dialetto& d = conn.dialetto();
-    EsitoConteggio esito;
-    // The write lock is taken before the lookup (BEGIN IMMEDIATE on SQLite,
-    // UPDLOCK + HOLDLOCK on SQL Server, which also bars an insert of the same
-    // product meanwhile): the lookup's answer holds until the commit.
-    Transazione tr(conn);
     const bool perTarvino = c.idTarvino != 0;
     // Not every server honours the locking read below (one that takes the
     // hints and ignores them lets two stations insert the same product): a
@@ -93,12 +92,69 @@ EsitoConteggio RegistraConteggio(Connessione& conn, const Conteggio& c)
     tr.Blocca(QStringLiteral("Contamerce.InventarioReale.%1%2")
                   .arg(perTarvino ? QLatin1Char('T') : QLatin1Char('E'))
                   .arg(perTarvino ? c.idTarvino : c.idEliminato));
-    const RecordSet rs(conn,
-                       QStringLiteral("SELECT IDInventarioReale, GiacenzaReale FROM InventarioReale")
-                           + d.BloccoLettura()
-                           + WhereProdottoContato(perTarvino),
-                       {perTarvino ? c.idTarvino : c.idEliminato});
-    if (rs.Bof() || rs.Eof()) {
+    return RecordSet(conn,
+                     QStringLiteral("SELECT IDInventarioReale, GiacenzaReale FROM InventarioReale")
+                         + conn.dialetto().BloccoLettura() + WhereProdottoContato(perTarvino),
+                     {perTarvino ? c.idTarvino : c.idEliminato});
+}
+
+/// Row `chiave` read back whole into `esito` (its total and its line of the list).
+void LeggiRigaContata(Connessione& conn, EsitoConteggio& esito)
+{
+    bool letta = false;
+    QStringList nomi;
+    ListaInventario::Posizioni colonne;
+    LeggiRighe(
+        conn, QStringLiteral("SELECT * FROM InventarioReale WHERE IDInventarioReale = ?"), {esito.chiave},
+        [&](const RigaLetta& r) {
+            if (letta)
+                return;
+            letta = true;
+            const int g =
+                ListaInventario::TrovaColonna(nomi, InventarioReale::Nome(InventarioReale::GiacenzaReale));
+            esito.totale = GiacenzaLetta(g >= 0 ? r.Valore(g) : QVariant());
+            try {
+                colonne = ListaInventario::TrovaColonne(nomi);
+                ListaInventario::AggiungiRiga(r, colonne, esito.riga);
+            } catch (const Errore&) {
+                // a row the list cannot show (a Null in it): the reload reports it
+                esito.riga.clear();
+            }
+        },
+        &nomi);
+    if (!letta)
+        throw Errore(NumeroErrore::Generico, QStringLiteral("La riga salvata non si trova più."));
+}
+
+/// Totals of decimal(18,3) read back as doubles.
+bool StessoTotale(double a, double b) { return std::fabs(a - b) < 0.0005; }
+
+}   // namespace
+
+bool DatabaseNonRaggiungibile(const Errore& e, const Connessione& conn)
+{
+    const GuastoTransitorio g = TipoGuasto(e);
+    return g == GuastoTransitorio::Perso || (g == GuastoTransitorio::Occupato && conn.Persa());
+}
+
+EsitoConteggio RegistraConteggio(Connessione& conn, const Conteggio& c, LetturaPrima* primaLetta,
+                                 const std::function<void(const LetturaPrima&)>& primaDiScrivere)
+{
+    const Dialetto& d = conn.dialetto();
+    LetturaPrima locale;
+    LetturaPrima& prima = primaLetta ? *primaLetta : locale;
+    prima = LetturaPrima();
+    EsitoConteggio esito;
+    // the lookup's answer holds until the commit
+    Transazione tr(conn);
+    const RecordSet rs = RigaContataBloccata(conn, tr, c);
+    prima.letta = true;
+    prima.riga = !(rs.Bof() || rs.Eof());
+    if (prima.riga)
+        prima.totale = GiacenzaLetta(rs.Campo(QStringLiteral("GiacenzaReale")));   // a Null total takes no count
+    if (primaDiScrivere)
+        primaDiScrivere(prima);
+    if (!prima.riga) {
         using namespace InventarioReale;
         // The product's texts are copied: a shop's Prodotti may hold wider ones
         // than the columns of the count, which take what fits.
@@ -137,38 +193,51 @@ EsitoConteggio RegistraConteggio(Connessione& conn, const Conteggio& c)
         esito.nuovaRiga = true;
     } else {
         esito.chiave = rs.Campo(QStringLiteral("IDInventarioReale")).toLongLong();
-        GiacenzaLetta(rs.Campo(QStringLiteral("GiacenzaReale")));   // a Null total takes no count
         // Added by the database, not written back from what we read.
         conn.Execute(QStringLiteral("UPDATE InventarioReale SET GiacenzaReale = GiacenzaReale + ? "
                                     "WHERE IDInventarioReale = ?"),
                      {c.quantita, esito.chiave});
     }
     // Read back whole, in the same transaction: the list shows it as stored.
-    bool letta = false;
-    QStringList nomi;
-    ListaInventario::Posizioni colonne;
-    LeggiRighe(
-        conn, QStringLiteral("SELECT * FROM InventarioReale WHERE IDInventarioReale = ?"), {esito.chiave},
-        [&](const RigaLetta& r) {
-            if (letta)
-                return;
-            letta = true;
-            const int g =
-                ListaInventario::TrovaColonna(nomi, InventarioReale::Nome(InventarioReale::GiacenzaReale));
-            esito.totale = GiacenzaLetta(g >= 0 ? r.Valore(g) : QVariant());
-            try {
-                colonne = ListaInventario::TrovaColonne(nomi);
-                ListaInventario::AggiungiRiga(r, colonne, esito.riga);
-            } catch (const Errore&) {
-                // a row the list cannot show (a Null in it): the reload reports it
-                esito.riga.clear();
-            }
-        },
-        &nomi);
-    if (!letta)
-        throw Errore(NumeroErrore::Generico, QStringLiteral("La riga salvata non si trova più."));
+    LeggiRigaContata(conn, esito);
+    prima.commitInviato = true;
     tr.Commit();
     return esito;
+}
+
+EsitoVerifica VerificaConteggio(Connessione& conn, const Conteggio& c, const LetturaPrima& prima)
+{
+    EsitoVerifica v;
+    v.totaleAtteso = (prima.riga ? prima.totale : 0) + c.quantita;
+    Transazione tr(conn);
+    const RecordSet rs = RigaContataBloccata(conn, tr, c);
+    v.riga = !(rs.Bof() || rs.Eof());
+    if (v.riga) {
+        const QVariant g = rs.Campo(QStringLiteral("GiacenzaReale"));
+        v.totaleOra = g.isNull() ? 0 : GiacenzaLetta(g);
+        v.conteggio.chiave = rs.Campo(QStringLiteral("IDInventarioReale")).toLongLong();
+    }
+    if (!prima.commitInviato) {
+        // rolled back by the server with the link, or never sent
+        v.esito = Applicazione::NonApplicato;
+        return v;
+    }
+    if (!v.riga)
+        v.esito = prima.riga ? Applicazione::Incerto : Applicazione::NonApplicato;
+    else if (StessoTotale(v.totaleOra, v.totaleAtteso))
+        v.esito = Applicazione::Applicato;
+    else if (prima.riga && StessoTotale(v.totaleOra, prima.totale))
+        v.esito = Applicazione::NonApplicato;
+    else
+        v.esito = Applicazione::Incerto;
+    // a count of 0 changes no total: applied or not, the table is the same
+    if (v.esito == Applicazione::Incerto && c.quantita == 0 && prima.riga == v.riga)
+        v.esito = Applicazione::NonApplicato;
+    if (v.esito == Applicazione::Applicato) {
+        v.conteggio.nuovaRiga = !prima.riga;
+        LeggiRigaContata(conn, v.conteggio);
+    }
+    return v;
 }
 
 bool EliminaRigaVista(Connessione& conn, qint64 chiave, double giacenzaVista)

@@ -6,6 +6,8 @@
 
 #include "inventory/lista_modello.h"
 
+#include <functional>
+
 class Connessione;
 class Errore;
 
@@ -30,12 +32,49 @@ struct EsitoConteggio {
     RigheInventario riga; // the row as stored, as the list reads it; empty when it cannot
 };
 
+/// What a save read under the lock before it wrote: with it, a commit whose
+/// answer was lost is told applied or not by the row's total afterwards.
+struct LetturaPrima {
+    bool letta = false;           // the locked read ran
+    bool riga = false;            // the product had a counted row
+    double totale = 0;            // its GiacenzaReale then
+    bool commitInviato = false;   // the commit was sent: it may have been applied
+};
+
 /// Looks the product's counted row up and inserts it or adds the quantity to
 /// it, in one transaction that holds the write lock from the lookup on, so
 /// that two stations saving the same product neither insert two rows nor
 /// lose a count. The total is read back before the commit. A row whose
 /// GiacenzaReale is Null takes no count: Errore, nothing written.
-EsitoConteggio RegistraConteggio(Connessione& conn, const Conteggio& c);
+/// `prima`, when given, gets what the locked read found, and says whether the
+/// commit was sent, also when Errore is thrown; `primaDiScrivere` is called
+/// with it before the write (a journal records it there).
+EsitoConteggio RegistraConteggio(Connessione& conn, const Conteggio& c, LetturaPrima* prima = nullptr,
+                                 const std::function<void(const LetturaPrima&)>& primaDiScrivere = {});
+
+/// Whether a save whose commit's answer was lost was applied, by the counted
+/// row's total now against the one read before the write.
+enum class Applicazione { Applicato,
+                          NonApplicato,
+                          Incerto };
+struct EsitoVerifica {
+    Applicazione esito = Applicazione::Incerto;
+    bool riga = false;          // the product has a counted row now
+    double totaleOra = 0;       // its GiacenzaReale now
+    double totaleAtteso = 0;    // what it would be with the count applied
+    EsitoConteggio conteggio;   // Applicato: the row as stored, as a save gives it
+};
+/// Reads the product's counted row under the save's lock (nothing written).
+/// Applicato when it holds the total read before plus the quantity, and
+/// NonApplicato when it still holds that total (or the commit was never
+/// sent); Incerto when another station changed it meanwhile. Throws Errore.
+EsitoVerifica VerificaConteggio(Connessione& conn, const Conteggio& c, const LetturaPrima& prima);
+
+/// The one decision whether a count goes to the station's journal: the
+/// database cannot be reached (the link is lost, the connection does not
+/// open, the server gave no answer within the time-out and the link gave up),
+/// unlike a lock another station holds, which the operator waits out.
+bool DatabaseNonRaggiungibile(const Errore& e, const Connessione& conn);
 
 /// " WHERE ..." of a product's counted row, its id the one parameter. The
 /// other table's id must be 0 as well: product 0 of one table has 0 in both
