@@ -474,7 +474,8 @@ void TestStrumenti::foglioDiCalcolo()
     p.Tasto(Qt::Key_E, Qt::ControlModifier);
 
     const QString nome = QStringLiteral("Inventario_17122024_090503.csv");
-    QFile atteso(QFINDTESTDATA("dati/foglio_atteso.csv"));
+    // by the tests' source folder: a ccache with a base folder compiles this file by a relative path
+    QFile atteso(QFINDTESTDATA("inventory/dati/foglio_atteso.csv"));
     QVERIFY(atteso.open(QIODevice::ReadOnly));
     QCOMPARE(p.piattaforma.Leggi(nome), atteso.readAll());
     QCOMPARE(risposte.visti.size(), 1);
