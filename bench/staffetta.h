@@ -83,7 +83,22 @@ public:
     enum class Taglio { Nessuno,
                         PrimaDelCommit,
                         DopoIlCommit };
-    void TagliaAlProssimoCommit(Taglio t) { m_taglio = int(t); }
+    /// `poiInterrompi`: the relay then refuses every link, as Interrompi.
+    void TagliaAlProssimoCommit(Taglio t, bool poiInterrompi = false)
+    {
+        m_interrompiDopo = poiInterrompi;
+        m_taglio = int(t);
+    }
+    /// The server as gone: the links cut, every new one closed at once, until Riprendi.
+    void Interrompi()
+    {
+        m_interrotta = true;
+        std::lock_guard<std::mutex> g(m_mutex);
+        for (auto& c : m_collegamenti)
+            if (c->cliente >= 0)
+                ::shutdown(c->cliente, SHUT_RDWR);
+    }
+    void Riprendi() { m_interrotta = false; }
     /// Links cut so far.
     int Tagli() const { return m_tagli.load(); }
 
@@ -117,6 +132,10 @@ private:
             const int c = ::accept(m_ascolto, nullptr, nullptr);
             if (c < 0)
                 return;
+            if (m_interrotta) {
+                ::close(c);
+                continue;
+            }
             const int s = ::socket(AF_INET, SOCK_STREAM, 0);
             sockaddr_in a{};
             a.sin_family = AF_INET;
@@ -194,6 +213,8 @@ private:
                     if (inizio && m_taglio.load() != int(Taglio::Nessuno) && Commit(buffer.data(), long(n))) {
                         const int t = m_taglio.exchange(int(Taglio::Nessuno));
                         ++m_tagli;
+                        if (m_interrompiDopo)
+                            m_interrotta = true;
                         if (t == int(Taglio::PrimaDelCommit)) {
                             chiuso = true;
                             break;
@@ -239,4 +260,5 @@ private:
     std::vector<std::unique_ptr<Collegamento>> m_collegamenti;
     std::atomic<long> m_richieste{0}, m_accessi{0}, m_inviati{0}, m_ricevuti{0};
     std::atomic<int> m_taglio{0}, m_tagli{0};
+    std::atomic<bool> m_interrotta{false}, m_interrompiDopo{false};
 };

@@ -131,10 +131,12 @@ bool StessoTotale(double a, double b) { return std::fabs(a - b) < 0.0005; }
 
 }   // namespace
 
-bool DatabaseNonRaggiungibile(const Errore& e, const Connessione& conn)
+bool DatabaseNonRaggiungibile(const Errore& e)
 {
-    const GuastoTransitorio g = TipoGuasto(e);
-    return g == GuastoTransitorio::Perso || (g == GuastoTransitorio::Occupato && conn.Persa());
+    // A time-out is not one, even when FreeTDS gave the link up with the
+    // cancelled statement: the server may be there, waiting for another
+    // station's lock. A server that stopped answering fails the reopen next.
+    return TipoGuasto(e) == GuastoTransitorio::Perso;
 }
 
 EsitoConteggio RegistraConteggio(Connessione& conn, const Conteggio& c, LetturaPrima* primaLetta,

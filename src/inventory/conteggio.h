@@ -72,9 +72,9 @@ EsitoVerifica VerificaConteggio(Connessione& conn, const Conteggio& c, const Let
 
 /// The one decision whether a count goes to the station's journal: the
 /// database cannot be reached (the link is lost, the connection does not
-/// open, the server gave no answer within the time-out and the link gave up),
-/// unlike a lock another station holds, which the operator waits out.
-bool DatabaseNonRaggiungibile(const Errore& e, const Connessione& conn);
+/// open again), unlike a lock another station holds, which the operator
+/// waits out.
+bool DatabaseNonRaggiungibile(const Errore& e);
 
 /// " WHERE ..." of a product's counted row, its id the one parameter. The
 /// other table's id must be 0 as well: product 0 of one table has 0 in both

@@ -5,6 +5,7 @@
 #include "core/modulo.h"
 #include "core/numeri.h"
 #include "inventory/conteggio.h"
+#include "inventory/giornale.h"
 #include "inventory/lista_modello.h"
 #include "inventory/prodotto.h"
 #include "inventory/risultati_modello.h"
@@ -125,6 +126,15 @@ void FrmInventario::MostraProdotto(const ProdottoCaricato& p)
     m_modulo.IdTarvinoScelto = p.daProdotti ? double(p.id) : 0;
     m_modulo.IdEliminatoScelto = p.daProdotti ? 0 : double(p.id);
     m_prodotto = std::make_unique<ProdottoCaricato>(p);
+    m_codiceDaVerificare.clear();
+    // kept for the scans made while the database is away
+    if (m_giornale && !m_dalGiornale) {
+        try {
+            m_giornale->Ricorda(p, m_modulo.piattaforma().Adesso());
+        } catch (const Errore&) {
+            // a copy for later only: the count goes on without it
+        }
+    }
     // in the time the quantity takes to type
     m_preparaSalto->start();
 }
@@ -150,6 +160,7 @@ void FrmInventario::SvuotaCampiDettaglio(const QString& conserva)
 {
     SegnaNonTrovato(false);
     m_prodotto.reset();
+    m_codiceDaVerificare.clear();
     for (QLineEdit* c : {TxtIdProdotto, txtDescrizione1, txtPrVe1, txtQta, txtQtaReale,
                          TxtDetCodiceLoro, txtProdeliminto, TxtIdInvReale, txtPrezAcquisto})
         c->clear();

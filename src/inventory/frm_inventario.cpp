@@ -4,6 +4,7 @@
 #include "inventory/annulla.h"
 #include "inventory/disegni_copiati.h"
 #include "inventory/filtro_lista.h"
+#include "inventory/giornale.h"
 #include "inventory/lettura_avanzamento.h"
 
 #include "core/modulo.h"
@@ -394,6 +395,7 @@ void FrmInventario::CostruisciFinestra()
     }
 
     CostruisciStrumenti();
+    CostruisciGiornale();
     setFixedSize(sizeHint());
 }
 
@@ -419,6 +421,9 @@ void FrmInventario::ImpostaIndicatore(bool ok)
 
 void FrmInventario::Form_Load()
 {
+    // before the connection: the counts of the last run are shown even when
+    // the database is away
+    ApriGiornale();
     AvviaCollegamento();
 }
 
@@ -447,6 +452,8 @@ void FrmInventario::AvviaCollegamento()
     AzzeraRicerca();
     TxtCopieReali->setText(QStringLiteral("1"));
     DopoAvvio();
+    // what the last run left waiting goes first, before any new count
+    ApplicaGiornaleOra();
     // The background threads log in once the window has painted itself: their
     // logins and first statements must not hold up the start.
     QTimer::singleShot(0, this, [this] {

@@ -30,6 +30,10 @@ struct Conteggio;
 struct EsitoConteggio;
 struct UltimoConteggio;
 struct ProdottoCaricato;
+struct LetturaPrima;
+struct VoceGiornale;
+class GiornaleConteggi;
+class QCloseEvent;
 class RicercaDescrizione;
 struct EsitoRicerca;
 enum class GuastoTransitorio;
@@ -47,6 +51,8 @@ enum class GuastoTransitorio;
 ///   strumenti.cpp       the "Strumenti" menu: what is left to count, undo of
 ///                       the last count, the spreadsheet file, blind count,
 ///                       the progress line and the tones
+///   giornale_finestra.cpp  counting through an outage: the station's journal,
+///                       its waiting lines, their application, "da verificare"
 class FrmInventario : public QMainWindow {
     Q_OBJECT
 public:
@@ -140,6 +146,21 @@ public:
     /// Selects a row of ListProdotti; the detail load has run when it returns.
     void SelezionaRiga(int riga);
 
+    // --- counting through an outage (giornale_finestra.cpp) -----------------
+    /// The station's journal; null with GiornaleConteggi=0 in term.ini (a
+    /// count that cannot reach the database is refused, as before it).
+    GiornaleConteggi* giornale() const { return m_giornale.get(); }
+    /// Applies the waiting counts, oldest first, each as a save does, while
+    /// the database answers; true when none waits any more. Waits for a
+    /// handler at work (a save, a box) and tries again later.
+    bool ApplicaGiornale();
+    /// The counts the operator must look at: apply each to a product, or discard it.
+    void DaVerificare_Click();
+    /// Applies "da verificare" count `voce` to product `p` (chosen by the
+    /// operator), or discards it; each logged. False when it was not done.
+    bool ApplicaVoceAProdotto(qint64 voce, const ProdottoCaricato& p);
+    bool ScartaVoce(qint64 voce);
+
     // --- type-ahead ----------------------------------------------------------
     /// Held for the length of a save, a search or a reload. The keys that
     /// arrive meanwhile wait, in their order, and once the last Lavoro is over
@@ -166,6 +187,8 @@ public:
 
 protected:
     bool eventFilter(QObject* oggetto, QEvent* evento) override;
+    /// With counts waiting, asks first: they are applied at the next start.
+    void closeEvent(QCloseEvent* evento) override;
 
 private:
     // --- controls (objectName() is the same name; tests find them by it) -------
@@ -220,6 +243,9 @@ private:
     QLabel* lblAvanzamento = nullptr;
     QLabel* lblConteggioCieco = nullptr;
     QLineEdit* txtFiltroLista = nullptr;     // narrows the counted list by text
+    // counting through an outage
+    QLabel* lblInAttesa = nullptr;   // "IN ATTESA n"
+    QAction* mnuDaVerificare = nullptr;
 
     void CostruisciFinestra();
     void SvuotaCampiDettaglio(const QString& conserva);   // ClearForm and ClearDettaglio
@@ -257,6 +283,26 @@ private:
     /// trovato" in the description bar, the code selected for the next scan.
     void ProdottoNonTrovato();
     void SegnaNonTrovato(bool nonTrovato);
+    // counting through an outage
+    void CostruisciGiornale();
+    void ApriGiornale();     // Form_Load: GiornaleConteggi of term.ini
+    void MostraInAttesa();   // the waiting lines and the indicator from the journal
+    /// The count goes to the journal (a code to look up with `codiceLetto`;
+    /// `prima` when its commit may have reached the database); false when
+    /// the journal could not take it (reported).
+    bool AccodaConteggio(const Conteggio& c, const QString& codiceLetto, const LetturaPrima* prima);
+    /// ApplicaGiornale without waiting: from a handler that holds the window.
+    bool ApplicaGiornaleOra();
+    enum class EsitoVoce { Applicata,
+                           DaVerificare,
+                           Ferma };
+    EsitoVoce ApplicaVoce(const VoceGiornale& v);
+    void PianificaRipresa(bool riuscita);
+    /// The database away: a scan finds the product in the journal's copy, or
+    /// takes the code to be looked up later.
+    void CercaSenzaDatabase(const QString& codice);
+    /// A save's line of LOGSalvaRiga.Dat; false with `errore` when it could not be written.
+    bool ScriviLogConteggio(const Conteggio& c, const EsitoConteggio& e, QString* errore);
 
     Modulo& m_modulo;
     ModelloRisultati* m_risultati = nullptr;
@@ -289,6 +335,12 @@ private:
     } m_avanzamento;
     LetturaAvanzamento* m_letturaAvanzamento = nullptr;
     std::unique_ptr<RicercaDescrizione> m_ricerca;
+    std::unique_ptr<GiornaleConteggi> m_giornale;
+    QTimer* m_ripresa = nullptr;   // the next attempt at the waiting counts
+    int m_attesaRipresaMs = 0;     // its back-off
+    bool m_applicazioneInCorso = false;
+    bool m_dalGiornale = false;        // the detail shows the journal's copy of a product
+    QString m_codiceDaVerificare;      // the detail holds a code no product was known for
     bool m_ricercaInCorso = false;     // a description search has not filled the list yet
     bool m_elencoInCorso = false;      // ...or the rest of a long code search list is coming
     double m_giacenzaScelta = 0;          // GiacenzaReale of the picked row, as the list showed it

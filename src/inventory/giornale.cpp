@@ -246,17 +246,26 @@ void GiornaleConteggi::Ricorda(const ProdottoCaricato& p, const QDateTime& quand
 {
     if (!Aperto())
         return;
-    Esegui(QStringLiteral("INSERT OR REPLACE INTO Prodotti (DaProdotti, Id, CodInterno, Descrizione, Barcode, "
-                          "PrezzoPubblico, PrezzoAcquisto, Giacenza, Visto) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-           {p.daProdotti ? 1 : 0, p.id, T(p.codInterno), T(p.descrizione), T(p.barcode), p.prezzoPubblico,
-            p.prezzoAcquisto, p.giacenza, quando.toString(Qt::ISODateWithMs)});
-    // a small copy: the oldest go now and then
-    if (++m_ricordati >= 100) {
-        m_ricordati = 0;
-        Esegui(QStringLiteral("DELETE FROM Prodotti WHERE rowid NOT IN "
-                              "(SELECT rowid FROM Prodotti ORDER BY Visto DESC LIMIT ?)"),
-               {MassimoProdotti});
+    // a copy for later, not a count: no wait for the disk at every scan
+    Esegui(QStringLiteral("PRAGMA synchronous=NORMAL"));
+    try {
+        Esegui(QStringLiteral("INSERT OR REPLACE INTO Prodotti (DaProdotti, Id, CodInterno, Descrizione, Barcode, "
+                              "PrezzoPubblico, PrezzoAcquisto, Giacenza, Visto) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+               {p.daProdotti ? 1 : 0, p.id, T(p.codInterno), T(p.descrizione), T(p.barcode), p.prezzoPubblico,
+                p.prezzoAcquisto, p.giacenza, quando.toString(Qt::ISODateWithMs)});
+        // a small copy: the oldest go now and then
+        if (++m_ricordati >= 100) {
+            m_ricordati = 0;
+            Esegui(QStringLiteral("DELETE FROM Prodotti WHERE rowid NOT IN "
+                                  "(SELECT rowid FROM Prodotti ORDER BY Visto DESC LIMIT ?)"),
+                   {MassimoProdotti});
+        }
+    } catch (const Errore&) {
+        Esegui(QStringLiteral("PRAGMA synchronous=FULL"));
+        throw;
     }
+    // every count from here on the disk before the call returns again
+    Esegui(QStringLiteral("PRAGMA synchronous=FULL"));
 }
 
 std::optional<ProdottoCaricato> GiornaleConteggi::CercaProdotto(const QString& codice)
@@ -288,4 +297,21 @@ std::optional<ProdottoCaricato> GiornaleConteggi::CercaProdotto(const QString& c
     p.prezzoAcquisto = q.value(6).toDouble();
     p.giacenza = q.value(7).toDouble();
     return p;
+}
+
+Conteggio ConteggioDi(const ProdottoCaricato& p, double quantita, const QDate& data)
+{
+    Conteggio c;
+    c.descrizione = p.descrizione;
+    c.barcode = p.barcode;
+    c.prezzoPubblico = p.prezzoPubblico;
+    c.prezzoAcquisto = p.prezzoAcquisto;
+    c.codInterno = p.codInterno;
+    c.giacenzaStatistica = p.giacenza;
+    c.data = data;
+    // the table the product was loaded from, whatever a search since has listed
+    c.idTarvino = p.daProdotti ? p.id : 0;
+    c.idEliminato = p.daProdotti ? 0 : p.id;
+    c.quantita = quantita;
+    return c;
 }

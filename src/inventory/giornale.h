@@ -13,6 +13,9 @@
 
 #include <optional>
 
+/// What a count of product `p` stores: the product as the detail shows it.
+Conteggio ConteggioDi(const ProdottoCaricato& p, double quantita, const QDate& data);
+
 /// One count of the journal.
 struct VoceGiornale {
     enum class Stato { InAttesa = 0,

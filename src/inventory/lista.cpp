@@ -142,7 +142,8 @@ void FrmInventario::ApplicaAggiornamento(const EsitoAggiornamento& e)
         return;
     }
     const int corrente = RigaLista(lvwProdotti->currentIndex());
-    const qint64 chiaveCorrente = corrente >= 0 ? m_inventario->righe().id[corrente] : -1;
+    const qint64 chiaveCorrente =
+        corrente >= 0 && corrente < m_inventario->RigheSalvate() ? m_inventario->righe().id[corrente] : -1;
     bool cambiata = false, ancora = false;
     for (const TrattoLista& t : e.tratti) {
         // a range this window changed since the snapshot waits for the next comparison

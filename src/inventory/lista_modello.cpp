@@ -183,7 +183,7 @@ ModelloInventario::ModelloInventario(QObject* parent) : QAbstractTableModel(pare
 
 int ModelloInventario::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : int(m_righe.size());
+    return parent.isValid() ? 0 : int(m_righe.size() + m_attese.size());
 }
 
 int ModelloInventario::columnCount(const QModelIndex& parent) const
@@ -191,8 +191,54 @@ int ModelloInventario::columnCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : int(m_intestazioni.size());
 }
 
+const RigaInAttesa* ModelloInventario::Attesa(int riga) const
+{
+    const qsizetype a = riga - m_righe.size();
+    return riga >= 0 && a >= 0 && a < m_attese.size() ? &m_attese[a] : nullptr;
+}
+
+QString ModelloInventario::TestoInAttesa(const RigaInAttesa& a, int colonna) const
+{
+    switch (colonna) {
+    // the mark: never taken for a stored row, whatever the colour shows
+    case Descrizione:
+        return (a.daVerificare ? QStringLiteral("\u25B2 DA VERIFICARE: ") : QStringLiteral("\u25CF IN ATTESA: "))
+            + (a.descrizione.isEmpty() ? QStringLiteral("in attesa di verifica") : a.descrizione);
+    case ID: return QStringLiteral("-");
+    case QtaReale: return QLatin1Char('+') + TestoNumero(a.quantita);
+    case QtaTarvino: return TestoNumero(a.giacenzaStatistica);
+    case PrezzoP: return TestoNumero(a.prezzoPubblico);
+    case CodInterno: return a.codInterno;
+    case Barcode: return a.barcode;
+    case DataInv: return TestoDataInventario(a.giorno, 0);
+    case PrezzoAcq: return TestoNumero(a.prezzoAcquisto);
+    case IdTarvino: return QString::number(a.idTarvino);
+    case IdEliminato: return QString::number(a.idEliminato);
+    default: return {};
+    }
+}
+
+void ModelloInventario::ImpostaInAttesa(const QVector<RigaInAttesa>& attese)
+{
+    if (attese == m_attese)
+        return;
+    const int primo = int(m_righe.size());
+    if (!m_attese.isEmpty()) {
+        beginRemoveRows({}, primo, primo + int(m_attese.size()) - 1);
+        m_attese.clear();
+        endRemoveRows();
+    }
+    if (!attese.isEmpty()) {
+        beginInsertRows({}, primo, primo + int(attese.size()) - 1);
+        m_attese = attese;
+        endInsertRows();
+    }
+}
+
 QString ModelloInventario::Testo(int r, int colonna) const
 {
+    if (const RigaInAttesa* a = Attesa(r))
+        return TestoInAttesa(*a, colonna);
     if (r < 0 || r >= m_righe.size())
         return {};
     const RigheInventario& x = m_righe;
@@ -237,6 +283,24 @@ void ModelloInventario::multiData(const QModelIndex& indice, QModelRoleDataSpan 
 
 QVariant ModelloInventario::Dato(int r, int c, int ruolo) const
 {
+    if (const RigaInAttesa* a = Attesa(r)) {
+        // dark orange on a pale yellow: a count the database does not have yet
+        switch (ruolo) {
+        case Qt::DisplayRole:
+        case Qt::ToolTipRole: return TestoInAttesa(*a, c);
+        case Qt::ForegroundRole: return QBrush(a->daVerificare ? QColor(170, 0, 0) : QColor(160, 80, 0));
+        case Qt::BackgroundRole: return QBrush(a->daVerificare ? QColor(255, 220, 220) : QColor(255, 243, 176));
+        case Qt::FontRole: {
+            QFont f;
+            f.setItalic(true);
+            return f;
+        }
+        case Qt::TextAlignmentRole: return int(Qt::AlignLeft | Qt::AlignVCenter);
+        default: return {};
+        }
+    }
+    if (r < 0 || r >= m_righe.size())
+        return {};
     switch (ruolo) {
     case Qt::DisplayRole:
     case Qt::ToolTipRole:
@@ -277,7 +341,7 @@ Qt::ItemFlags ModelloInventario::flags(const QModelIndex& indice) const
     if (!indice.isValid())
         return Qt::NoItemFlags;
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
-    if (indice.column() == Descrizione)
+    if (indice.column() == Descrizione && indice.row() < m_righe.size())
         f |= Qt::ItemIsUserCheckable;
     return f;
 }

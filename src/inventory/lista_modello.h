@@ -53,6 +53,18 @@ private:
 /// time of day only when there is one.
 QString TestoDataInventario(qint64 giorno, qint32 ora);
 
+/// A count kept on the station while the database could not be reached: a
+/// line of its own after the stored rows, until it is applied.
+struct RigaInAttesa {
+    qint64 voce = 0;   // in the station's journal
+    QString descrizione, barcode, codInterno;
+    double quantita = 0, prezzoPubblico = 0, prezzoAcquisto = 0, giacenzaStatistica = 0;
+    qint64 idTarvino = 0, idEliminato = 0;
+    qint64 giorno = 0;           // Julian day of the count
+    bool daVerificare = false;   // waits for the operator (an unknown code, a total that cannot be told)
+    bool operator==(const RigaInAttesa&) const = default;
+};
+
 /// The counted rows of lvwProdotti: typed columns, texts made in data() for
 /// the rows on screen only. No columns until ImpostaColonne; a check box in
 /// column 0 of every line; one line may carry the highlight of the last save.
@@ -106,14 +118,25 @@ public:
 
     bool Spuntata(int riga) const;
     void ImpostaSpunta(int riga, bool spuntata);
+    /// The lines of the counts waiting on the station, after the stored
+    /// ones: a reload or a refresh of the stored rows leaves them be.
+    void ImpostaInAttesa(const QVector<RigaInAttesa>& attese);
+    const QVector<RigaInAttesa>& InAttesa() const { return m_attese; }
+    /// Lines of stored rows (the first ones); the waiting lines follow.
+    int RigheSalvate() const { return int(m_righe.size()); }
+    /// The waiting line `riga` of the list, null for a stored row.
+    const RigaInAttesa* Attesa(int riga) const;
+
     /// Blue bold line with its counted quantity in red; -1 removes it.
     void Evidenzia(int riga);
     int Evidenziata() const { return m_evidenziata; }
 
 private:
     QVariant Dato(int riga, int colonna, int ruolo) const;
+    QString TestoInAttesa(const RigaInAttesa& a, int colonna) const;
     QStringList m_intestazioni;
     RigheInventario m_righe;
+    QVector<RigaInAttesa> m_attese;
     QVector<quint8> m_spunte;
     int m_evidenziata = -1;
     bool m_ordinata = true;              // keys ascending: ranges are runs of lines

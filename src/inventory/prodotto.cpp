@@ -123,3 +123,18 @@ ProdottoCaricato ProdottoDellaRiga(const RigheInventario& righe, qsizetype riga)
     c.giacenza = ValoreTestoNumero(righe.giacenzaStatistica[riga]);
     return c;
 }
+
+QList<ProdottoDelCodice> ProdottiDelCodice(Connessione& conn, const QString& codice)
+{
+    QList<ProdottoDelCodice> trovati;
+    for (const bool daProdotti : {true, false}) {
+        RecordSet rs(conn,
+                     QStringLiteral("SELECT IDProdotto FROM ")
+                         + (daProdotti ? QStringLiteral("Prodotti") : QStringLiteral("ProdottiC"))
+                         + QStringLiteral(" WHERE Barcode = ? OR CodInterno = ? ORDER BY IDProdotto"),
+                     {codice, codice});
+        for (; !rs.Eof(); rs.MoveNext())
+            trovati.append({rs.Valore(0).toLongLong(), daProdotti});
+    }
+    return trovati;
+}

@@ -1,6 +1,7 @@
 #pragma once
 // Reading one product for the detail, and what a count of it stores, without the window.
 #include <QString>
+#include <QList>
 #include <QVariant>
 
 #include <optional>
@@ -55,3 +56,12 @@ ProdottoCaricato ProdottoDellaRiga(const RigheInventario& righe, qsizetype riga)
 /// A quantity column as the detail reads it: a number, a text (a decimal
 /// through ODBC) by its leading number, Null 0.
 double QuantitaLetta(const QVariant& v);
+
+/// The products whose barcode or internal code is exactly `codice`, Prodotti's
+/// before ProdottiC's, each by key (a code counted while the database was away
+/// is looked up so): the id and the table of each.
+struct ProdottoDelCodice {
+    qint64 id = 0;
+    bool daProdotti = true;
+};
+QList<ProdottoDelCodice> ProdottiDelCodice(Connessione& conn, const QString& codice);

@@ -130,7 +130,11 @@ void FrmInventario::RicercaCodice()
         SvuotaRisultati();
         ListProdotti->hide();
         linea = 5;
-        if (!m_modulo.ConnessioneAperta(this)) {
+        // a link that broke is tried again by the first statement; the
+        // journal's copy answers when it does not come back
+        const bool senzaDatabase = m_giornale && m_modulo.ConnPrincipale.Persa()
+            && !txtCodice->text().trimmed().isEmpty();
+        if (!senzaDatabase && !m_modulo.ConnessioneAperta(this)) {
             ChiusuraRicerca();
             return;
         }
@@ -232,6 +236,10 @@ void FrmInventario::RicercaCodice()
         const GuastoTransitorio g = TipoGuasto(e);
         if (g == GuastoTransitorio::Nessuno) {
             m_modulo.Segnala(e, linea);
+        } else if (m_giornale && DatabaseNonRaggiungibile(e)
+                   && !txtCodice->text().trimmed().isEmpty()) {
+            // the operator goes on counting: no box in the way
+            CercaSenzaDatabase(txtCodice->text().trimmed());
         } else {
             // the code stays, selected, for Enter to search again
             SvuotaRisultati();

@@ -5,6 +5,7 @@
 #include "core/puntatore_occupato.h"
 #include "core/numeri.h"
 #include "inventory/conteggio.h"
+#include "inventory/giornale.h"
 #include "inventory/lista_modello.h"
 #include "inventory/prodotto.h"
 #include "inventory/suoni.h"
@@ -93,54 +94,126 @@ bool FrmInventario::SalvaRiga()
         if (!m_prodotto)
             return true;
         const ProdottoCaricato p = *m_prodotto;   // ClearForm below empties the detail
-        Conteggio c;
-        c.descrizione = p.descrizione;
         linea = 2;
-        c.barcode = p.barcode;
-        c.prezzoPubblico = p.prezzoPubblico;
-        c.prezzoAcquisto = p.prezzoAcquisto;
-        c.codInterno = p.codInterno;
-        c.giacenzaStatistica = p.giacenza;
-        c.data = m_modulo.piattaforma().Adesso().date();
-        // the table the product was loaded from, whatever a search since has listed
-        c.idTarvino = p.daProdotti ? p.id : 0;
-        c.idEliminato = p.daProdotti ? 0 : p.id;
+        // cmdSalva_Click has read the quantity strictly already
+        Conteggio c = ConteggioDi(p, LeggiNumero(TxtCopieReali->text()).value_or(0),
+                                  m_modulo.piattaforma().Adesso().date());
         m_modulo.IdTarvinoScelto = double(c.idTarvino);
         m_modulo.IdEliminatoScelto = double(c.idEliminato);
-        // cmdSalva_Click has read it strictly already
-        c.quantita = LeggiNumero(TxtCopieReali->text()).value_or(0);
+        Connessione& conn = m_modulo.ConnPrincipale;
+
+        // Counts kept on the station go first, in their order: this one waits
+        // behind them, and all go now when the database answers.
+        if (m_giornale) {
+            const QString codice = m_codiceDaVerificare;
+            if (!codice.isEmpty()) {
+                c.descrizione.clear();
+                c.barcode = codice;
+            }
+            int attesa = 0;
+            try {
+                attesa = m_giornale->ContaInAttesa();
+            } catch (const Errore&) {
+                attesa = 0;
+            }
+            if (!codice.isEmpty() || attesa > 0) {
+                linea = 8;
+                if (!AccodaConteggio(c, codice, nullptr))
+                    return false;
+                const bool applicate = !conn.Persa() && ApplicaGiornaleOra();
+                m_suoni->Suona(applicate ? Suoni::Suono::Salvato : Suoni::Suono::InAttesa);
+                return true;
+            }
+        }
 
         linea = 3;
-        if (!m_modulo.ConnessioneAperta(this))
+        // a lost link is tried again by the save itself; what it cannot reach goes to the journal
+        if (!(m_giornale && conn.Persa()) && !m_modulo.ConnessioneAperta(this))
             return false;
 
         linea = 4;
         EsitoConteggio e;
+        LetturaPrima prima;
         try {
             const PuntatoreOccupato attesa;
-            e = RegistraConteggio(m_modulo.ConnPrincipale, c);
+            e = RegistraConteggio(conn, c, &prima);
         } catch (const Errore& errore) {
             const GuastoTransitorio g = TipoGuasto(errore);
             if (g == GuastoTransitorio::Nessuno)
                 throw;
-            // nothing was written: the transaction rolled back
-            AvvisoGuasto(g, QStringLiteral("il conteggio non è stato salvato.\n"
-                                           "Il prodotto e la quantità restano: premere Invio per riprovare"),
-                         &errore);
-            return false;
+            // A commit sent and its answer lost: whether it was applied is read
+            // before the count is tried again or reported, never guessed.
+            std::optional<EsitoVerifica> verifica;
+            if (prima.commitInviato) {
+                try {
+                    const PuntatoreOccupato attesa;
+                    verifica = VerificaConteggio(conn, c, prima);
+                } catch (const Errore&) {
+                    verifica.reset();   // the database is still away
+                }
+            }
+            if (verifica && verifica->esito == Applicazione::Applicato) {
+                e = verifica->conteggio;   // stored after all
+            } else if (verifica && verifica->esito == Applicazione::Incerto) {
+                const QString figure = QStringLiteral("Totale della riga ora: %1; con questo conteggio sarebbe: %2.")
+                                           .arg(TestoNumero(verifica->totaleOra), TestoNumero(verifica->totaleAtteso));
+                if (m_giornale) {
+                    linea = 8;
+                    const qint64 voce = m_giornale->Accoda(c, m_modulo.piattaforma().Adesso(), {}, &prima);
+                    m_giornale->SegnaDaVerificare(
+                        voce,
+                        QStringLiteral("Il collegamento si è interrotto dopo l'invio e un'altra postazione ha "
+                                       "cambiato la riga: non si può dire se il conteggio è stato salvato. ")
+                            + figure,
+                        verifica->totaleOra);
+                    MostraInAttesa();
+                }
+                ScartaTastiInAttesa();
+                QApplication::beep();
+                QMessageBox box(QMessageBox::Warning, QStringLiteral("Attenzione!!"),
+                                QStringLiteral("Il collegamento con il database si è interrotto dopo l'invio del "
+                                               "conteggio, e un'altra postazione ha cambiato la riga del prodotto: "
+                                               "non si può dire se il conteggio è stato salvato.\n")
+                                    + figure
+                                    + (m_giornale ? QStringLiteral("\nIl conteggio è tra quelli da verificare "
+                                                                   "(menu Strumenti).")
+                                                  : QStringLiteral("\nControllare la riga prima di contarlo di nuovo.")),
+                                QMessageBox::Ok, this);
+                box.exec();
+                return true;
+            } else if (m_giornale && DatabaseNonRaggiungibile(errore)) {
+                // kept on the station; a commit that may have gone is told by the row first
+                linea = 8;
+                if (!AccodaConteggio(c, {}, verifica ? nullptr : &prima))
+                    return false;
+                m_suoni->Suona(Suoni::Suono::InAttesa);
+                return true;
+            } else if (!verifica && prima.commitInviato) {
+                ScartaTastiInAttesa();
+                QApplication::beep();
+                QMessageBox box(QMessageBox::Warning, QStringLiteral("Attenzione!!"),
+                                QStringLiteral("Il collegamento con il database si è interrotto dopo l'invio del "
+                                               "conteggio: non si può ancora dire se è stato salvato.\n"
+                                               "Controllare la riga nell'elenco quando il database risponde, "
+                                               "prima di contarlo di nuovo."),
+                                QMessageBox::Ok, this);
+                box.exec();
+                return true;
+            } else {
+                // nothing was written: the transaction rolled back
+                AvvisoGuasto(g, QStringLiteral("il conteggio non è stato salvato.\n"
+                                               "Il prodotto e la quantità restano: premere Invio per riprovare"),
+                             &errore);
+                return false;
+            }
         }
         TxtIdInvReale->clear();
         DopoConteggio(c, e);
 
         // The count is stored: its log line goes first, whatever the reload does.
         linea = 9;
-        QString descrizioneLog = c.descrizione;
-        descrizioneLog.replace(QLatin1Char('\''), QStringLiteral("''"));
         QString erroreLog;
-        const bool logScritto = m_modulo.LogSalvaRiga(
-            QStringLiteral("Salva"), e.nuovaRiga ? QVariant() : QVariant(e.chiave), descrizioneLog,
-            c.barcode, c.codInterno, e.totale, e.nuovaRiga ? QVariant() : QVariant(c.quantita),
-            &erroreLog);
+        const bool logScritto = ScriviLogConteggio(c, e, &erroreLog);
 
         linea = e.nuovaRiga ? 6 : 7;
         int riga;

@@ -44,7 +44,8 @@ qint64 ChiaveRiga(const QString& testo)
 
 void FrmInventario::lvwProdotti_ItemClick(int riga)
 {
-    if (riga < 0 || riga >= m_inventario->rowCount())
+    // a waiting count has no row to pick yet
+    if (riga < 0 || riga >= m_inventario->RigheSalvate())
         return;
     try {
         ClearForm(QString());

@@ -52,6 +52,7 @@ QByteArray Suoni::Campioni(Suono s)
     case Suono::Salvato: note = {{880, 70}, {0, 20}, {1320, 90}}; break;    // rising pair
     case Suono::NonTrovato: note = {{300, 280}}; break;                      // one long low tone
     case Suono::Rifiutato: note = {{520, 110}, {0, 40}, {260, 180}}; break;  // falling pair
+    case Suono::InAttesa: note = {{660, 50}, {0, 30}, {660, 50}, {0, 30}, {660, 50}}; break;   // three even blips
     }
     QByteArray pcm;
     for (const Nota& n : note)

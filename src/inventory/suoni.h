@@ -11,7 +11,12 @@ class QBuffer;
 class Suoni : public QObject {
     Q_OBJECT
 public:
-    enum class Suono { Trovato, Salvato, NonTrovato, Rifiutato };
+    /// InAttesa: a count kept on the station, the database away.
+    enum class Suono { Trovato,
+                       Salvato,
+                       NonTrovato,
+                       Rifiutato,
+                       InAttesa };
 
     explicit Suoni(QObject* parent = nullptr);
     ~Suoni() override;

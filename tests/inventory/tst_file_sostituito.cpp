@@ -1,5 +1,6 @@
-// The database file moved away while the window is open: the operator is told
-// so, the indicator says NO, and once the file is back the next Enter works.
+// The database file moved away while the window is open, on a station without
+// the journal of counts (GiornaleConteggi=0): the operator is told so, the
+// indicator says NO, and once the file is back the next Enter works.
 #include "support/finestra_prova.h"
 
 #include <QFile>
@@ -14,6 +15,8 @@ void TestFileSostituito::rimossoERimesso()
 {
     FinestraProva b({Articolo(1, QStringLiteral("A1"), QStringLiteral("Acqua naturale"), QStringLiteral("8000000000011")),
                       Articolo(2, QStringLiteral("A2"), QStringLiteral("Acqua frizzante"), QStringLiteral("8000000000028"))});
+    QVERIFY(b.modulo.ScriviParametro(QStringLiteral("GiornaleConteggi"), QStringLiteral("0")));
+    b.Avvia();
     const QString altrove = b.db + QStringLiteral(".spostato");
     // the start's progress line is read on a connection of its own: moved once it has opened the file
     QTRY_VERIFY(b.Widget<QLabel>("lblAvanzamento")->text().startsWith(QStringLiteral("Contati "))

@@ -100,13 +100,7 @@ void TestFinestra::menuEColori()
         for (QAction* b : a->menu()->actions())
             menu << QStringLiteral("  ") + b->text() + QLatin1Char('/') + b->objectName();
     }
-    QCOMPARE(menu, (QStringList{QStringLiteral("File"), QStringLiteral("  Esci/mnuEsci"),
-                                QStringLiteral("Configurazione"),
-                                QStringLiteral("  Configura Connessione SQL/ConfFTP"),
-                                QStringLiteral("  Crea File testo Tabulato/MnuFileInvTab"),
-                                QStringLiteral("Strumenti"), QStringLiteral("  Da contare/mnuDaContare"),
-                                QStringLiteral("  Annulla ultimo conteggio/mnuAnnullaConteggio"),
-                                QStringLiteral("  Esporta per foglio di calcolo/mnuEsportaFoglio")}));
+    QCOMPARE(menu, (QStringList{QStringLiteral("File"), QStringLiteral("  Esci/mnuEsci"), QStringLiteral("Configurazione"), QStringLiteral("  Configura Connessione SQL/ConfFTP"), QStringLiteral("  Crea File testo Tabulato/MnuFileInvTab"), QStringLiteral("Strumenti"), QStringLiteral("  Da contare/mnuDaContare"), QStringLiteral("  Annulla ultimo conteggio/mnuAnnullaConteggio"), QStringLiteral("  Esporta per foglio di calcolo/mnuEsportaFoglio"), QStringLiteral("  Conteggi da verificare.../mnuDaVerificare")}));
     QCOMPARE(Widget<QLabel>(&f, "lblTest1")->toolTip(), QStringLiteral("Click per Avviare il TEST"));
     QCOMPARE(Widget<QLineEdit>(&f, "TxtCopieReali")->palette().color(QPalette::Base), QColor(255, 128, 0));
     QCOMPARE(Widget<QLineEdit>(&f, "TxtCopieReali")->font().pointSizeF(), 48.0);

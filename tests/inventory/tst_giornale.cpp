@@ -1,13 +1,12 @@
 // The station's journal of counts, and how a save whose commit's answer was
 // lost is told applied or not: by the counted row's total afterwards against
 // the one the save read under the lock.
-#include "../../bench/staffetta.h"
+#include "staffetta_prova.h"
 #include "core/connessione.h"
 #include "inventory/conteggio.h"
 #include "inventory/giornale.h"
 #include "support/database_prova.h"
 
-#include <QRegularExpression>
 #include <QtTest>
 
 namespace {
@@ -52,24 +51,6 @@ QString Totali(DatabaseProva& db)
              "SELECT GiacenzaReale FROM InventarioReale WHERE IDProdottoTarvino = 2 ORDER BY IDInventarioReale")))
         t << r.first();
     return t.join(QLatin1Char(','));
-}
-
-/// The ODBC string of the server through `relay` instead of straight.
-QString AttraversoStaffetta(const QString& odbc, const Staffetta& relay)
-{
-    static const QRegularExpression porta(QStringLiteral("Port=(\\d+)"), QRegularExpression::CaseInsensitiveOption);
-    QString s = odbc;
-    const auto m = porta.match(s);
-    if (m.hasMatch())
-        return s.replace(m.capturedStart(1), m.capturedLength(1), QString::number(relay.Porta()));
-    return s + QStringLiteral(";Port=%1").arg(relay.Porta());
-}
-
-int PortaServer(const QString& odbc)
-{
-    static const QRegularExpression porta(QStringLiteral("Port=(\\d+)"), QRegularExpression::CaseInsensitiveOption);
-    const auto m = porta.match(odbc);
-    return m.hasMatch() ? m.captured(1).toInt() : 1433;
 }
 
 }   // namespace
@@ -291,7 +272,7 @@ void TestGiornale::rispostaPersa()
         RegistraConteggio(conn, Biscotti(3), &prima, [&](const LetturaPrima&) { annotata = true; });
         QFAIL("the save did not see the link cut");
     } catch (const Errore& e) {
-        QVERIFY2(DatabaseNonRaggiungibile(e, conn), qPrintable(e.Descrizione()));
+        QVERIFY2(DatabaseNonRaggiungibile(e), qPrintable(e.Descrizione()));
     }
     QCOMPARE(relay.Tagli(), 1);
     QVERIFY(annotata && prima.letta && prima.commitInviato);

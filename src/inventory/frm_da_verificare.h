@@ -1,0 +1,34 @@
+#pragma once
+#include <QDialog>
+
+class FrmInventario;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableWidget;
+
+/// "Conteggi da verificare": the counts of the station's journal that could not
+/// be applied by themselves (an unknown code, a product deleted meanwhile, a
+/// quantity the database refused, a lost answer that the row's total cannot
+/// tell). Each is applied to a product the operator names, or discarded.
+class FrmDaVerificare : public QDialog {
+    Q_OBJECT
+public:
+    FrmDaVerificare(FrmInventario& finestra, QWidget* parent = nullptr);
+
+    /// Reads the list again from the journal.
+    void Aggiorna();
+
+private:
+    void Applica();
+    void Scarta();
+    qint64 VoceScelta() const;   // 0 when no line is chosen
+
+    FrmInventario& m_finestra;
+    QTableWidget* lstDaVerificare = nullptr;
+    QLineEdit* txtCodiceProdotto = nullptr;
+    QLabel* lblEsito = nullptr;
+    QPushButton* cmdApplica = nullptr;
+    QPushButton* cmdScarta = nullptr;
+    QPushButton* cmdChiudi = nullptr;
+};
