@@ -7,6 +7,9 @@
 #include <QPointer>
 #include <QThread>
 
+#include <algorithm>
+#include <limits>
+
 #include <cmath>
 #include <map>
 
@@ -40,19 +43,43 @@ std::pair<qint64, qint64> Intervallo(qint64 b, qint64 larghezza)
 
 Aggregati DelModello(const IstantaneaLista& l, qint64 larghezza, qint64 da, qint64 a)
 {
+    // The list is in key order but for lines appended out of it: a range's
+    // lines come in a run, summed before its entry is looked up.
     Aggregati m;
-    for (qsizetype i = 0; i < l.id.size(); ++i) {
-        const qint64 k = l.id[i];
+    const qint32* id = l.id.constData();
+    const double* giacenza = l.giacenzaReale.constData();
+    Aggregato x;
+    qint64 corrente = 0;
+    bool aperto = false;
+    const auto chiudi = [&] {
+        if (!aperto)
+            return;
+        Aggregato& y = m[corrente];
+        y.righe += x.righe;
+        y.chiavi += x.chiavi;
+        y.somma += x.somma;
+        y.pesata += x.pesata;
+        y.assoluta += x.assoluta;
+        x = Aggregato();
+    };
+    for (qsizetype i = 0, n = l.id.size(); i < n; ++i) {
+        const qint64 k = id[i];
         if (k < da || k >= a)
             continue;
-        Aggregato& x = m[k / larghezza];
-        const double g = l.giacenzaReale[i];
+        const qint64 b = k / larghezza;
+        if (!aperto || b != corrente) {
+            chiudi();
+            corrente = b;
+            aperto = true;
+        }
+        const double g = giacenza[i];
         ++x.righe;
         x.chiavi += k;
         x.somma += g;
         x.pesata += g * double(k % 61);
         x.assoluta += std::fabs(g);
     }
+    chiudi();
     return m;
 }
 
@@ -115,13 +142,54 @@ struct ErroreRiga {
     Errore e;
 };
 
+// The rows of [da, a), read as the list reads them.
+TrattoLista LeggiTratto(Connessione& conn, qint64 da, qint64 a)
+{
+    TrattoLista t;
+    t.da = da;
+    t.a = a;
+    QStringList nomi;
+    ListaInventario::Posizioni c;
+    LeggiRighe(
+        conn,
+        QStringLiteral("SELECT * FROM InventarioReale WHERE IDInventarioReale >= ? AND "
+                       "IDInventarioReale < ? ORDER BY IDInventarioReale"),
+        {t.da, t.a},
+        [&](const RigaLetta& r) {
+            if (c.isEmpty())
+                c = ListaInventario::TrovaColonne(nomi);
+            try {
+                ListaInventario::AggiungiRiga(r, c, t.righe);
+            } catch (const Errore& e) {
+                throw ErroreRiga{e};
+            }
+        },
+        &nomi);
+    return t;
+}
+
+void Fallito(EsitoAggiornamento& esito, EsitoAggiornamento::Stato stato, const Errore& e)
+{
+    esito.stato = stato;
+    esito.numeroErrore = e.Numero();
+    esito.descrizione = e.Descrizione();
+    esito.tratti.clear();
+}
+
 } // namespace
 
 EsitoAggiornamento ConfrontaLista(Connessione& conn, const IstantaneaLista& lista)
 {
     EsitoAggiornamento esito;
     esito.generazione = lista.generazione;
+    esito.chiaveLetta = lista.ultima;
     try {
+        // before the comparison: every key up to it is in the list once the result is in
+        LeggiRighe(conn, QStringLiteral("SELECT MAX(IDInventarioReale) FROM InventarioReale"), {},
+                   [&](const RigaLetta& r) {
+                       if (!r.IsNull(0))
+                           esito.chiaveLetta = std::max(esito.chiaveLetta, r.Intero(0));
+                   });
         QVector<std::pair<qint64, qint64>> daLeggere;
         const QVector<qint64> larghi = Diversi(DelModello(lista, Largo, std::numeric_limits<qint64>::min(),
                                                           std::numeric_limits<qint64>::max()),
@@ -144,39 +212,33 @@ EsitoAggiornamento ConfrontaLista(Connessione& conn, const IstantaneaLista& list
             else
                 uniti.append(x);
         }
-        for (const auto& x : uniti) {
-            TrattoLista t;
-            t.da = x.first;
-            t.a = x.second;
-            QStringList nomi;
-            ListaInventario::Posizioni c;
-            LeggiRighe(
-                conn,
-                QStringLiteral("SELECT * FROM InventarioReale WHERE IDInventarioReale >= ? AND "
-                               "IDInventarioReale < ? ORDER BY IDInventarioReale"),
-                {t.da, t.a},
-                [&](const RigaLetta& r) {
-                    if (c.isEmpty())
-                        c = ListaInventario::TrovaColonne(nomi);
-                    try {
-                        ListaInventario::AggiungiRiga(r, c, t.righe);
-                    } catch (const Errore& e) {
-                        throw ErroreRiga{e};
-                    }
-                },
-                &nomi);
-            esito.tratti.append(std::move(t));
-        }
+        for (const auto& x : uniti)
+            esito.tratti.append(LeggiTratto(conn, x.first, x.second));
     } catch (const ErroreRiga& x) {
-        esito.stato = EsitoAggiornamento::ErroreDati;
-        esito.numeroErrore = x.e.Numero();
-        esito.descrizione = x.e.Descrizione();
-        esito.tratti.clear();
+        Fallito(esito, EsitoAggiornamento::ErroreDati, x.e);
     } catch (const Errore& e) {
-        esito.stato = EsitoAggiornamento::ErroreDatabase;
-        esito.numeroErrore = e.Numero();
-        esito.descrizione = e.Descrizione();
-        esito.tratti.clear();
+        Fallito(esito, EsitoAggiornamento::ErroreDatabase, e);
+    }
+    return esito;
+}
+
+EsitoAggiornamento RigheNuove(Connessione& conn, const IstantaneaLista& lista)
+{
+    EsitoAggiornamento esito;
+    esito.generazione = lista.generazione;
+    esito.completa = false;
+    esito.chiaveLetta = lista.ultima;
+    try {
+        // keys are 32-bit on both databases: the range ends past the last one
+        TrattoLista t = LeggiTratto(conn, lista.ultima + 1, qint64(std::numeric_limits<qint32>::max()) + 1);
+        if (t.righe.size() > 0)
+            esito.chiaveLetta = std::max(esito.chiaveLetta, qint64(t.righe.id.last()));
+        if (t.righe.id != lista.id || t.righe.giacenzaReale != lista.giacenzaReale)
+            esito.tratti.append(std::move(t));
+    } catch (const ErroreRiga& x) {
+        Fallito(esito, EsitoAggiornamento::ErroreDati, x.e);
+    } catch (const Errore& e) {
+        Fallito(esito, EsitoAggiornamento::ErroreDatabase, e);
     }
     return esito;
 }
@@ -214,20 +276,42 @@ void AggiornamentoLista::Richiedi()
     Avvia();
 }
 
+void AggiornamentoLista::Caricata()
+{
+    m_daCompleta.start();
+}
+
+void AggiornamentoLista::CompletaSubito()
+{
+    m_daCompleta.invalidate();
+}
+
+qint64 AggiornamentoLista::Periodo() const
+{
+    return std::max(PeriodoMinimo, FattorePeriodo * m_durataCompleta);
+}
+
 void AggiornamentoLista::Avvia()
 {
     m_inCorso = true;
     m_inAttesa = false;
-    IstantaneaLista lista = istantanea ? istantanea() : IstantaneaLista();
+    const bool completa = !m_daCompleta.isValid() || m_daCompleta.elapsed() >= Periodo();
+    if (completa)
+        m_daCompleta.start();
+    IstantaneaLista lista = istantanea ? istantanea(completa) : IstantaneaLista();
+    lista.completa = completa;
     m_filo.Esegui([this, lista = std::move(lista), stringa = m_stringa, cartella = m_cartella] {
         EsitoAggiornamento e;
+        QElapsedTimer tempo;
+        tempo.start();
         try {
-            e = ConfrontaLista(m_filo.Apri(stringa, cartella), lista);
+            Connessione& conn = m_filo.Apri(stringa, cartella);
+            e = lista.completa ? ConfrontaLista(conn, lista) : RigheNuove(conn, lista);
         } catch (const Errore& x) {
-            e.stato = EsitoAggiornamento::ErroreDatabase;
-            e.numeroErrore = x.Numero();
-            e.descrizione = x.Descrizione();
+            Fallito(e, EsitoAggiornamento::ErroreDatabase, x);
         }
+        e.completa = lista.completa;
+        e.millisecondi = tempo.elapsed();
         if (e.stato == EsitoAggiornamento::ErroreDatabase)
             m_filo.Chiudi();   // opened again at the next request
         // `this` outlives this call: m_filo's destructor waits for this thread
@@ -239,6 +323,12 @@ void AggiornamentoLista::Avvia()
 void AggiornamentoLista::Concludi(const EsitoAggiornamento& e)
 {
     m_inCorso = false;
+    if (e.completa) {
+        if (e.stato == EsitoAggiornamento::Riuscito)
+            m_durataCompleta = e.millisecondi;
+        else if (e.stato == EsitoAggiornamento::ErroreDatabase)
+            m_daCompleta.invalidate();   // due again at the next request
+    }
     if (pronto)
         pronto(e);
     if (m_inAttesa && !m_inCorso)

@@ -1,10 +1,13 @@
 #pragma once
 // Bringing the counted list to the table's content off the user-interface
 // thread, on a connection of its own, moving only the ranges of keys that
-// changed.
+// changed. Most refreshes read only the keys above the list's highest (an
+// index seek: other stations' new rows); the whole table is compared at a
+// period that grows with what that comparison costs.
 #include "inventory/filo_connessione.h"
 #include "inventory/lista_modello.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QVector>
@@ -18,6 +21,8 @@ class Connessione;
 /// shared until it next changes.
 struct IstantaneaLista {
     quint64 generazione = 0;
+    bool completa = true;   // false: the new keys only, and the vectors hold the lines above `ultima`
+    qint64 ultima = 0;      // the highest key read from the table so far (not this window's saves)
     QVector<qint32> id;
     QVector<double> giacenzaReale;
 };
@@ -33,6 +38,9 @@ struct EsitoAggiornamento {
     enum Stato { Riuscito, ErroreDati, ErroreDatabase };
     Stato stato = Riuscito;
     quint64 generazione = 0;       // of the snapshot compared
+    bool completa = true;          // the whole table compared, not only the new keys
+    qint64 millisecondi = 0;       // the comparison's time on its thread
+    qint64 chiaveLetta = 0;        // the table's highest key as read, at least the snapshot's `ultima`
     QVector<TrattoLista> tratti;   // the ranges that differ, read again
     double numeroErrore = 0;
     QString descrizione;
@@ -44,17 +52,30 @@ struct EsitoAggiornamento {
 /// ranges that differ. A row the list cannot hold (a Null in it) gives
 /// ErroreDati; a failing statement ErroreDatabase.
 EsitoAggiornamento ConfrontaLista(Connessione& conn, const IstantaneaLista& lista);
+/// The rows whose key is above the snapshot's `ultima`, as one range; none
+/// when they are the list's lines above it (its own saves). Errors as
+/// ConfrontaLista.
+EsitoAggiornamento RigheNuove(Connessione& conn, const IstantaneaLista& lista);
 
-/// Runs ConfrontaLista on a thread and a connection of its own. One runs at a
-/// time; a request made meanwhile waits, and later ones join it. The snapshot
-/// is taken when a refresh starts, the result handed over on this thread.
+/// Runs RigheNuove, or ConfrontaLista when the whole table is due, on a thread
+/// and a connection of its own. One runs at a time; a request made meanwhile
+/// waits, and later ones join it. The snapshot is taken when a refresh starts,
+/// the result handed over on this thread. The whole table is due
+/// `PeriodoMinimo` ms after the last comparison of it started, or after the
+/// list was loaded, or FattorePeriodo times that comparison's own time when
+/// that is longer: the comparison then costs the station and the server at
+/// most a 1/FattorePeriodo share of their time, however long the list.
 class AggiornamentoLista : public QObject {
     Q_OBJECT
 public:
     explicit AggiornamentoLista(QObject* parent = nullptr);
     ~AggiornamentoLista() override;
 
-    std::function<IstantaneaLista()> istantanea;
+    static constexpr qint64 PeriodoMinimo = 2000;   // below the idle refresh's 3 s: each of those compares it whole on a short list
+    static constexpr qint64 FattorePeriodo = 200;
+
+    /// The snapshot, whole or (false) for the new keys only.
+    std::function<IstantaneaLista(bool completa)> istantanea;
     std::function<void(const EsitoAggiornamento&)> pronto;
 
     /// The database of the refreshes: a connection string and its folder.
@@ -66,6 +87,12 @@ public:
     void Prepara(bool restaAperta);
     /// A refresh is running or waiting.
     bool Occupato() const { return m_inCorso || m_inAttesa; }
+    /// The list was just read whole: the whole table is next due a period from now.
+    void Caricata();
+    /// The next refresh compares the whole table.
+    void CompletaSubito();
+    /// Ms between comparisons of the whole table, as of the last one.
+    qint64 Periodo() const;
 
 Q_SIGNALS:
     /// After `pronto` has run for a refresh.
@@ -79,5 +106,7 @@ private:
     QString m_cartella;
     bool m_inCorso = false;
     bool m_inAttesa = false;
+    QElapsedTimer m_daCompleta;     // since the last whole comparison started, or the list was read
+    qint64 m_durataCompleta = 0;    // ms of the last whole comparison
     FiloConnessione m_filo{QStringLiteral("AggiornamentoLista")};   // last: it ends first
 };

@@ -246,11 +246,18 @@ void FrmInventario::CostruisciFinestra()
     lvwProdotti->setModel(m_filtroLista);
     lvwProdotti->setItemDelegate(new DelegatoLista(lvwProdotti));
     m_aggiornamento = new AggiornamentoLista(this);
-    m_aggiornamento->istantanea = [this] {
+    m_aggiornamento->istantanea = [this](bool completa) {
         IstantaneaLista l;
         l.generazione = m_inventario->Generazione();
-        l.id = m_inventario->righe().id;
-        l.giacenzaReale = m_inventario->righe().giacenzaReale;
+        l.ultima = m_chiaveLetta;
+        if (completa) {
+            InizioConfrontoCompleto();
+            // shared until the list next changes
+            l.id = m_inventario->righe().id;
+            l.giacenzaReale = m_inventario->righe().giacenzaReale;
+        } else {
+            m_inventario->RigheOltre(m_chiaveLetta, l.id, l.giacenzaReale);
+        }
         return l;
     };
     m_aggiornamento->pronto = [this](const EsitoAggiornamento& e) { ApplicaAggiornamento(e); };

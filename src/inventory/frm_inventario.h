@@ -241,6 +241,7 @@ private:
     QAction* mnuAnnullaConteggio = nullptr;
     QAction* mnuEsportaFoglio = nullptr;
     QLabel* lblAvanzamento = nullptr;
+    QLabel* lblAggiornamento = nullptr;   // when the list was last compared whole, on a long list
     QLabel* lblConteggioCieco = nullptr;
     QLineEdit* txtFiltroLista = nullptr;     // narrows the counted list by text
     // counting through an outage
@@ -268,6 +269,8 @@ private:
     // counted list
     void MostraTotali(double statistico, double reale);
     void ApplicaAggiornamento(const EsitoAggiornamento& e);
+    void RiprovaAggiornamento();
+    void InizioConfrontoCompleto();
     /// A handler is at work (a save, a disabled window, a modal box).
     bool Occupata() const;
     // "Strumenti" menu
@@ -308,6 +311,11 @@ private:
     ModelloRisultati* m_risultati = nullptr;
     ModelloInventario* m_inventario = nullptr;
     AggiornamentoLista* m_aggiornamento = nullptr;
+    std::shared_ptr<EsitoAggiornamento> m_aggiornamentoSospeso;   // waiting for a handler to end
+    // The highest key read from the table (a load, a refresh): the refreshes
+    // read the keys above it. Never this window's own saves: another
+    // station's rows below such a key may not have been read yet.
+    qint64 m_chiaveLetta = 0;
     QTimer* m_inattivita = nullptr;    // refresh of the list while nobody saves
     QTimer* m_preparaSalto = nullptr;  // see PreparaSalto
     /// While the operator types the quantity of a product counted already,

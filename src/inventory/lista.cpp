@@ -63,6 +63,8 @@ void FrmInventario::CaricaDati()
 {
     Lavoro lavoro(*this);
     m_inventario->Svuota();
+    m_chiaveLetta = 0;
+    m_aggiornamentoSospeso.reset();   // compared with the lines replaced here
     ClearForm(QString());
     if (!m_modulo.ConnessioneAperta(this))
         return;
@@ -74,6 +76,7 @@ void FrmInventario::CaricaDati()
     } catch (const Errore& e) {
         // the lines read before the failure stay; the totals keep their text
         m_inventario->Carica(std::move(righe));
+        m_chiaveLetta = m_inventario->ChiaveMassima();
         const GuastoTransitorio g = TipoGuasto(e);
         if (g == GuastoTransitorio::Nessuno)
             m_modulo.Segnala(e, 7, QStringLiteral("(frmInventarioReale - CaricaDati )"));
@@ -82,6 +85,8 @@ void FrmInventario::CaricaDati()
         return;
     }
     m_inventario->Carica(std::move(righe));
+    m_chiaveLetta = m_inventario->ChiaveMassima();
+    m_aggiornamento->Caricata();
     MostraTotali(t.statistico, t.reale);
 }
 
@@ -104,7 +109,9 @@ bool FrmInventario::Occupata() const
 
 void FrmInventario::RichiediAggiornamento()
 {
-    if (m_ricaricaCompleta || !m_avviato || m_modulo.ConnPrincipale.State() != StatoConnessione::Aperta)
+    // a result waiting for a handler to finish asks for the next one itself
+    if (m_ricaricaCompleta || !m_avviato || m_aggiornamentoSospeso
+        || m_modulo.ConnPrincipale.State() != StatoConnessione::Aperta)
         return;
     m_aggiornamento->Imposta(m_modulo.StringaConnessione.trimmed(), m_modulo.piattaforma().CartellaProgramma());
     m_aggiornamento->Richiedi();
@@ -122,6 +129,13 @@ void FrmInventario::PreparaAggiornamento()
     m_aggiornamento->Prepara(!m_ricaricaCompleta);
 }
 
+void FrmInventario::InizioConfrontoCompleto()
+{
+    // A long list is compared whole only every so often: the window says so.
+    if (m_aggiornamento->Periodo() > AggiornamentoLista::PeriodoMinimo)
+        lblAggiornamento->setText(QStringLiteral("Elenco in aggiornamento..."));
+}
+
 void FrmInventario::ApplicaAggiornamento(const EsitoAggiornamento& e)
 {
     switch (e.stato) {
@@ -134,11 +148,21 @@ void FrmInventario::ApplicaAggiornamento(const EsitoAggiornamento& e)
     case EsitoAggiornamento::Riuscito:
         break;
     }
-    if (e.tratti.isEmpty())
+    if (e.completa)
+        lblAggiornamento->setText(m_aggiornamento->Periodo() > AggiornamentoLista::PeriodoMinimo
+                                      ? QStringLiteral("Elenco aggiornato alle ")
+                                            + m_modulo.piattaforma().Adesso().time().toString(QStringLiteral("HH:mm:ss"))
+                                      : QString());
+    if (e.tratti.isEmpty()) {
+        m_chiaveLetta = std::max(m_chiaveLetta, e.chiaveLetta);
         return;
+    }
     if (Occupata()) {
-        // a handler is at work on the list: later, from a fresh comparison
-        QTimer::singleShot(250, this, &FrmInventario::RichiediAggiornamento);
+        // A handler is at work on the list: the result waits for it to end
+        // (what it changed meanwhile is left to the next comparison), and no
+        // new comparison starts before.
+        m_aggiornamentoSospeso = std::make_shared<EsitoAggiornamento>(e);
+        QTimer::singleShot(250, this, &FrmInventario::RiprovaAggiornamento);
         return;
     }
     const int corrente = RigaLista(lvwProdotti->currentIndex());
@@ -154,6 +178,8 @@ void FrmInventario::ApplicaAggiornamento(const EsitoAggiornamento& e)
         m_inventario->SostituisciIntervallo(t.da, t.a, t.righe);
         cambiata = true;
     }
+    if (!ancora)
+        m_chiaveLetta = std::max(m_chiaveLetta, e.chiaveLetta);
     if (cambiata) {
         double statistico, reale;
         m_inventario->Somme(statistico, reale);
@@ -165,6 +191,20 @@ void FrmInventario::ApplicaAggiornamento(const EsitoAggiornamento& e)
                     i, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         }
     }
+    // Another comparison of the new keys; a range of the whole table left out
+    // here waits for its next comparison.
     if (ancora)
         RichiediAggiornamento();
+}
+
+void FrmInventario::RiprovaAggiornamento()
+{
+    if (!m_aggiornamentoSospeso)
+        return;   // a reload came first
+    if (Occupata()) {
+        QTimer::singleShot(250, this, &FrmInventario::RiprovaAggiornamento);
+        return;
+    }
+    const std::shared_ptr<EsitoAggiornamento> e = std::move(m_aggiornamentoSospeso);
+    ApplicaAggiornamento(*e);
 }

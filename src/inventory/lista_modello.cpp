@@ -398,6 +398,35 @@ int ModelloInventario::RigaDiChiave(qint64 id) const
     return -1;
 }
 
+qint64 ModelloInventario::ChiaveMassima() const
+{
+    const auto& ids = m_righe.id;
+    if (ids.isEmpty())
+        return 0;
+    return m_ordinata ? ids.last() : *std::max_element(ids.cbegin(), ids.cend());
+}
+
+void ModelloInventario::RigheOltre(qint64 chiave, QVector<qint32>& id, QVector<double>& giacenzaReale) const
+{
+    const auto& ids = m_righe.id;
+    std::vector<std::pair<qint32, double>> r;
+    if (m_ordinata) {
+        for (auto i = std::upper_bound(ids.cbegin(), ids.cend(), chiave); i != ids.cend(); ++i)
+            r.emplace_back(*i, m_righe.giacenzaReale[i - ids.cbegin()]);
+    } else {
+        for (qsizetype i = 0; i < ids.size(); ++i)
+            if (ids[i] > chiave)
+                r.emplace_back(ids[i], m_righe.giacenzaReale[i]);
+        std::sort(r.begin(), r.end());
+    }
+    id.clear();
+    giacenzaReale.clear();
+    for (const auto& [k, g] : r) {
+        id.append(k);
+        giacenzaReale.append(g);
+    }
+}
+
 bool ModelloInventario::Spuntata(int riga) const
 {
     return riga >= 0 && riga < m_spunte.size() && m_spunte[riga];

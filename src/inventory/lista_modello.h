@@ -99,6 +99,10 @@ public:
     const RigheInventario& righe() const { return m_righe; }
     /// First line whose key is `id`, -1 when none.
     int RigaDiChiave(qint64 id) const;
+    /// The highest key of the lines, 0 when there are none.
+    qint64 ChiaveMassima() const;
+    /// Keys and counted quantities of the lines whose key is above `chiave`, in key order.
+    void RigheOltre(qint64 chiave, QVector<qint32>& id, QVector<double>& giacenzaReale) const;
 
     /// Value sums of every line at purchase prices, in line order.
     void Somme(double& statistico, double& reale) const;

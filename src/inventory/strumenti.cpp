@@ -84,6 +84,9 @@ void FrmInventario::CostruisciStrumenti()
     lblAvanzamento = new QLabel(this);
     lblAvanzamento->setObjectName(QStringLiteral("lblAvanzamento"));
     statusBar()->addWidget(lblAvanzamento, 1);
+    lblAggiornamento = new QLabel(this);
+    lblAggiornamento->setObjectName(QStringLiteral("lblAggiornamento"));
+    statusBar()->addPermanentWidget(lblAggiornamento);
     statusBar()->setSizeGripEnabled(false);
 
     // Where "TOT MAG" stands, shown instead of it in a blind count.

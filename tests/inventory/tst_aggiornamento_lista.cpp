@@ -41,9 +41,26 @@ void ConChiave(DatabaseProva& db, qint64 chiave, double giacenza)
                              : insert);
 }
 
-IstantaneaLista Istantanea(const ModelloInventario& m)
+IstantaneaLista Istantanea(const ModelloInventario& m, bool completa = true)
 {
-    return {m.Generazione(), m.righe().id, m.righe().giacenzaReale};
+    IstantaneaLista l;
+    l.generazione = m.Generazione();
+    l.completa = completa;
+    l.ultima = m.ChiaveMassima();
+    if (completa) {
+        l.id = m.righe().id;
+        l.giacenzaReale = m.righe().giacenzaReale;
+    }
+    return l;
+}
+
+void Applica(ModelloInventario& m, const EsitoAggiornamento& e)
+{
+    QCOMPARE(e.stato, EsitoAggiornamento::Riuscito);
+    for (const TrattoLista& t : e.tratti) {
+        QVERIFY(m.IntattoDa(e.generazione, t.da, t.a));
+        m.SostituisciIntervallo(t.da, t.a, t.righe);
+    }
 }
 
 QStringList Testi(const ModelloInventario& m)
@@ -74,6 +91,8 @@ private Q_SLOTS:
     void confronto();
     void intervalli();
     void postazioneInFondo();
+    void nuoveChiavi_data() { MotoriProva(); }
+    void nuoveChiavi();
 };
 
 void TestAggiornamentoLista::confronto()
@@ -211,9 +230,11 @@ void TestAggiornamentoLista::postazioneInFondo()
 
     AggiornamentoLista a;
     int istantanee = 0, esiti = 0;
-    a.istantanea = [&] {
+    QList<bool> complete;
+    a.istantanea = [&](bool completa) {
         ++istantanee;
-        return Istantanea(m);
+        complete << completa;
+        return Istantanea(m, completa);
     };
     a.pronto = [&](const EsitoAggiornamento& e) {
         ++esiti;
@@ -232,6 +253,74 @@ void TestAggiornamentoLista::postazioneInFondo()
     QCOMPARE(esiti, 2);
     QCOMPARE(m.rowCount(), 1);
     QCOMPARE(m.Testo(0, ModelloInventario::ID), QStringLiteral("2"));
+    // the whole table first (no load told of), then within its period only the new keys
+    QCOMPARE(complete, (QList<bool>{true, false}));
+
+    // A list just read is not compared whole before a period is over; asked
+    // for, the next refresh is.
+    a.Caricata();
+    db.Riempi({}, {}, {Contato(3, 3)});
+    a.Richiedi();
+    QTRY_VERIFY(!a.Occupato());
+    a.CompletaSubito();
+    a.Richiedi();
+    QTRY_VERIFY(!a.Occupato());
+    QCOMPARE(complete, (QList<bool>{true, false, false, true}));
+    QCOMPARE(m.rowCount(), 2);
+    QVERIFY(a.Periodo() >= AggiornamentoLista::PeriodoMinimo);
+}
+
+void TestAggiornamentoLista::nuoveChiavi()
+{
+    // The refresh of the new keys reads only the rows above the list's last,
+    // whatever their number, as the list reads them; the whole comparison
+    // then finds what it leaves (totals changed, rows deleted), and the two
+    // together give the list a reload gives.
+    PiattaformaProva p;
+    DatabaseProva db(MotoreCorrente(), p.CartellaProgramma());
+    db.Riempi({}, {}, {Contato(1, 1), Contato(2, 2), Contato(3, 3)});
+    Connessione c;
+    c.Open(db.Stringa(), p.CartellaProgramma());
+    ModelloInventario m, atteso;
+    Carica(c, m);
+
+    EsitoAggiornamento e = RigheNuove(c, Istantanea(m, false));
+    QCOMPARE(e.stato, EsitoAggiornamento::Riuscito);
+    QVERIFY(!e.completa);
+    QVERIFY(e.tratti.isEmpty());
+
+    db.Riempi({}, {}, {Contato(4, 4), Contato(5, 5)});
+    db.Esegui(QStringLiteral("UPDATE InventarioReale SET GiacenzaReale = 7 WHERE IDInventarioReale = 2"));
+    db.Esegui(QStringLiteral("DELETE FROM InventarioReale WHERE IDInventarioReale = 1"));
+    e = RigheNuove(c, Istantanea(m, false));
+    QCOMPARE(e.tratti.size(), 1);
+    QCOMPARE(e.tratti[0].righe.size(), 2);
+    QCOMPARE(e.tratti[0].da, 4);
+    Applica(m, e);
+    QCOMPARE(m.rowCount(), 5);
+    QCOMPARE(m.Testo(4, ModelloInventario::Descrizione), QStringLiteral("Riga 5"));
+
+    Applica(m, ConfrontaLista(c, Istantanea(m)));
+    Carica(c, atteso);
+    QCOMPARE(Testi(m), Testi(atteso));
+
+    // the last rows deleted, one put in after them: the new key is read
+    db.Esegui(QStringLiteral("DELETE FROM InventarioReale WHERE IDInventarioReale >= 4"));
+    db.Riempi({}, {}, {Contato(6, 6)});
+    Applica(m, RigheNuove(c, Istantanea(m, false)));
+    Applica(m, ConfrontaLista(c, Istantanea(m)));
+    Carica(c, atteso);
+    QCOMPARE(Testi(m), Testi(atteso));
+    QCOMPARE(m.rowCount(), 3);
+
+    // An empty list reads every row; a row it cannot show is reported.
+    ModelloInventario vuoto;
+    Applica(vuoto, RigheNuove(c, Istantanea(vuoto, false)));
+    QCOMPARE(Testi(vuoto), Testi(atteso));
+    db.Riempi({}, {}, {Contato(7, 1, QVariant())});
+    QCOMPARE(RigheNuove(c, Istantanea(m, false)).stato, EsitoAggiornamento::ErroreDati);
+    Connessione chiusa;
+    QCOMPARE(RigheNuove(chiusa, Istantanea(m, false)).stato, EsitoAggiornamento::ErroreDatabase);
 }
 
 QTEST_MAIN(TestAggiornamentoLista)

@@ -4,6 +4,7 @@
 #include "core/connessione.h"
 #include "inventory/aggiornamento_lista.h"
 #include "inventory/conteggio.h"
+#include "inventory/lista_inventario.h"
 #include "support/database_prova.h"
 
 #include <QThread>
@@ -47,6 +48,8 @@ private Q_SLOTS:
     void postazioneOdbc();
     void listaDellAltraPostazione();
     void ricaricaCompleta();
+    void comeLaRicarica_data() { MotoriProva(); }
+    void comeLaRicarica();
 };
 
 void TestDuePostazioni::finestreAlterne()
@@ -199,6 +202,85 @@ void TestDuePostazioni::ricaricaCompleta()
     QCOMPARE(b.lista().Evidenziata(), 1);
     QVERIFY(!b.f().aggiornamento()->Occupato());
     QVERIFY(b.errori.isEmpty());
+}
+
+namespace {
+
+// Every cell of the list, and the totals, as the window shows them.
+QStringList Mostrato(FinestraProva& p)
+{
+    QStringList t;
+    const ModelloInventario& m = p.lista();
+    for (int r = 0; r < m.rowCount(); ++r) {
+        QStringList riga;
+        for (int c = 0; c < ModelloInventario::NumeroColonne; ++c)
+            riga << m.Testo(r, c);
+        t << riga.join(QLatin1Char('|'));
+    }
+    return t << p.Totali();
+}
+
+} // namespace
+
+void TestDuePostazioni::comeLaRicarica()
+{
+    // b's list, brought up to date by its refreshes (the new keys, then the
+    // whole table), is the list a reload shows, after every kind of change:
+    // its own counts, additions, deletions and undo, another station's new
+    // rows, additions and deletions, another program's changes.
+    FinestraProva a(Prodotti(), Eliminati());
+    FinestraProva b(a);
+    FinestraProva riferimento(a);
+    auto uguale = [&](const char* passo) {
+        auto fermo = [&] { return !b.f().aggiornamento()->Occupato(); };
+        for (bool completa : {false, true}) {
+            QTRY_VERIFY(fermo());
+            if (completa)
+                b.f().aggiornamento()->CompletaSubito();
+            b.f().RichiediAggiornamento();
+            QTRY_VERIFY(fermo());
+        }
+        riferimento.f().CaricaDati();
+        QCOMPARE(Mostrato(b), Mostrato(riferimento));
+        QVERIFY2(b.errori.isEmpty(), passo);
+    };
+    auto eliminaIn = [](FinestraProva& p, int riga) {
+        RispondiModali r({QMessageBox::Yes});
+        p.ScegliRiga(riga);
+        QTest::mouseClick(p.Widget<QPushButton>("CmdElimina"), Qt::LeftButton);
+    };
+
+    b.Conta(QStringLiteral("8000000000011"), QStringLiteral("3"));
+    uguale("conteggio");
+    a.Conta(QStringLiteral("8000000000028"), QStringLiteral("2"));
+    a.Conta(QStringLiteral("8005555555555"), QStringLiteral("1"));
+    uguale("righe nuove dell'altra postazione");
+    b.Conta(QStringLiteral("8000000000011"), QStringLiteral("1,5"));
+    uguale("aggiunta");
+    a.Conta(QStringLiteral("8000000000028"), QStringLiteral("4"));
+    uguale("aggiunta dell'altra postazione");
+    eliminaIn(a, 0);
+    uguale("riga eliminata dall'altra postazione");
+    a.Conta(QStringLiteral("8000000000011"), QStringLiteral("2"));   // a new row after the deleted one
+    b.Conta(QStringLiteral("8005555555555"), QStringLiteral("2"));
+    uguale("riga nuova e aggiunta");
+    eliminaIn(b, 0);
+    uguale("riga eliminata");
+    {
+        RispondiModali r({QMessageBox::Yes});
+        b.Tasto(Qt::Key_F4);
+    }
+    uguale("annullamento");
+    // another program: a total, a deletion, a row put in with a key below the last
+    DatabaseProva& db = *a.dati;
+    db.Esegui(QStringLiteral("UPDATE InventarioReale SET GiacenzaReale = GiacenzaReale + 0.5"));
+    uguale("altro programma: totali");
+    db.Esegui(QStringLiteral("DELETE FROM InventarioReale WHERE IDInventarioReale = (SELECT MAX(IDInventarioReale) "
+                             "FROM InventarioReale)"));
+    uguale("altro programma: l'ultima riga eliminata");
+    a.Conta(QStringLiteral("8000000000028"), QStringLiteral("1"));
+    uguale("dopo l'ultima riga eliminata");
+    QVERIFY(a.errori.isEmpty());
 }
 
 QTEST_MAIN(TestDuePostazioni)
