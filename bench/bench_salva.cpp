@@ -8,6 +8,13 @@
 // (counted by a relay on 127.0.0.1 between the program and the server).
 //
 //   bench_salva [counted rows, default 100000] [samples per path, default 60] [paths]
+//   bench_salva ritmo [counted rows, default 20000,100000,400000] [saves, default 12]
+//
+// ritmo: the program's CPU per save at an operator's pace (a save every
+// 1.5 s, first counts and additions in turn; all its threads, from
+// getrusage), then idle for 12 s, on lists of each size, on SQLite and the
+// TDS server (with the bytes per save through the relay); beside it the same
+// with the whole table compared after every save, as the refresh did before.
 //
 // paths, comma separated (default all): inserimento, aggiornamento, completa
 // (RicaricaCompleta=1), tds. One path alone is what callgrind wants:
@@ -18,6 +25,7 @@
 #include "core/piattaforma.h"
 #include "inventory/aggiornamento_lista.h"
 #include "inventory/frm_inventario.h"
+#include "inventory/lista_inventario.h"
 #include "inventory/lista_modello.h"
 #include "inventory/conteggio.h"
 #include "inventory/prodotto.h"
@@ -36,6 +44,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -46,6 +55,8 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/resource.h>
+#include <time.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -463,6 +474,177 @@ QList<ContatoProva> Contati(int righe)
     return l;
 }
 
+double CpuMs()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return (double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3
+            + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3);
+}
+
+// The event loop for `ms`, sleeping when it has nothing to do.
+void Attendi(qint64 ms)
+{
+    QEventLoop attesa;
+    QTimer::singleShot(int(std::max<qint64>(0, ms)), &attesa, &QEventLoop::quit);
+    attesa.exec();
+}
+
+// `righe` counted rows made on the server itself (a row doubled, keys as
+// product ids): the TDS server takes minutes for them one by one.
+void RiempiRaddoppiando(DatabaseProva& db, int righe)
+{
+    ContatoProva c;
+    c.descrizione = QStringLiteral("Prodotto di prova conf. da 6");
+    c.barcode = QStringLiteral("8000000000017");
+    c.prezzoPubblico = 3.5;
+    c.prezzoAcquisto = 1.75;
+    c.giacenzaReale = 2;
+    c.giacenzaStatistica = 5;
+    c.idTarvino = 1;
+    c.codice = QStringLiteral("C1");
+    db.Riempi({}, {}, {c});
+    const QString colonne = QStringLiteral(
+        "DescProdotto, Barcode, PrezzoPubblico, PrezzoAcquisto, IVA, IDCategoria, Categoria, UM, Modifica, "
+        "Modificato, GiacenzaReale, GiacenzaStatistica, DataModifica, IDProdottoTarvino, IDProdottoEliminato, CodInterno");
+    for (int n = 1; n < righe; n *= 2)
+        db.Esegui(QStringLiteral("INSERT INTO InventarioReale (%1) SELECT %1 FROM InventarioReale").arg(colonne));
+    db.Esegui(QStringLiteral("DELETE FROM InventarioReale WHERE IDInventarioReale > %1").arg(righe));
+    db.Esegui(QStringLiteral("UPDATE InventarioReale SET IDProdottoTarvino = IDInventarioReale, "
+                             "GiacenzaReale = IDInventarioReale % 13"));
+}
+
+struct Ritmo {
+    double cpu = 0;          // ms per save
+    double inattivo = 0;     // % of one core
+    double byte = -1;        // per save, all connections
+    qint64 periodo = 0, durata = 0;
+};
+
+double CpuThreadMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// `ogniVolta`: the whole table compared after every save, as before;
+// `altra`: another station (a connection of its own, its CPU left out) saves
+// a count between two of the window's.
+Ritmo MisuraRitmo(const QString& stringa, const QString& cartella, int righe, int salvataggi, bool ogniVolta,
+                  bool altra, Relay* relay, qint64& prossimo)
+{
+    constexpr qint64 Passo = 1500;
+    Ritmo r;
+    PiattaformaBanco piattaforma(cartella);
+    Modulo modulo(piattaforma);
+    modulo.SuErrore = [](const RapportoErrore& e) {
+        std::fprintf(stderr, "errore: %s\n", qPrintable(e.descrizione));
+        std::exit(1);
+    };
+    modulo.ScriviParametro(QStringLiteral("StrConnPrincipale"), stringa);
+    modulo.ScriviParametro(QStringLiteral("RicaricaCompleta"), QStringLiteral("0"));
+    FrmInventario f(modulo);
+    f.show();
+    f.Form_Load();
+    Attendi(1500);
+    // two saves that warm the caches, then the measured ones
+    for (int i = 0; i < 2; ++i) {
+        SalvaNellaFinestra(f, prossimo++);
+        Attendi(Passo);
+    }
+    std::unique_ptr<Connessione> altraPostazione;
+    if (altra) {
+        altraPostazione = std::make_unique<Connessione>();
+        altraPostazione->Open(stringa, cartella);
+    }
+    double cpuAltra = 0;
+    const double cpu0 = CpuMs();
+    const long long b0 = relay ? relay->Totale() : 0;
+    for (int i = 0; i < salvataggi; ++i) {
+        QElapsedTimer c;
+        c.start();
+        if (ogniVolta)
+            f.aggiornamento()->CompletaSubito();
+        SalvaNellaFinestra(f, i % 2 ? prossimo++ : 1 + (qint64(i) * 7919) % righe);
+        if (altraPostazione) {
+            Attendi(Passo / 2 - c.elapsed());
+            const double a0 = CpuThreadMs();
+            RegistraConteggio(*altraPostazione, DiProdotto(1 + (qint64(i) * 104729) % righe, 1));
+            cpuAltra += CpuThreadMs() - a0;
+        }
+        Attendi(Passo - c.elapsed());
+    }
+    while (f.aggiornamento()->Occupato())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    r.cpu = (CpuMs() - cpu0 - cpuAltra) / salvataggi;
+    if (relay)
+        r.byte = double(relay->Totale() - b0) / salvataggi;
+    r.periodo = f.aggiornamento()->Periodo();
+    r.durata = f.aggiornamento()->DurataCompleta();
+    if (!ogniVolta && !altra) {
+        const double i0 = CpuMs();
+        QElapsedTimer c;
+        c.start();
+        Attendi(12000);
+        r.inattivo = 100 * (CpuMs() - i0) / double(c.elapsed());
+    }
+    const int attese = f.inventario()->rowCount();
+    RigheInventario tabella;
+    ListaInventario::Leggi(modulo.ConnPrincipale, tabella);
+    if (attese != tabella.size()) {
+        std::fprintf(stderr, "la lista ha %d righe, la tabella %lld\n", attese, static_cast<long long>(tabella.size()));
+        std::exit(1);
+    }
+    return r;
+}
+
+int Ritmi(const QStringList& dimensioni, int salvataggi)
+{
+    std::printf("CPU del programma per salvataggio a ritmo d'operatore (uno ogni 1,5 s), %d salvataggi\n", salvataggi);
+    for (const bool tds : {false, true}) {
+        if (tds && StringaTds().isEmpty()) {
+            std::printf("TDS server: CONTAMERCE_TDS non impostata, saltato\n");
+            continue;
+        }
+        std::printf("%s\n", tds ? "TDS server" : "SQLite");
+        for (const QString& d : dimensioni) {
+            const int righe = d.toInt();
+            QTemporaryDir cartella;
+            DatabaseProva db(tds ? Motore::Tds : Motore::Sqlite, cartella.path(), QStringLiteral("ritmo.db"));
+            RiempiRaddoppiando(db, righe);
+            std::unique_ptr<Relay> relay;
+            QString stringa = db.Stringa();
+            if (tds) {
+                const QRegularExpression porta(QStringLiteral("Port=(\\d+)"), QRegularExpression::CaseInsensitiveOption);
+                stringa = db.StringaOdbc();
+                const auto m = porta.match(stringa);
+                relay = std::make_unique<Relay>(m.hasMatch() ? m.captured(1).toInt() : 1433);
+                if (m.hasMatch())
+                    stringa.replace(m.capturedStart(1), m.capturedLength(1), QString::number(relay->Porta()));
+                else
+                    stringa += QStringLiteral(";Port=%1").arg(relay->Porta());
+            }
+            qint64 prossimo = 10 * qint64(righe) + 1;
+            const Ritmo ora = MisuraRitmo(stringa, cartella.path(), righe, salvataggi, false, false, relay.get(), prossimo);
+            const Ritmo conAltra =
+                MisuraRitmo(stringa, cartella.path(), righe, salvataggi, false, true, relay.get(), prossimo);
+            const Ritmo prima = MisuraRitmo(stringa, cartella.path(), righe, std::max(4, salvataggi / 2), true, false,
+                                            relay.get(), prossimo);
+            std::printf("  %7d righe: CPU a salvataggio %6.2f ms, con un'altra postazione che salva %6.2f ms "
+                        "(confronto completo a ogni salvataggio, com'era: %6.2f ms); inattivo %.2f %% di un core; "
+                        "confronto completo ogni %.1f s (%lld ms)",
+                        righe, ora.cpu, conAltra.cpu, prima.cpu, ora.inattivo, double(conAltra.periodo) / 1e3,
+                        static_cast<long long>(conAltra.durata));
+            if (tds)
+                std::printf("; byte a salvataggio %.0f, %.0f (%.0f)", ora.byte, conAltra.byte, prima.byte);
+            std::printf("\n");
+            std::fflush(stdout);
+        }
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -470,6 +652,9 @@ int main(int argc, char* argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    if (argc > 1 && std::strcmp(argv[1], "ritmo") == 0)
+        return Ritmi(QString::fromLocal8Bit(argc > 2 ? argv[2] : "20000,100000,400000").split(QLatin1Char(',')),
+                     argc > 3 ? std::atoi(argv[3]) : 12);
     const int righe = argc > 1 ? std::atoi(argv[1]) : 100000;
     const int campioni = argc > 2 ? std::atoi(argv[2]) : 60;
     const QStringList percorsi = (argc > 3 ? QString::fromLocal8Bit(argv[3])

@@ -295,7 +295,10 @@ void AggiornamentoLista::Avvia()
 {
     m_inCorso = true;
     m_inAttesa = false;
-    const bool completa = !m_daCompleta.isValid() || m_daCompleta.elapsed() >= Periodo();
+    const bool forzata = !m_daCompleta.isValid();
+    bool completa = forzata || m_daCompleta.elapsed() >= Periodo();
+    if (completa && scrittoAltrove)
+        completa = scrittoAltrove() || forzata;   // asked even when forced: it notes the moment
     if (completa)
         m_daCompleta.start();
     IstantaneaLista lista = istantanea ? istantanea(completa) : IstantaneaLista();

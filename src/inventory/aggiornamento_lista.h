@@ -76,6 +76,10 @@ public:
 
     /// The snapshot, whole or (false) for the new keys only.
     std::function<IstantaneaLista(bool completa)> istantanea;
+    /// False when nothing but this window can have written the table since
+    /// it was last asked: the whole comparison, due, is then left out. None:
+    /// always true.
+    std::function<bool()> scrittoAltrove;
     std::function<void(const EsitoAggiornamento&)> pronto;
 
     /// The database of the refreshes: a connection string and its folder.
@@ -93,6 +97,8 @@ public:
     void CompletaSubito();
     /// Ms between comparisons of the whole table, as of the last one.
     qint64 Periodo() const;
+    /// Ms the last comparison of the whole table took.
+    qint64 DurataCompleta() const { return m_durataCompleta; }
 
 Q_SIGNALS:
     /// After `pronto` has run for a refresh.

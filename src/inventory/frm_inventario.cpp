@@ -261,6 +261,11 @@ void FrmInventario::CostruisciFinestra()
         return l;
     };
     m_aggiornamento->pronto = [this](const EsitoAggiornamento& e) { ApplicaAggiornamento(e); };
+    m_aggiornamento->scrittoAltrove = [this] {
+        const qint64 prima = m_versioneDati;
+        m_versioneDati = VersioneDati();
+        return prima < 0 || m_versioneDati < 0 || m_versioneDati != prima;
+    };
     m_letturaAvanzamento = new LetturaAvanzamento(this);
     m_letturaAvanzamento->pronto = [this](const EsitoAvanzamento& e) { ApplicaAvanzamento(e); };
     m_preparaSalto = new QTimer(this);

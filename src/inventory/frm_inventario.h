@@ -316,6 +316,10 @@ private:
     // read the keys above it. Never this window's own saves: another
     // station's rows below such a key may not have been read yet.
     qint64 m_chiaveLetta = 0;
+    qint64 m_versioneDati = -1;   // VersioneDati when the list was last read or compared whole
+    /// SQLite's count of the commits of other connections (PRAGMA data_version)
+    /// on the main connection, -1 where there is none (SQL Server) or on failure.
+    qint64 VersioneDati();
     QTimer* m_inattivita = nullptr;    // refresh of the list while nobody saves
     QTimer* m_preparaSalto = nullptr;  // see PreparaSalto
     /// While the operator types the quantity of a product counted already,

@@ -2,6 +2,7 @@
 
 #include "core/modulo.h"
 #include "core/numeri.h"
+#include "core/recordset.h"
 #include "inventory/aggiornamento_lista.h"
 #include "inventory/conteggio.h"
 #include "inventory/lista_inventario.h"
@@ -71,6 +72,7 @@ void FrmInventario::CaricaDati()
 
     RigheInventario righe;
     ListaInventario::Totali t;
+    m_versioneDati = VersioneDati();   // before the read: a commit during it shows later
     try {
         t = ListaInventario::Leggi(m_modulo.ConnPrincipale, righe);
     } catch (const Errore& e) {
@@ -127,6 +129,22 @@ void FrmInventario::PreparaAggiornamento()
     m_aggiornamento->Imposta(m_modulo.StringaConnessione.trimmed(),
                              m_modulo.piattaforma().CartellaProgramma());
     m_aggiornamento->Prepara(!m_ricaricaCompleta);
+}
+
+qint64 FrmInventario::VersioneDati()
+{
+    // Another station on an SQLite file is another connection: a count kept on
+    // one station never needs its list compared whole with the table.
+    Connessione& c = m_modulo.ConnPrincipale;
+    if (c.State() != StatoConnessione::Aperta || c.dialetto().tipo() != Dialetto::Tipo::Sqlite)
+        return -1;
+    qint64 v = -1;
+    try {
+        LeggiRighe(c, QStringLiteral("PRAGMA data_version"), {}, [&](const RigaLetta& r) { v = r.Intero(0); });
+    } catch (const Errore&) {
+        return -1;
+    }
+    return v;
 }
 
 void FrmInventario::InizioConfrontoCompleto()
@@ -193,8 +211,11 @@ void FrmInventario::ApplicaAggiornamento(const EsitoAggiornamento& e)
     }
     // Another comparison of the new keys; a range of the whole table left out
     // here waits for its next comparison.
-    if (ancora)
+    if (ancora) {
+        if (e.completa)
+            m_versioneDati = -1;
         RichiediAggiornamento();
+    }
 }
 
 void FrmInventario::RiprovaAggiornamento()

@@ -258,6 +258,7 @@ bool FrmInventario::SalvaRiga()
             box.exec();
         }
     } catch (const Errore& e) {
+        m_versioneDati = -1;   // what was stored may not be in the list: the next whole comparison runs
         m_modulo.Segnala(e, linea, Etichetta);
     }
     return true;
