@@ -6,6 +6,8 @@
 #include "core/file_testo.h"
 #include "core/modulo.h"
 #include "core/numeri.h"
+#include "core/puntatore_occupato.h"
+#include "inventory/filo_connessione.h"
 #include "inventory/listato.h"
 #include "inventory/lista_modello.h"
 
@@ -15,7 +17,11 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProgressDialog>
+#include <QEventLoop>
 #include <QScopedValueRollback>
+#include <QTimer>
+
+#include <optional>
 
 // The listing file: every counted row as a fixed-width line.
 
@@ -28,6 +34,63 @@ void AggiungiRiga(FileCompleto& file, const QString& riga)
 }
 
 } // namespace
+
+void FrmInventario::FuoriDallaFinestra(const QString& testo, int stima,
+                                       const std::function<void(Connessione&, std::atomic<int>&)>& lavoro)
+{
+    // A connection of its own, opened once: on SQLite a file open, on SQL
+    // Server a login the first export pays.
+    if (!m_filoEsportazioni)
+        m_filoEsportazioni = std::make_unique<FiloConnessione>(QStringLiteral("Esportazioni"));
+    FiloConnessione& filo = *m_filoEsportazioni;
+    const Connessione& principale = m_modulo.ConnPrincipale;
+    std::atomic<int> fatte{0};
+    std::optional<Errore> errore;
+    bool finito = false;
+    QEventLoop attesa;
+    filo.Esegui([&, stringa = principale.StringaAperta(), cartella = principale.CartellaAperta()] {
+        try {
+            lavoro(filo.Apri(stringa, cartella), fatte);
+        } catch (const Errore& e) {
+            errore = e;
+            filo.Chiudi();   // opened again by the next export
+        }
+        // the loop below runs until this arrives: the locals outlive the work
+        QMetaObject::invokeMethod(
+            &attesa,
+            [&] {
+                finito = true;
+                attesa.quit();
+            },
+            Qt::QueuedConnection);
+    });
+    // The window paints meanwhile; keys wait for the end (Lavoro), clicks on
+    // it are dropped (FiltroApplicazione) until the window modal progress shows.
+    const Lavoro inCorso(*this);
+    const QScopedValueRollback esportazione(m_esportazioneInCorso, true);
+    const PuntatoreOccupato occupato;
+    QProgressDialog progresso(testo, QString(), 0, stima, this);
+    progresso.setWindowTitle(QStringLiteral("Contamerce"));
+    progresso.setWindowModality(Qt::WindowModal);
+    progresso.setMinimumDuration(400);
+    progresso.setAutoClose(false);
+    progresso.setAutoReset(false);
+    QTimer passo;
+    passo.setInterval(100);
+    QObject::connect(&passo, &QTimer::timeout, &progresso, [&] {
+        if (stima > 0)
+            progresso.setValue(std::min(fatte.load(std::memory_order_relaxed), progresso.maximum()));
+        else
+            progresso.setValue(0);
+    });
+    passo.start();
+    if (!finito)
+        attesa.exec();
+    passo.stop();
+    progresso.close();
+    if (errore)
+        throw *errore;
+}
 
 void FrmInventario::MnuFileInvTab_Click()
 {
@@ -69,26 +132,14 @@ void FrmInventario::CreaFileInventarioTab()
         }
 
         linea = 5;
-        const int stima = qMax(1, m_inventario->rowCount());
-        QProgressDialog progresso(QStringLiteral("Creazione del file inventario..."), QString(), 0, stima, this);
-        progresso.setWindowTitle(QStringLiteral("Contamerce"));
-        progresso.setWindowModality(Qt::WindowModal);
-        progresso.setMinimumDuration(400);
-        progresso.setAutoClose(false);
-        progresso.setAutoReset(false);
-
-        int scritte = 0;
-        LeggiRigheListato(m_modulo.ConnPrincipale, [&](const QByteArray& riga) {
-            file.Scrivi(riga);
-            // the window modal progress keeps the window painting, and
-            // no other handler can start a statement meanwhile
-            if (++scritte % 500 == 0) {
-                if (scritte > progresso.maximum())
-                    progresso.setMaximum(scritte);
-                progresso.setValue(scritte);
-            }
-        });
-        progresso.close();
+        // read, formatted and written off this thread
+        FuoriDallaFinestra(QStringLiteral("Creazione del file inventario..."), qMax(1, m_inventario->rowCount()),
+                           [&file](Connessione& conn, std::atomic<int>& fatte) {
+                               LeggiRigheListato(conn, [&](const QByteArray& riga) {
+                                   file.Scrivi(riga);
+                                   fatte.fetch_add(1, std::memory_order_relaxed);
+                               });
+                           });
 
         linea = 7;
         AggiungiRiga(file, QString());

@@ -3,6 +3,7 @@
 #include "core/connessione.h"
 #include "inventory/annulla.h"
 #include "inventory/disegni_copiati.h"
+#include "inventory/filo_connessione.h"
 #include "inventory/filtro_lista.h"
 #include "inventory/giornale.h"
 #include "inventory/lettura_avanzamento.h"
@@ -573,6 +574,12 @@ bool FrmInventario::FiltroApplicazione(QObject* oggetto, QEvent* evento)
         m_inattivita->start();
     if ((evento->type() == QEvent::KeyPress || evento->type() == QEvent::KeyRelease)
         && oggetto->isWidgetType() && TrattieniTasto(oggetto, evento))
+        return true;
+    // an export runs in a loop of this window's events: no handler starts inside it
+    if (m_esportazioneInCorso
+        && (evento->type() == QEvent::MouseButtonPress || evento->type() == QEvent::MouseButtonDblClick
+            || evento->type() == QEvent::MouseButtonRelease)
+        && oggetto->isWidgetType() && static_cast<QWidget*>(oggetto)->window() == this)
         return true;
     if (evento->type() != QEvent::KeyRelease || !oggetto->isWidgetType())
         return false;

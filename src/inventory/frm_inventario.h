@@ -3,6 +3,8 @@
 #include <QMainWindow>
 #include <QRect>
 
+#include <atomic>
+#include <functional>
 #include <memory>
 #include <deque>
 
@@ -19,6 +21,8 @@ class Errore;
 class ModelloRisultati;
 class ModelloInventario;
 class AggiornamentoLista;
+class Connessione;
+class FiloConnessione;
 class LetturaAvanzamento;
 struct EsitoAvanzamento;
 struct EsitoAggiornamento;
@@ -269,6 +273,11 @@ private:
     // counted list
     void MostraTotali(double statistico, double reale);
     void ApplicaAggiornamento(const EsitoAggiornamento& e);
+    /// `lavoro` on the exports' own thread and connection while the window
+    /// paints behind a window modal progress (`fatte` of `stima`; 0: no
+    /// count); what it throws is thrown here.
+    void FuoriDallaFinestra(const QString& testo, int stima,
+                            const std::function<void(Connessione&, std::atomic<int>&)>& lavoro);
     void RiprovaAggiornamento();
     void InizioConfrontoCompleto();
     /// A handler is at work (a save, a disabled window, a modal box).
@@ -311,6 +320,7 @@ private:
     ModelloRisultati* m_risultati = nullptr;
     ModelloInventario* m_inventario = nullptr;
     AggiornamentoLista* m_aggiornamento = nullptr;
+    std::unique_ptr<FiloConnessione> m_filoEsportazioni;   // made at the first export
     std::shared_ptr<EsitoAggiornamento> m_aggiornamentoSospeso;   // waiting for a handler to end
     // The highest key read from the table (a load, a refresh): the refreshes
     // read the keys above it. Never this window's own saves: another

@@ -334,19 +334,15 @@ void FrmInventario::EsportaFoglio_Click()
             QStringLiteral("Inventario_") + Modulo::TestoData(adesso).remove(QLatin1Char('/'))
             + QLatin1Char('_') + Modulo::TestoOra(adesso).remove(QLatin1Char(':')) + QStringLiteral(".csv"));
         linea = 2;
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        RigheInventario righe;
-        QByteArray dati;
-        try {
-            ListaInventario::Leggi(m_modulo.ConnPrincipale, righe);
-            dati = EsportaCsv::Testo(righe);
-            linea = 3;
-            EsportaCsv::ScriviFile(percorso, dati);
-        } catch (...) {
-            QApplication::restoreOverrideCursor();
-            throw;
-        }
-        QApplication::restoreOverrideCursor();
+        // read, made and written off this thread
+        FuoriDallaFinestra(QStringLiteral("Creazione del file per foglio di calcolo..."), 0,
+                           [&](Connessione& conn, std::atomic<int>&) {
+                               RigheInventario righe;
+                               ListaInventario::Leggi(conn, righe);
+                               const QByteArray dati = EsportaCsv::Testo(righe);
+                               linea = 3;
+                               EsportaCsv::ScriviFile(percorso, dati);
+                           });
         linea = 4;
         QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Contamerce"),
                         QStringLiteral("OK File per foglio di calcolo Completato"), QMessageBox::Ok, this);

@@ -134,6 +134,8 @@ private Q_SLOTS:
     void discoPieno_data();
     void discoPieno();
     void fileTroppoGrande();
+    void finestraViva_data();
+    void finestraViva();
 };
 
 void TestEsporta::tabellaVuota_data() { MotoriProva(); }
@@ -340,6 +342,40 @@ void TestEsporta::fileTroppoGrande()
              qPrintable(b.errori[0].descrizione));
     QCOMPARE(AltriFile(b.piattaforma.CartellaProgramma()), file);
     QVERIFY(b.piattaforma.documentiAperti.isEmpty());
+}
+
+void TestEsporta::finestraViva_data()
+{
+    QTest::addColumn<QString>("azione");
+    QTest::addColumn<QString>("file");
+    for (Motore m : MotoriDisponibili()) {
+        QTest::newRow(qPrintable(QStringLiteral("tabulato") + NomeMotore(m))) << QStringLiteral("MnuFileInvTab") << NomeFile;
+        QTest::newRow(qPrintable(QStringLiteral("foglio di calcolo") + NomeMotore(m)))
+            << QStringLiteral("mnuEsportaFoglio") << QStringLiteral("Inventario_17122024_090503.csv");
+    }
+}
+
+// Both exports run off the window's thread: its events go on while the file
+// is made (a timer set before the menu item fires before the file is in
+// place), the window takes no input meanwhile, and the file is complete.
+void TestEsporta::finestraViva()
+{
+    QFETCH(QString, azione);
+    QFETCH(QString, file);
+    FinestraProva b(Prodotti(), {}, Contati(200));
+    RispondiModali r;
+    bool durante = false, occupata = false;
+    QTimer::singleShot(0, b.finestra.get(), [&] {
+        durante = !QFile::exists(b.piattaforma.Percorso(file));
+        occupata = b.f().LavoroInCorso();
+    });
+    b.Widget<QAction>(qPrintable(azione))->trigger();
+    QVERIFY(durante);
+    QVERIFY(occupata);
+    QCOMPARE(r.visti.size(), 1);
+    QVERIFY(b.piattaforma.Leggi(file).size() > 200 * 100);
+    QCOMPARE(b.piattaforma.documentiAperti, QStringList{b.piattaforma.Percorso(file)});
+    QVERIFY(b.errori.isEmpty());
 }
 
 QTEST_MAIN(TestEsporta)
