@@ -322,7 +322,7 @@ Conteggio DiProdotto(qint64 id, double quantita)
 // Waits until the list's refresh is over; its time from `c`.
 double AttendiAggiornamento(FrmInventario& f, const QElapsedTimer& c)
 {
-    while (f.aggiornamento()->Occupato())
+    while (f.ListaInAggiornamento())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     return Ms(c);
 }
@@ -514,7 +514,24 @@ void RiempiRaddoppiando(DatabaseProva& db, int righe)
                              "GiacenzaReale = IDInventarioReale % 13"));
 }
 
+// Rows of InventarioReale the TDS server has read (its PostgreSQL statistics,
+// which Babelfish shows through T-SQL), -1 where there are none.
+qint64 RigheLetteDalServer(Connessione& c)
+{
+    qint64 n = -1;
+    try {
+        LeggiRighe(c,
+                   QStringLiteral("SELECT CAST(SUM(seq_tup_read + COALESCE(idx_tup_fetch, 0)) AS BIGINT) FROM "
+                                  "pg_catalog.pg_stat_user_tables WHERE LOWER(CAST(relname AS VARCHAR(128))) = "
+                                  "'inventarioreale' AND LOWER(CAST(schemaname AS VARCHAR(128))) = LOWER(DB_NAME()) + '_dbo'"),
+                   {}, [&](const RigaLetta& r) { n = r.IsNull(0) ? -1 : r.Intero(0); });
+    } catch (const Errore&) {
+    }
+    return n;
+}
+
 struct Ritmo {
+    double righeServer = -1;   // rows the server read per save
     double cpu = 0;          // ms per save
     double inattivo = 0;     // % of one core
     double byte = -1;        // per save, all connections
@@ -532,7 +549,7 @@ double CpuThreadMs()
 // `altra`: another station (a connection of its own, its CPU left out) saves
 // a count between two of the window's.
 Ritmo MisuraRitmo(const QString& stringa, const QString& cartella, int righe, int salvataggi, bool ogniVolta,
-                  bool altra, Relay* relay, qint64& prossimo)
+                  bool altra, Relay* relay, qint64& prossimo, Connessione* statistiche)
 {
     constexpr qint64 Passo = 1500;
     Ritmo r;
@@ -559,6 +576,10 @@ Ritmo MisuraRitmo(const QString& stringa, const QString& cartella, int righe, in
         altraPostazione->Open(stringa, cartella);
     }
     double cpuAltra = 0;
+    // the server's statistics come in a while after the statements
+    if (statistiche)
+        Attendi(1000);
+    const qint64 lette0 = statistiche ? RigheLetteDalServer(*statistiche) : -1;
     const double cpu0 = CpuMs();
     const long long b0 = relay ? relay->Totale() : 0;
     for (int i = 0; i < salvataggi; ++i) {
@@ -575,9 +596,15 @@ Ritmo MisuraRitmo(const QString& stringa, const QString& cartella, int righe, in
         }
         Attendi(Passo - c.elapsed());
     }
-    while (f.aggiornamento()->Occupato())
+    while (f.ListaInAggiornamento())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     r.cpu = (CpuMs() - cpu0 - cpuAltra) / salvataggi;
+    if (lette0 >= 0) {
+        Attendi(1000);
+        const qint64 lette = RigheLetteDalServer(*statistiche);
+        if (lette >= 0)
+            r.righeServer = double(lette - lette0) / salvataggi;
+    }
     if (relay)
         r.byte = double(relay->Totale() - b0) / salvataggi;
     r.periodo = f.aggiornamento()->Periodo();
@@ -626,18 +653,28 @@ int Ritmi(const QStringList& dimensioni, int salvataggi)
                     stringa += QStringLiteral(";Port=%1").arg(relay->Porta());
             }
             qint64 prossimo = 10 * qint64(righe) + 1;
-            const Ritmo ora = MisuraRitmo(stringa, cartella.path(), righe, salvataggi, false, false, relay.get(), prossimo);
-            const Ritmo conAltra =
-                MisuraRitmo(stringa, cartella.path(), righe, salvataggi, false, true, relay.get(), prossimo);
-            const Ritmo prima = MisuraRitmo(stringa, cartella.path(), righe, std::max(4, salvataggi / 2), true, false,
-                                            relay.get(), prossimo);
+            std::unique_ptr<Connessione> statistiche;
+            if (tds) {
+                statistiche = std::make_unique<Connessione>();
+                statistiche->Open(db.StringaOdbc(), cartella.path());
+            }
+            const auto misura = [&](bool ogniVolta, bool altra, int n) {
+                return MisuraRitmo(stringa, cartella.path(), righe, n, ogniVolta, altra, relay.get(), prossimo,
+                                   statistiche.get());
+            };
+            const Ritmo ora = misura(false, false, salvataggi);
+            const Ritmo conAltra = misura(false, true, salvataggi);
+            const Ritmo prima = misura(true, false, std::max(4, salvataggi / 2));
             std::printf("  %7d righe: CPU a salvataggio %6.2f ms, con un'altra postazione che salva %6.2f ms "
                         "(confronto completo a ogni salvataggio, com'era: %6.2f ms); inattivo %.2f %% di un core; "
                         "confronto completo ogni %.1f s (%lld ms)",
                         righe, ora.cpu, conAltra.cpu, prima.cpu, ora.inattivo, double(conAltra.periodo) / 1e3,
                         static_cast<long long>(conAltra.durata));
             if (tds)
-                std::printf("; byte a salvataggio %.0f, %.0f (%.0f)", ora.byte, conAltra.byte, prima.byte);
+                std::printf("; byte a salvataggio %.0f, %.0f (%.0f); righe lette dal server a salvataggio %.0f, %.0f "
+                            "(%.0f)",
+                            ora.byte, conAltra.byte, prima.byte, ora.righeServer, conAltra.righeServer,
+                            prima.righeServer);
             std::printf("\n");
             std::fflush(stdout);
         }

@@ -286,9 +286,18 @@ void AggiornamentoLista::CompletaSubito()
     m_daCompleta.invalidate();
 }
 
+qint64 AggiornamentoLista::DurataCompleta() const
+{
+    qint64 d = -1;
+    for (qint64 x : m_durate)
+        if (x > 0 && (d < 0 || x < d))
+            d = x;
+    return std::max<qint64>(d, 0);
+}
+
 qint64 AggiornamentoLista::Periodo() const
 {
-    return std::max(PeriodoMinimo, FattorePeriodo * m_durataCompleta);
+    return std::max(PeriodoMinimo, FattorePeriodo * DurataCompleta());
 }
 
 void AggiornamentoLista::Avvia()
@@ -327,8 +336,10 @@ void AggiornamentoLista::Concludi(const EsitoAggiornamento& e)
 {
     m_inCorso = false;
     if (e.completa) {
-        if (e.stato == EsitoAggiornamento::Riuscito)
-            m_durataCompleta = e.millisecondi;
+        if (e.stato == EsitoAggiornamento::Riuscito) {
+            m_durate[m_prossimaDurata] = std::max<qint64>(e.millisecondi, 1);
+            m_prossimaDurata = (m_prossimaDurata + 1) % m_durate.size();
+        }
         else if (e.stato == EsitoAggiornamento::ErroreDatabase)
             m_daCompleta.invalidate();   // due again at the next request
     }

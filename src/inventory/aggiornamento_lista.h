@@ -12,6 +12,7 @@
 #include <QString>
 #include <QVector>
 
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -97,8 +98,9 @@ public:
     void CompletaSubito();
     /// Ms between comparisons of the whole table, as of the last one.
     qint64 Periodo() const;
-    /// Ms the last comparison of the whole table took.
-    qint64 DurataCompleta() const { return m_durataCompleta; }
+    /// Ms a comparison of the whole table takes: the least of the last three
+    /// (a new connection's first statements pay for its warming on some servers).
+    qint64 DurataCompleta() const;
 
 Q_SIGNALS:
     /// After `pronto` has run for a refresh.
@@ -113,6 +115,7 @@ private:
     bool m_inCorso = false;
     bool m_inAttesa = false;
     QElapsedTimer m_daCompleta;     // since the last whole comparison started, or the list was read
-    qint64 m_durataCompleta = 0;    // ms of the last whole comparison
+    std::array<qint64, 3> m_durate{};   // ms of the last whole comparisons, 0 for none yet
+    size_t m_prossimaDurata = 0;
     FiloConnessione m_filo{QStringLiteral("AggiornamentoLista")};   // last: it ends first
 };

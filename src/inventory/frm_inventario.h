@@ -138,6 +138,8 @@ public:
     ModelloRisultati* risultati() const { return m_risultati; }
     ModelloInventario* inventario() const { return m_inventario; }
     AggiornamentoLista* aggiornamento() const { return m_aggiornamento; }
+    /// A refresh of the list is running, waiting, or its result waits for a handler to end.
+    bool ListaInAggiornamento() const;
     /// RicaricaCompleta=1 in term.ini: every save reloads the whole list.
     bool RicaricaCompleta() const { return m_ricaricaCompleta; }
 

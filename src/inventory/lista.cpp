@@ -218,6 +218,11 @@ void FrmInventario::ApplicaAggiornamento(const EsitoAggiornamento& e)
     }
 }
 
+bool FrmInventario::ListaInAggiornamento() const
+{
+    return m_aggiornamento->Occupato() || m_aggiornamentoSospeso;
+}
+
 void FrmInventario::RiprovaAggiornamento()
 {
     if (!m_aggiornamentoSospeso)

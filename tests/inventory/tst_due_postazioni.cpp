@@ -232,7 +232,7 @@ void TestDuePostazioni::comeLaRicarica()
     FinestraProva b(a);
     FinestraProva riferimento(a);
     auto uguale = [&](const char* passo) {
-        auto fermo = [&] { return !b.f().aggiornamento()->Occupato(); };
+        auto fermo = [&] { return !b.f().ListaInAggiornamento(); };
         for (bool completa : {false, true}) {
             QTRY_VERIFY(fermo());
             if (completa)
