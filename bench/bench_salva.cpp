@@ -532,9 +532,9 @@ qint64 RigheLetteDalServer(Connessione& c)
 
 struct Ritmo {
     double righeServer = -1;   // rows the server read per save
-    double cpu = 0;          // ms per save
-    double inattivo = 0;     // % of one core
-    double byte = -1;        // per save, all connections
+    double cpu = 0;            // ms per save
+    double inattivo = 0;       // % of one core
+    double byte = -1;          // per save, all connections
     qint64 periodo = 0, durata = 0;
 };
 

@@ -339,8 +339,7 @@ void AggiornamentoLista::Concludi(const EsitoAggiornamento& e)
         if (e.stato == EsitoAggiornamento::Riuscito) {
             m_durate[m_prossimaDurata] = std::max<qint64>(e.millisecondi, 1);
             m_prossimaDurata = (m_prossimaDurata + 1) % m_durate.size();
-        }
-        else if (e.stato == EsitoAggiornamento::ErroreDatabase)
+        } else if (e.stato == EsitoAggiornamento::ErroreDatabase)
             m_daCompleta.invalidate();   // due again at the next request
     }
     if (pronto)

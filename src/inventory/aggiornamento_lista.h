@@ -114,7 +114,7 @@ private:
     QString m_cartella;
     bool m_inCorso = false;
     bool m_inAttesa = false;
-    QElapsedTimer m_daCompleta;     // since the last whole comparison started, or the list was read
+    QElapsedTimer m_daCompleta;         // since the last whole comparison started, or the list was read
     std::array<qint64, 3> m_durate{};   // ms of the last whole comparisons, 0 for none yet
     size_t m_prossimaDurata = 0;
     FiloConnessione m_filo{QStringLiteral("AggiornamentoLista")};   // last: it ends first

@@ -322,7 +322,7 @@ private:
     ModelloRisultati* m_risultati = nullptr;
     ModelloInventario* m_inventario = nullptr;
     AggiornamentoLista* m_aggiornamento = nullptr;
-    std::unique_ptr<FiloConnessione> m_filoEsportazioni;   // made at the first export
+    std::unique_ptr<FiloConnessione> m_filoEsportazioni;          // made at the first export
     std::shared_ptr<EsitoAggiornamento> m_aggiornamentoSospeso;   // waiting for a handler to end
     // The highest key read from the table (a load, a refresh): the refreshes
     // read the keys above it. Never this window's own saves: another

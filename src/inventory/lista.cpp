@@ -169,7 +169,7 @@ void FrmInventario::ApplicaAggiornamento(const EsitoAggiornamento& e)
     if (e.completa)
         lblAggiornamento->setText(m_aggiornamento->Periodo() > AggiornamentoLista::PeriodoMinimo
                                       ? QStringLiteral("Elenco aggiornato alle ")
-                                            + m_modulo.piattaforma().Adesso().time().toString(QStringLiteral("HH:mm:ss"))
+                                          + m_modulo.piattaforma().Adesso().time().toString(QStringLiteral("HH:mm:ss"))
                                       : QString());
     if (e.tratti.isEmpty()) {
         m_chiaveLetta = std::max(m_chiaveLetta, e.chiaveLetta);

@@ -220,7 +220,7 @@ QStringList Mostrato(FinestraProva& p)
     return t << p.Totali();
 }
 
-} // namespace
+}   // namespace
 
 void TestDuePostazioni::comeLaRicarica()
 {
