@@ -18,6 +18,7 @@
 //   errore                 from then on an error shows the error dialog instead of failing
 //                          the run; its button ends the run as it ends the program
 //   foto FILE.png          saves the main window with whatever is open over it
+//   sposta FILE NUOVO      renames a file of CARTELLA (the database taken away and given back)
 // A step waits while the program is busy (busy pointer, window disabled). A
 // message box or dialog still up at the end, or an error, fails the run. A
 // document the program opens (the listing) is printed, not opened; the clock
@@ -31,6 +32,8 @@
 #include <QApplication>
 #include <QCursor>
 #include <QDialog>
+#include <QDir>
+#include <QFile>
 #include <QLibraryInfo>
 #include <QLineEdit>
 #include <QLocale>
@@ -261,6 +264,11 @@ private:
             Fallisci(QStringLiteral("nessun bottone"));
         } else if (azione == QLatin1String("errore")) {
             MostraErrori();
+        } else if (azione == QLatin1String("sposta")) {
+            // a file of the station's folder renamed: the database taken away, and given back
+            const QDir cartella(m_finestra.modulo().piattaforma().CartellaProgramma());
+            if (!QFile::rename(cartella.filePath(oggetto), cartella.filePath(testo)))
+                Fallisci(QStringLiteral("file non spostato"));
         } else if (azione == QLatin1String("attendi")) {
             QTest::qWait(resto.toInt());
         } else if (azione == QLatin1String("foto")) {
