@@ -4,7 +4,10 @@
 // packet), the logins and the bytes each way. The benchmarks connect through it
 // to say how many round trips a figure is made of; the tests have it cut the
 // link at a commit, before it reaches the server or right after, so that its
-// answer is lost.
+// answer is lost; with Registra(true) it also keeps each request as read: a
+// batch's text, an RPC's name (or procedure number) with its parameters, which
+// is what a server's plan cache sees; Congela(true) makes it a server that
+// stops answering.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -17,7 +20,9 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 class Staffetta {
@@ -102,6 +107,137 @@ public:
     /// Links cut so far.
     int Tagli() const { return m_tagli.load(); }
 
+    /// A server that stops answering: nothing goes either way until thawed
+    /// (what is sent waits in the sockets), the links stay up.
+    void Congela(bool si) { m_congelata = si; }
+
+    /// Keeps (or stops keeping) the requests from now on.
+    void Registra(bool si) { m_registra = si; }
+    /// The requests kept since the last call, in the order they came (UTF-8).
+    std::vector<std::string> Richieste()
+    {
+        const std::lock_guard<std::mutex> g(m_mutex);
+        return std::exchange(m_registro, {});
+    }
+
+    /// One TDS request message (its packets' bodies joined) in words: "BATCH text",
+    /// "RPC name|#id: parameter; parameter ..." (texts as sent, others by type).
+    static std::string Descrivi(unsigned char tipo, const std::vector<unsigned char>& m)
+    {
+        size_t p = 0;
+        const auto u16 = [&](size_t at) { return at + 1 < m.size() ? unsigned(m[at] | (m[at + 1] << 8)) : 0u; };
+        const auto u32 = [&](size_t at) {
+            return at + 3 < m.size() ? unsigned(m[at] | (m[at + 1] << 8) | (m[at + 2] << 16) | (unsigned(m[at + 3]) << 24))
+                                     : 0u;
+        };
+        const auto testo = [&](size_t at, size_t byte) {
+            std::string s;
+            for (size_t i = at; i + 1 < at + byte && i + 1 < m.size(); i += 2) {
+                const unsigned c = u16(i);
+                if (c < 0x80) {
+                    s += char(c);
+                } else if (c < 0x800) {
+                    s += char(0xC0 | (c >> 6));
+                    s += char(0x80 | (c & 0x3F));
+                } else {
+                    s += char(0xE0 | (c >> 12));
+                    s += char(0x80 | ((c >> 6) & 0x3F));
+                    s += char(0x80 | (c & 0x3F));
+                }
+            }
+            return s;
+        };
+        // ALL_HEADERS of TDS 7.2 and later: its own length first
+        if ((tipo == 0x01 || tipo == 0x03 || tipo == 0x0E) && m.size() >= 4 && u32(0) >= 4 && u32(0) < m.size())
+            p = u32(0);
+        if (tipo == 0x01)
+            return "BATCH " + testo(p, m.size() - p);
+        if (tipo == 0x0E) {   // transaction manager request
+            const unsigned r = u16(p);
+            return r == 5 ? "TM BEGIN" : r == 7 ? "TM COMMIT" : r == 8 ? "TM ROLLBACK" : "TM " + std::to_string(r);
+        }
+        if (tipo == 0x06)
+            return "ATTENTION";
+        if (tipo != 0x03)
+            return "TDS tipo " + std::to_string(int(tipo));
+        std::string r = "RPC ";
+        const unsigned n = u16(p);
+        p += 2;
+        if (n == 0xFFFF) {
+            const unsigned id = u16(p);
+            static const char* const nomi[] = {"",           "sp_cursor",     "sp_cursoropen",    "sp_cursorprepare",
+                                               "sp_cursorexecute", "sp_cursorprepexec", "sp_cursorunprepare",
+                                               "sp_cursorfetch", "sp_cursoroption", "sp_cursorclose",
+                                               "sp_executesql", "sp_prepare", "sp_execute", "sp_prepexec",
+                                               "sp_prepexecrpc", "sp_unprepare"};
+            r += id < 16 ? nomi[id] : "#" + std::to_string(id);
+            p += 2;
+        } else {
+            r += testo(p, n * 2u);
+            p += n * 2u;
+        }
+        p += 2;   // option flags
+        std::string sep = ": ";
+        while (p < m.size()) {
+            const size_t nome = m[p];
+            p += 1 + nome * 2 + 1;   // name, status
+            if (p >= m.size())
+                break;
+            const unsigned char t = m[p++];
+            std::string v;
+            if (t == 0xE7 || t == 0xEF || t == 0xA7 || t == 0xAF) {   // (N)VARCHAR, (N)CHAR
+                const unsigned massimo = u16(p);
+                p += 2 + 5;   // maximum length, collation
+                const bool largo = t == 0xE7 || t == 0xEF;
+                if (massimo == 0xFFFF) {   // (max): chunks after an 8-byte total
+                    p += 8;
+                    std::string s;
+                    for (unsigned k; p + 4 <= m.size() && (k = u32(p)) != 0; p += 4 + k)
+                        s += largo ? testo(p + 4, k) : std::string(m.begin() + long(p + 4), m.begin() + long(p + 4 + k));
+                    p += 4;
+                    v = std::string(largo ? "N'" : "'") + s + "' (max)";
+                } else {
+                    const unsigned k = u16(p);
+                    p += 2;
+                    const std::string s = k == 0xFFFF ? std::string("NULL")
+                        : largo ? testo(p, k) : std::string(m.begin() + long(p), m.begin() + long(std::min<size_t>(p + k, m.size())));
+                    if (k != 0xFFFF)
+                        p += k;
+                    v = std::string(largo ? "N'" : "'") + s + "'(" + std::to_string(largo ? massimo / 2 : massimo) + ")";
+                }
+            } else if (t == 0x63 || t == 0x23) {   // NTEXT, TEXT: maximum, collation, length, data
+                p += 4 + 5;
+                const unsigned k = u32(p);
+                p += 4;
+                v = k == 0xFFFFFFFFu ? std::string("NULL")
+                    : t == 0x63      ? "N'" + testo(p, k) + "'"
+                                     : "'" + std::string(m.begin() + long(p), m.begin() + long(std::min<size_t>(p + k, m.size()))) + "'";
+                if (k != 0xFFFFFFFFu)
+                    p += k;
+            } else if (t == 0x26 || t == 0x6D || t == 0x68 || t == 0x6E || t == 0x6F) {   // INTN FLTN BITN MONEYN DATETIMN
+                const unsigned k = m[p + 1];
+                p += 2 + k;
+                v = (t == 0x26 ? "int" : t == 0x6D ? "float" : t == 0x68 ? "bit" : t == 0x6E ? "money" : "datetime")
+                    + std::string(k ? "" : " NULL");
+            } else if (t == 0x6A || t == 0x6C) {   // DECIMALN, NUMERICN
+                p += 3;
+                const unsigned k = m[p];
+                p += 1 + k;
+                v = "decimal";
+            } else if (t == 0x28) {   // DATEN
+                const unsigned k = m[p];
+                p += 1 + k;
+                v = "date";
+            } else {
+                r += sep + "tipo " + std::to_string(int(t)) + "...";
+                break;
+            }
+            r += sep + v;
+            sep = "; ";
+        }
+        return r;
+    }
+
 private:
     struct Collegamento {
         int cliente = -1, server = -1;
@@ -111,6 +247,7 @@ private:
         int letti = 0; // header bytes read so far
         long restanti = 0; // body bytes of the packet still to come
         bool rispostaTagliata = false;   // the server's next bytes are dropped with the link
+        std::vector<unsigned char> messaggio;   // the request so far, when it is kept
     };
 
     /// A client packet that begins a transaction manager request to commit
@@ -180,28 +317,45 @@ private:
                 continue;
             }
             const long salta = std::min(k.restanti, n);
+            if (m_registra)
+                k.messaggio.insert(k.messaggio.end(), dati, dati + salta);
             k.restanti -= salta;
             dati += salta;
             n -= salta;
             if (k.restanti == 0)
-                k.letti = 0;
+                Fine(k);
         }
         if (k.letti == 8 && k.restanti == 0)
-            k.letti = 0;
+            Fine(k);
+    }
+
+    /// A packet read whole: the request it ends is kept.
+    void Fine(Collegamento& k)
+    {
+        k.letti = 0;
+        if (!(k.intestazione[1] & 0x01))
+            return;
+        if (m_registra && k.intestazione[0] != 0x10 && k.intestazione[0] != 0x12) {
+            std::string d = Descrivi(k.intestazione[0], k.messaggio);
+            const std::lock_guard<std::mutex> g(m_mutex);
+            m_registro.push_back(std::move(d));
+        }
+        k.messaggio.clear();
     }
 
     void Inoltra(Collegamento& k)
     {
         std::vector<unsigned char> buffer(65536);
-        pollfd fd[2] = {{k.cliente, POLLIN, 0}, {k.server, POLLIN, 0}};
         for (;;) {
+            const short leggi = m_congelata ? 0 : POLLIN;
+            pollfd fd[2] = {{k.cliente, leggi, 0}, {k.server, leggi, 0}};
             if (::poll(fd, 2, 200) < 0)
                 break;
             if (m_fine)
                 break;
             bool chiuso = false;
             for (int i = 0; i < 2; ++i) {
-                if (!(fd[i].revents & (POLLIN | POLLHUP | POLLERR)))
+                if (m_congelata || !(fd[i].revents & (POLLIN | POLLHUP | POLLERR)))
                     continue;
                 const ssize_t n = ::recv(fd[i].fd, buffer.data(), buffer.size(), 0);
                 if (n <= 0) {
@@ -261,4 +415,7 @@ private:
     std::atomic<long> m_richieste{0}, m_accessi{0}, m_inviati{0}, m_ricevuti{0};
     std::atomic<int> m_taglio{0}, m_tagli{0};
     std::atomic<bool> m_interrotta{false}, m_interrompiDopo{false};
+    std::atomic<bool> m_registra{false};
+    std::atomic<bool> m_congelata{false};
+    std::vector<std::string> m_registro;
 };

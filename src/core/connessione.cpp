@@ -1,6 +1,7 @@
 #include "core/connessione.h"
 
 #include "core/interruzione.h"
+#include "core/recordset.h"
 #include "core/messaggi.h"
 #include "core/sql_interno.h"
 #include "core/sqlite_like.h"
@@ -24,6 +25,15 @@
 namespace {
 QAtomicInt g_contatore;
 }
+
+// The values of the statement being run, bound through the ODBC API: QODBC
+// binds a text as VARCHAR of its own length when it takes the driver for one
+// without Unicode (FreeTDS), which fails for a character outside the server's
+// code page and gives each length a plan of its own.
+struct LegamiOdbc {
+    std::vector<QByteArray> dati;
+    std::vector<SQLLEN> indicatori;
+};
 
 // What the statements of the layer need to know of a connection's inside.
 struct ConnessioneInterna {
@@ -65,23 +75,89 @@ struct ConnessioneInterna {
         return morta == SQL_CD_TRUE;
     }
 
+    /// The first diagnostic of an ODBC handle: its SQLSTATE, native number and text.
+    static bool Diagnostica(SQLSMALLINT tipo, SQLHANDLE h, QString* stato, int* nativo, QString* testo)
+    {
+        SQLCHAR s[6] = {};
+        SQLINTEGER n = 0;
+        SQLCHAR t[1024] = {};
+        SQLSMALLINT lunghezza = 0;
+        if (!h || !SQL_SUCCEEDED(SQLGetDiagRec(tipo, h, 1, s, &n, t, sizeof t, &lunghezza)))
+            return false;
+        if (stato)
+            *stato = QString::fromLatin1(reinterpret_cast<const char*>(s), 5);
+        if (nativo)
+            *nativo = int(n);
+        if (testo)
+            *testo = QString::fromUtf8(reinterpret_cast<const char*>(t)).trimmed();
+        return true;
+    }
+
     /// The SQLSTATE of the first diagnostic of a failed ODBC statement.
     static QString StatoOdbc(Connessione& c, QSqlQuery& q)
     {
-        if (c.m_db.driverName() != QLatin1String("QODBC") || !q.result())
+        if (c.m_db.driverName() != QLatin1String("QODBC"))
             return {};
-        const QVariant h = q.result()->handle();
+        QString stato;
+        Diagnostica(SQL_HANDLE_STMT, static_cast<SQLHANDLE>(SqlInterno::HandleIstruzione(q)), &stato, nullptr,
+                    nullptr);
+        return stato;
+    }
+
+    /// The SQLSTATE of the last failure on the connection itself (a commit, a rollback).
+    static QString StatoConnessione(Connessione& c)
+    {
+        if (c.m_db.driverName() != QLatin1String("QODBC") || !c.m_db.driver())
+            return {};
+        const QVariant h = c.m_db.driver()->handle();
         if (!h.isValid() || !h.constData())
             return {};
-        SQLHANDLE st = *static_cast<const SQLHANDLE*>(h.constData());
-        SQLCHAR stato[6] = {};
-        SQLINTEGER nativo = 0;
-        SQLCHAR testo[8];
-        SQLSMALLINT lunghezza = 0;
-        if (!st || !SQL_SUCCEEDED(SQLGetDiagRec(SQL_HANDLE_STMT, st, 1, stato, &nativo, testo, sizeof testo,
-                                                &lunghezza)))
-            return {};
-        return QString::fromLatin1(reinterpret_cast<const char*>(stato), 5);
+        QString stato;
+        Diagnostica(SQL_HANDLE_DBC, *static_cast<const SQLHANDLE*>(h.constData()), &stato, nullptr, nullptr);
+        return stato;
+    }
+
+    static void Persa(Connessione& c)
+    {
+        const bool eraAperta = !c.m_persa;
+        c.m_persa = true;
+        if (eraAperta && c.SuCambioStato)
+            c.SuCambioStato(false);
+    }
+
+    static Errore Classifica(Connessione& c, int nativo, const QString& stato, QString testo,
+                             const QString& contesto)
+    {
+        const bool sqlite = c.m_dialetto.tipo() == Dialetto::Tipo::Sqlite;
+        const TipoErrore tipo = ClassificaErrore(nativo, stato, testo, sqlite);
+        // whatever the server did with it, the transaction may now only roll back
+        if (InTransazione(c))
+            c.m_transazioneRotta = true;
+        if (testo.isEmpty())
+            testo = QStringLiteral("Errore del database.");
+        testo = MessaggioItaliano(testo);
+        if (!contesto.isEmpty())
+            testo = contesto + QStringLiteral(": ") + testo;
+        testo = NascondiSegreti(testo, c.Segreti());
+        const QString persa = QStringLiteral("La connessione al database si è interrotta.");
+        switch (tipo) {
+        case TipoErrore::NessunaRisposta:
+            // FreeTDS may give the link up with the cancelled statement: the
+            // next action opens a new one, without a word (the server is there).
+            if (LineaMorta(c))
+                c.m_persa = true;
+            return Errore(NumeroErrore::TempoScaduto, testo, tipo);
+        case TipoErrore::Interrotta: return Errore(NumeroErrore::Interrotta, testo, tipo);
+        case TipoErrore::ConnessionePersa:
+            Persa(c);
+            return Errore(NumeroErrore::ConnessionePersa, persa, tipo);
+        default:
+            if (LineaMorta(c)) {
+                Persa(c);
+                return Errore(NumeroErrore::ConnessionePersa, persa, TipoErrore::ConnessionePersa);
+            }
+            return Errore(nativo != 0 ? nativo : NumeroErrore::Generico, testo, tipo);
+        }
     }
 
     [[noreturn]] static void Fallito(Connessione& c, QSqlQuery& q)
@@ -89,39 +165,29 @@ struct ConnessioneInterna {
         const QSqlError e = q.lastError();
         const QString stato = StatoOdbc(c, q);
         q.finish();
-        const QString nativo = e.nativeErrorCode().trimmed();
-        if (stato.startsWith(QLatin1String("HYT")) || stato.startsWith(QLatin1String("S1T"))
-            || (c.m_dialetto.tipo() == Dialetto::Tipo::Sqlite
-                && (nativo == QLatin1String("5") || nativo == QLatin1String("6")))) {
-            // FreeTDS may give the link up with the cancelled statement: the
-            // next action opens a new one, without a word (the server is there).
-            if (LineaMorta(c))
-                c.m_persa = true;
-            throw Errore(NumeroErrore::TempoScaduto, SqlInterno::DaSqlError(e, c.Segreti()).Descrizione());
-        }
-        if (stato.startsWith(QLatin1String("08")) || LineaMorta(c)) {
-            c.m_persa = true;
-            if (c.SuCambioStato)
-                c.SuCambioStato(false);
-            throw Errore(NumeroErrore::ConnessionePersa,
-                         QStringLiteral("La connessione al database si è interrotta."));
-        }
-        if (stato == QLatin1String("HY008") || stato == QLatin1String("S1008"))
-            throw Errore(NumeroErrore::Interrotta, SqlInterno::DaSqlError(e, c.Segreti()).Descrizione());
-        throw SqlInterno::DaSqlError(e, c.Segreti());
+        throw SqlInterno::DaSqlError(c, e, stato);
+    }
+
+    static bool Rotta(const Connessione& c) { return c.m_transazioneRotta && InTransazione(c); }
+
+    static LegamiOdbc& Legami(Connessione& c)
+    {
+        if (!c.m_legami)
+            c.m_legami = std::make_unique<LegamiOdbc>();
+        return *c.m_legami;
     }
 };
 
 namespace SqlInterno {
 
-Errore DaSqlError(const QSqlError& e, const QStringList& segreti, const QString& contesto)
+Errore DaSqlError(Connessione& conn, const QSqlError& e, const QString& sqlstate, const QString& contesto)
 {
     // ODBC gives "native;native..." or an SQLSTATE: the first number found is the one.
-    double numero = NumeroErrore::Generico;
+    int numero = 0;
     const QString nativo = e.nativeErrorCode();
     for (const QString& parte : nativo.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
         bool ok = false;
-        const double n = parte.trimmed().toDouble(&ok);
+        const int n = parte.trimmed().toInt(&ok);
         if (ok && n != 0) {
             numero = n;
             break;
@@ -133,12 +199,25 @@ Errore DaSqlError(const QSqlError& e, const QStringList& segreti, const QString&
         testo = driver;
     else if (!driver.isEmpty() && !testo.contains(driver))
         testo = driver + QStringLiteral(": ") + testo;
-    if (testo.isEmpty())
-        testo = QStringLiteral("Errore del database.");
-    testo = MessaggioItaliano(testo);
-    if (!contesto.isEmpty())
-        testo = contesto + QStringLiteral(": ") + testo;
-    return Errore(numero, NascondiSegreti(testo, segreti));
+    return ConnessioneInterna::Classifica(conn, numero, sqlstate, testo, contesto);
+}
+
+QString StatoIstruzione(Connessione& conn, QSqlQuery& q)
+{
+    return ConnessioneInterna::StatoOdbc(conn, q);
+}
+
+Errore ErroreDriver(Connessione& conn, int nativo, const QString& sqlstate, const QString& testo)
+{
+    return ConnessioneInterna::Classifica(conn, nativo, sqlstate, testo, {});
+}
+
+Errore ErroreIstruzioneOdbc(Connessione& conn, void* hstmt)
+{
+    QString stato, testo;
+    int nativo = 0;
+    ConnessioneInterna::Diagnostica(SQL_HANDLE_STMT, static_cast<SQLHANDLE>(hstmt), &stato, &nativo, &testo);
+    return ConnessioneInterna::Classifica(conn, nativo, stato, testo, {});
 }
 
 void RichiediAperta(const Connessione& conn)
@@ -148,7 +227,147 @@ void RichiediAperta(const Connessione& conn)
     if (conn.State() != StatoConnessione::Aperta)
         throw Errore(NumeroErrore::Connessione,
                      QStringLiteral("Operazione non consentita: la connessione è chiusa."));
+    if (ConnessioneInterna::Rotta(conn))
+        throw Errore(NumeroErrore::Generico,
+                     QStringLiteral("La transazione non è più valida dopo un errore: nulla è stato salvato."),
+                     TipoErrore::TransazioneChiusa);
 }
+
+QVariant ValoreSemplice(const QVariant& v)
+{
+    if (v.metaType() == QMetaType::fromType<TestoColonna>())
+        return v.value<TestoColonna>().testo;
+    return v;
+}
+
+} // namespace SqlInterno
+
+
+namespace {
+
+bool LegaLargo(Connessione& conn, LegamiOdbc& l, SQLHSTMT st, const QVariantList& parametri)
+{
+    const size_t n = size_t(parametri.size());
+    l.dati.assign(n, QByteArray());
+    l.indicatori.assign(n, 0);
+    SQLFreeStmt(st, SQL_RESET_PARAMS);
+    for (size_t i = 0; i < n; ++i) {
+        const QVariant& v = parametri[qsizetype(i)];
+        QByteArray& b = l.dati[i];
+        SQLLEN& indicatore = l.indicatori[i];
+        SQLSMALLINT tipoC = SQL_C_WCHAR, tipoSql = SQL_WVARCHAR, decimali = 0;
+        SQLULEN colonna = 0;
+        bool testo = false;
+        QString t;
+        int larghezza = 0;
+        bool nullo = !v.isValid() || v.isNull();
+        const auto Copia = [&b](const auto& valore) {
+            b = QByteArray(reinterpret_cast<const char*>(&valore), sizeof valore);
+        };
+        switch (v.metaType().id()) {
+        case QMetaType::Bool:
+            tipoC = SQL_C_BIT;
+            tipoSql = SQL_BIT;
+            colonna = 1;
+            Copia(static_cast<unsigned char>(v.toBool() ? 1 : 0));
+            break;
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+        case QMetaType::Long:
+        case QMetaType::ULong:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+            tipoC = SQL_C_SBIGINT;
+            tipoSql = SQL_BIGINT;
+            colonna = 19;
+            Copia(static_cast<SQLBIGINT>(v.toLongLong()));
+            break;
+        case QMetaType::Double:
+        case QMetaType::Float:
+            tipoC = SQL_C_DOUBLE;
+            tipoSql = SQL_DOUBLE;
+            colonna = 15;
+            Copia(v.toDouble());
+            break;
+        case QMetaType::QDate: {
+            const QDate d = v.toDate();
+            SQL_DATE_STRUCT g{};
+            g.year = SQLSMALLINT(d.year());
+            g.month = SQLUSMALLINT(d.month());
+            g.day = SQLUSMALLINT(d.day());
+            tipoC = SQL_C_TYPE_DATE;
+            tipoSql = SQL_TYPE_DATE;
+            colonna = 10;
+            nullo = nullo || !d.isValid();
+            Copia(g);
+            break;
+        }
+        case QMetaType::QDateTime: {
+            const QDateTime d = v.toDateTime();
+            SQL_TIMESTAMP_STRUCT g{};
+            g.year = SQLSMALLINT(d.date().year());
+            g.month = SQLUSMALLINT(d.date().month());
+            g.day = SQLUSMALLINT(d.date().day());
+            g.hour = SQLUSMALLINT(d.time().hour());
+            g.minute = SQLUSMALLINT(d.time().minute());
+            g.second = SQLUSMALLINT(d.time().second());
+            g.fraction = SQLUINTEGER(d.time().msec()) * 1000000u;
+            tipoC = SQL_C_TYPE_TIMESTAMP;
+            tipoSql = SQL_TYPE_TIMESTAMP;
+            colonna = 23;
+            decimali = 3;
+            nullo = nullo || !d.isValid();
+            Copia(g);
+            break;
+        }
+        case QMetaType::QByteArray:
+            b = v.toByteArray();
+            tipoC = SQL_C_BINARY;
+            tipoSql = b.size() > 8000 ? SQL_LONGVARBINARY : SQL_VARBINARY;
+            colonna = SQLULEN(qMax<qsizetype>(1, b.size()));
+            indicatore = SQLLEN(b.size());
+            break;
+        default:
+            testo = true;
+            if (v.metaType() == QMetaType::fromType<TestoColonna>()) {
+                const TestoColonna c = v.value<TestoColonna>();
+                t = c.testo;
+                larghezza = c.larghezza;
+                nullo = t.isNull();
+            } else {
+                t = v.toString();
+            }
+        }
+        if (testo) {
+            // The column's width, the same for every value; a longer value
+            // (a pattern, a text the column would cut) goes as the widest.
+            const qsizetype caratteri = t.size();
+            qsizetype dichiarata = larghezza > 0 ? larghezza : 4000;
+            if (caratteri > dichiarata)
+                dichiarata = caratteri <= 4000 ? 4000 : 0;
+            tipoSql = dichiarata > 0 ? SQL_WVARCHAR : SQL_WLONGVARCHAR;
+            colonna = SQLULEN(dichiarata > 0 ? dichiarata : caratteri);
+            static_assert(sizeof(SQLWCHAR) == sizeof(char16_t));
+            b = QByteArray(reinterpret_cast<const char*>(t.utf16()), caratteri * 2);
+            indicatore = SQLLEN(b.size());
+        } else if (tipoC != SQL_C_BINARY) {
+            indicatore = SQLLEN(b.size());
+        }
+        if (nullo)
+            indicatore = SQL_NULL_DATA;
+        const SQLRETURN rc = SQLBindParameter(st, SQLUSMALLINT(i + 1), SQL_PARAM_INPUT, tipoC, tipoSql, colonna,
+                                              decimali, b.data(), SQLLEN(b.size()), &indicatore);
+        if (!SQL_SUCCEEDED(rc))
+            throw SqlInterno::ErroreIstruzioneOdbc(conn, st);
+    }
+    return true;
+}
+
+} // namespace
+
+namespace SqlInterno {
 
 void Prepara(Connessione& conn, QSqlQuery& q, const QString& sql, const QVariantList& parametri)
 {
@@ -157,13 +376,17 @@ void Prepara(Connessione& conn, QSqlQuery& q, const QString& sql, const QVariant
     q.setForwardOnly(true);
     if (!q.prepare(sql))
         ConnessioneInterna::Fallito(conn, q);
-    for (const QVariant& v : parametri)
-        q.addBindValue(v);
-    if (conn.CommandTimeout > 0 && conn.db().driverName() == QLatin1String("QODBC")) {
-        if (SQLHANDLE stmt = HandleIstruzione(q))
-            SQLSetStmtAttr(stmt, SQL_ATTR_QUERY_TIMEOUT,
-                           reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(conn.CommandTimeout)), 0);
+    SQLHANDLE stmt = conn.db().driverName() == QLatin1String("QODBC") ? HandleIstruzione(q) : nullptr;
+    if (stmt && conn.dialetto().tipo() == Dialetto::Tipo::SqlServer) {
+        // No value goes to QODBC, which then binds nothing over these.
+        LegaLargo(conn, ConnessioneInterna::Legami(conn), stmt, parametri);
+    } else {
+        for (const QVariant& v : parametri)
+            q.addBindValue(ValoreSemplice(v));
     }
+    if (stmt && conn.CommandTimeout > 0)
+        SQLSetStmtAttr(stmt, SQL_ATTR_QUERY_TIMEOUT,
+                       reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(conn.CommandTimeout)), 0);
 }
 
 void* HandleIstruzione(QSqlQuery& q)
@@ -206,7 +429,7 @@ void Apri(Connessione& conn, QSqlQuery& q, const QString& sql, const QVariantLis
         } catch (const Errore& e) {
             if (primaDiEseguire)
                 primaDiEseguire(nullptr);   // that statement is about to go
-            if (e.Numero() != NumeroErrore::ConnessionePersa || tentativo > 0
+            if (e.Tipo() != TipoErrore::ConnessionePersa || tentativo > 0
                 || ConnessioneInterna::InTransazione(conn))
                 throw;
         }
@@ -267,12 +490,22 @@ void Connessione::Open(const QString& stringa, const QString& cartella)
     }
     m_db.setConnectOptions(opzioni.join(QLatin1Char(';')));
 
+    m_dialetto = Dialetto(client.tipo);
     if (!m_db.open()) {
-        const Errore e = SqlInterno::DaSqlError(m_db.lastError(), m_segreti);
+        const Errore e = SqlInterno::DaSqlError(*this, m_db.lastError(), {});
         Close();
         throw e;
     }
-    m_dialetto = Dialetto(client.tipo);
+    if (client.tipo == Dialetto::Tipo::SqlServer && CommandTimeout > 0) {
+        // A lock held by another station ends a statement with the server's
+        // own 1222 a little before the command time-out: only a server that
+        // does not answer at all is left to the time-out. A batch of its own,
+        // for the session (inside sp_executesql it would last for that call).
+        QSqlQuery q(m_db);
+        q.setForwardOnly(true);   // else QODBC asks for a server cursor, which a SET cannot have
+        q.exec(QStringLiteral("SET LOCK_TIMEOUT %1").arg(qMax(1, CommandTimeout) * 1000 - 500));
+        q.finish();
+    }
     if (client.driver == QLatin1String("QSQLITE")) {
         m_sqliteCAPI = true;
         struct stat st {};
@@ -341,7 +574,8 @@ void Connessione::Close()
     m_persa = false;
     m_fileSqlite.clear();
     m_transazioni = 0;
-    m_larghezze.clear();
+    m_colonne.clear();
+    m_transazioneRotta = false;
     if (m_db.isValid())
         m_db.close();
     m_db = QSqlDatabase();
@@ -367,7 +601,7 @@ void Connessione::Subentra(Connessione& altra)
     m_fileSqlite = altra.m_fileSqlite;
     m_dispositivo = altra.m_dispositivo;
     m_inode = altra.m_inode;
-    m_larghezze = altra.m_larghezze;
+    m_colonne = altra.m_colonne;
     altra.m_db = QSqlDatabase();
     altra.Close();
 }
@@ -399,26 +633,69 @@ void Connessione::ScriviSulDisco()
                              .arg(QString::fromUtf8(sqlite3_errstr(rc))));
 }
 
+const QHash<QString, Connessione::Colonna>& Connessione::Colonne(const QString& tabella)
+{
+    const QString chiave = tabella.toLower();
+    const auto trovata = m_colonne.constFind(chiave);
+    if (trovata != m_colonne.constEnd())
+        return *trovata;
+    QHash<QString, Colonna> colonne;
+    if (m_dialetto.tipo() == Dialetto::Tipo::SqlServer) {
+        // The table of the user's own schema first, as the statements find it.
+        RecordSet rs(*this,
+                           QStringLiteral("SELECT COLUMN_NAME, DATA_TYPE, CHARACTER_MAXIMUM_LENGTH, NUMERIC_PRECISION, "
+                                          "NUMERIC_SCALE FROM INFORMATION_SCHEMA.COLUMNS WHERE TABLE_NAME = ? "
+                                          "ORDER BY CASE WHEN TABLE_SCHEMA = SCHEMA_NAME() THEN 0 ELSE 1 END, "
+                                          "TABLE_SCHEMA, ORDINAL_POSITION"),
+                           {QVariant::fromValue(TestoColonna{tabella, 128})});
+        for (RecordSet& r = rs; !r.Eof(); r.MoveNext()) {
+            const QString nome = r.Valore(0).toString().toLower();
+            if (colonne.contains(nome))
+                continue;   // the same name in another schema
+            Colonna c;
+            bool ok = false;
+            const int n = r.Valore(2).toInt(&ok);
+            c.larghezza = ok && n > 0 ? n : -1;
+            const QString tipo = r.Valore(1).toString().toLower();
+            if (tipo == QLatin1String("decimal") || tipo == QLatin1String("numeric"))
+                c.tipo = QStringLiteral("%1(%2,%3)").arg(tipo).arg(r.Valore(3).toInt()).arg(r.Valore(4).toInt());
+            else
+                c.tipo = tipo;
+            colonne.insert(nome, c);
+        }
+    }
+    return *m_colonne.insert(chiave, colonne);
+}
+
 int Connessione::LarghezzaColonna(const QString& tabella, const QString& colonna)
 {
     if (m_dialetto.tipo() != Dialetto::Tipo::SqlServer)
         return -1;
-    const QString chiave = tabella.toLower() + QLatin1Char('.') + colonna.toLower();
-    const auto trovata = m_larghezze.constFind(chiave);
-    if (trovata != m_larghezze.constEnd())
-        return *trovata;
-    // The table of the user's own schema first, as the statements find it.
-    const QVariant v = ExecuteScalare(
-        QStringLiteral("SELECT CHARACTER_MAXIMUM_LENGTH FROM INFORMATION_SCHEMA.COLUMNS "
-                       "WHERE TABLE_NAME = ? AND COLUMN_NAME = ? "
-                       "ORDER BY CASE WHEN TABLE_SCHEMA = SCHEMA_NAME() THEN 0 ELSE 1 END"),
-        {tabella, colonna});
-    bool ok = false;
-    int n = v.toInt(&ok);
-    if (!ok || n <= 0)
-        n = -1;
-    m_larghezze.insert(chiave, n);
-    return n;
+    return Colonne(tabella).value(colonna.toLower()).larghezza;
+}
+
+QVariant Connessione::Testo(const QString& testo, const QString& tabella, const QString& colonna)
+{
+    if (m_dialetto.tipo() != Dialetto::Tipo::SqlServer)
+        return testo;
+    return QVariant::fromValue(TestoColonna{testo, LarghezzaColonna(tabella, colonna)});
+}
+
+void Connessione::TestiDellaColonna(QVariantList& parametri, const QString& tabella, const QString& colonna)
+{
+    for (QVariant& p : parametri)
+        if (p.typeId() == QMetaType::QString)
+            p = Testo(p.toString(), tabella, colonna);
+}
+
+QString Connessione::ParametroDecimale(const QString& tabella, const QString& colonna)
+{
+    if (m_dialetto.tipo() != Dialetto::Tipo::SqlServer)
+        return QStringLiteral("?");
+    QString tipo = Colonne(tabella).value(colonna.toLower()).tipo;
+    if (!tipo.startsWith(QLatin1String("decimal(")) && !tipo.startsWith(QLatin1String("numeric(")))
+        tipo = QStringLiteral("decimal(18,3)");
+    return QStringLiteral("CAST(? AS %1)").arg(tipo);
 }
 
 void Connessione::Execute(const QString& sql, const QVariantList& parametri)
@@ -443,7 +720,7 @@ QVariant Connessione::ExecuteScalare(const QString& sql, const QVariantList& par
         QSqlQuery k(m_db);
         k.setForwardOnly(true);
         if (!k.exec(QStringLiteral("SELECT last_insert_rowid()")))
-            throw SqlInterno::DaSqlError(k.lastError(), m_segreti);
+            ConnessioneInterna::Fallito(*this, k);
         if (k.next())
             v = k.value(0);
         k.finish();
@@ -452,11 +729,16 @@ QVariant Connessione::ExecuteScalare(const QString& sql, const QVariantList& par
     // Read to the end so that the statement is complete before the next one.
     while (q.isSelect() && q.next()) {
     }
-    if (q.lastError().isValid() && q.lastError().type() != QSqlError::NoError) {
-        const QSqlError e = q.lastError();
-        q.finish();
-        throw SqlInterno::DaSqlError(e, m_segreti);
+    // "INSERT ...; SELECT SCOPE_IDENTITY()": the value comes after the insert's count
+    // (and a trigger's), as a result of its own.
+    while (!v.isValid() && q.nextResult()) {
+        if (q.isSelect() && q.next() && !q.isNull(0))
+            v = q.value(0);
+        while (q.isSelect() && q.next()) {
+        }
     }
+    if (q.lastError().isValid() && q.lastError().type() != QSqlError::NoError)
+        ConnessioneInterna::Fallito(*this, q);
     q.finish();
     return v;
 }
@@ -480,19 +762,20 @@ Transazione::Transazione(Connessione& conn) : m_conn(conn)
         if (!m_conn.db().transaction()) {
             // Nothing is written yet: a broken link is reopened and the transaction begun there.
             if (!ConnessioneInterna::LineaMorta(m_conn))
-                throw SqlInterno::DaSqlError(m_conn.db().lastError(), m_conn.Segreti());
-            m_conn.m_persa = true;
-            if (m_conn.SuCambioStato)
-                m_conn.SuCambioStato(false);
+                throw SqlInterno::DaSqlError(m_conn, m_conn.db().lastError(),
+                                             ConnessioneInterna::StatoConnessione(m_conn));
+            ConnessioneInterna::Persa(m_conn);
             m_conn.Riapri();
             if (!m_conn.db().transaction())
-                throw SqlInterno::DaSqlError(m_conn.db().lastError(), m_conn.Segreti());
+                throw SqlInterno::DaSqlError(m_conn, m_conn.db().lastError(),
+                                             ConnessioneInterna::StatoConnessione(m_conn));
         }
     } else {
         m_conn.Execute(m_conn.dialetto().InizioTransazione());
     }
     m_attiva = true;
     ++m_conn.m_transazioni;
+    m_conn.m_transazioneRotta = false;
 }
 
 Transazione::~Transazione()
@@ -504,29 +787,41 @@ Transazione::~Transazione()
     try {
         if (m_conn.State() != StatoConnessione::Aperta)
             return;
-        if (TransazioneOdbc(m_conn))
-            m_conn.db().rollback();
-        else
-            m_conn.Execute(QStringLiteral("ROLLBACK"));
+        bool annullata = true;
+        if (TransazioneOdbc(m_conn)) {
+            annullata = m_conn.db().rollback();
+        } else {
+            try {
+                m_conn.Execute(QStringLiteral("ROLLBACK"));
+            } catch (const Errore&) {
+                annullata = false;
+            }
+        }
+        // The server may have ended it already (3903), and the driver then
+        // stays in manual commit: the next transaction would begin nothing.
+        if (!annullata)
+            m_conn.Ripristina();
     } catch (const Errore&) {
-        // The error that brought us here is the one that counts.
+        // The error that brought us here is the one that counts; a connection
+        // that could not be reset is reopened by the next action.
     }
+    if (m_conn.m_transazioni == 0)
+        m_conn.m_transazioneRotta = false;
 }
 
 void Transazione::Commit()
 {
+    // a statement of it failed: the server may have rolled it back already
+    SqlInterno::RichiediAperta(m_conn);
     if (TransazioneOdbc(m_conn)) {
-        SqlInterno::RichiediAperta(m_conn);
         if (!m_conn.db().commit()) {
             const QSqlError e = m_conn.db().lastError();
             if (ConnessioneInterna::LineaMorta(m_conn)) {
-                m_conn.m_persa = true;
-                if (m_conn.SuCambioStato)
-                    m_conn.SuCambioStato(false);
+                ConnessioneInterna::Persa(m_conn);
                 throw Errore(NumeroErrore::ConnessionePersa,
                              QStringLiteral("La connessione al database si è interrotta."));
             }
-            throw SqlInterno::DaSqlError(e, m_conn.Segreti());
+            throw SqlInterno::DaSqlError(m_conn, e, ConnessioneInterna::StatoConnessione(m_conn));
         }
     } else {
         m_conn.Execute(QStringLiteral("COMMIT"));
@@ -534,6 +829,46 @@ void Transazione::Commit()
     m_attiva = false;
     if (m_conn.m_transazioni > 0)
         --m_conn.m_transazioni;
+    if (m_conn.m_transazioni == 0)
+        m_conn.m_transazioneRotta = false;
+}
+
+void Connessione::Ripristina()
+{
+    m_transazioni = 0;
+    m_transazioneRotta = false;
+    if (State() != StatoConnessione::Aperta)
+        return;
+    bool pulita = true;
+    if (TransazioneOdbc(*this)) {
+        // First whatever the server still holds, then autocommit: switching it
+        // on with a transaction open would commit that transaction.
+        QSqlQuery q(m_db);
+        q.setForwardOnly(true);
+        pulita = q.exec(QStringLiteral("IF @@TRANCOUNT > 0 ROLLBACK TRANSACTION"));
+        q.finish();
+        const QVariant h = m_db.driver() ? m_db.driver()->handle() : QVariant();
+        SQLHANDLE dbc = h.isValid() && h.constData() ? *static_cast<const SQLHANDLE*>(h.constData()) : nullptr;
+        pulita = pulita && dbc
+            && SQL_SUCCEEDED(SQLSetConnectAttr(dbc, SQL_ATTR_AUTOCOMMIT,
+                                               reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(SQL_AUTOCOMMIT_ON)),
+                                               SQL_IS_UINTEGER));
+    } else if (sqlite3* h = HandleSqlite()) {
+        if (!sqlite3_get_autocommit(h))
+            sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);
+        pulita = sqlite3_get_autocommit(h) != 0;
+    } else {
+        // SQLite through ODBC: "no transaction is active" is as good
+        QSqlQuery q(m_db);
+        q.setForwardOnly(true);
+        q.exec(QStringLiteral("ROLLBACK"));
+        q.finish();
+    }
+    if (pulita)
+        return;
+    // Closing the connection ends on the server whatever was left.
+    ConnessioneInterna::Persa(*this);
+    Riapri();
 }
 
 void Transazione::Blocca(const QString& risorsa)
@@ -557,18 +892,22 @@ void Transazione::Blocca(const QString& risorsa)
                            "SET @risorsa = LEFT(DB_NAME() + N'.' + ?, 255); "
                            "EXEC @esito = sp_getapplock @Resource = @risorsa, @LockMode = 'Exclusive', "
                            "@LockOwner = 'Transaction', @LockTimeout = ?; SELECT @esito"),
-            {risorsa + QLatin1String(variante), attesa});
+            {QVariant::fromValue(TestoColonna{risorsa + QLatin1String(variante), 255}), attesa});
         n = esito.toInt(&ok);
         if (ok && n >= 0)
             return;
         if (!ok || n != -999)
             break;
     }
-    if (ok && (n == -1 || n == -3))
-        throw Errore(NumeroErrore::TempoScaduto,
+    if (ok && n == -1)
+        throw Errore(NumeroErrore::BloccoScaduto,
                      QStringLiteral("Il database è occupato da un'altra postazione: riprovare tra qualche "
                                     "istante. [sp_getapplock: %1]")
                          .arg(n));
+    if (ok && n == -3)
+        throw Errore(1205, QStringLiteral("La richiesta di blocco è stata scelta come vittima di un deadlock "
+                                          "[sp_getapplock: -3]."),
+                     TipoErrore::Deadlock);
     throw Errore(NumeroErrore::Generico,
                  QStringLiteral("Il blocco del prodotto sul database non è riuscito (sp_getapplock: %1).")
                      .arg(ok ? QString::number(n) : QStringLiteral("nessuna risposta")));

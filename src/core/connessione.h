@@ -3,14 +3,27 @@
 #include "core/errore.h"
 
 #include <QHash>
+#include <QMetaType>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
 
 #include <functional>
+#include <memory>
 
 struct sqlite3;
+
+/// A text parameter bound with the width of the column it is written to or
+/// compared with: SQL Server then declares it nvarchar(larghezza) whatever the
+/// value's length, which gives the statement one plan. Text goes to SQL Server
+/// as Unicode (nvarchar) in any case, so that any character reaches an
+/// nvarchar column as written.
+struct TestoColonna {
+    QString testo;
+    int larghezza = 0;   // characters; 0 or less: nvarchar(4000)
+};
+Q_DECLARE_METATYPE(TestoColonna)
 
 /// Connection states, as the program tests them.
 namespace StatoConnessione {
@@ -60,9 +73,28 @@ public:
     void Subentra(Connessione& altra);
 
     /// Characters a text column holds, read from the server's catalogue once
-    /// per connection; -1 when the column has no limit (SQLite's TEXT,
+    /// per table and connection; -1 when the column has no limit (SQLite's TEXT,
     /// nvarchar(max)) or is not found.
     int LarghezzaColonna(const QString& tabella, const QString& colonna);
+    /// `testo` as the parameter for that column: with its width (TestoColonna)
+    /// on SQL Server, as it is elsewhere.
+    QVariant Testo(const QString& testo, const QString& tabella, const QString& colonna);
+    /// Every text of `parametri` as the parameter for that column (Testo).
+    void TestiDellaColonna(QVariantList& parametri, const QString& tabella, const QString& colonna);
+    /// "CAST(? AS <the column's type>)" for a number compared with or added to a
+    /// decimal column on SQL Server (decimal(18,3) unless the catalogue says
+    /// otherwise): a float parameter would turn the column into float, and a
+    /// value one unit off in the last place would not be equal. "?" elsewhere.
+    QString ParametroDecimale(const QString& tabella, const QString& colonna);
+
+    /// Leaves the connection usable after the server ended a transaction by
+    /// itself (a deadlock's victim, an error in a trigger, XACT_ABORT) or a
+    /// commit or rollback failed: nothing left open on the server, autocommit
+    /// on again (Qt's ODBC driver leaves it off when SQLEndTran fails). Reopens
+    /// the connection when that cannot be made sure of; throws Errore
+    /// (ConnessionePersa) when it cannot be reopened. Never throws for a
+    /// connection that was not open.
+    void Ripristina();
 
     /// SQLite: has the system write to disk what it still holds of the database
     /// file (a copy just put in place stays in memory for minutes), which the
@@ -90,7 +122,17 @@ private:
     // or put in its place while the program runs is noticed.
     QByteArray m_fileSqlite;
     quint64 m_dispositivo = 0, m_inode = 0;
-    QHash<QString, int> m_larghezze;
+    struct Colonna {
+        int larghezza = -1;
+        QString tipo;   // the SQL type as declared, e.g. "decimal(18,3)"
+    };
+    /// The columns of a table by lower-case name, read once per connection.
+    const QHash<QString, Colonna>& Colonne(const QString& tabella);
+    QHash<QString, QHash<QString, Colonna>> m_colonne;
+    // A statement failed inside the open transaction: only its rollback may
+    // follow, never a statement that the server would run on its own.
+    bool m_transazioneRotta = false;
+    std::unique_ptr<struct LegamiOdbc> m_legami;   // the values bound to the statement being run
     friend class Transazione;
     friend struct ConnessioneInterna;
 

@@ -25,14 +25,18 @@ QString Dialetto::BloccoLettura() const
 
 QString Dialetto::InizioTransazione() const { return QStringLiteral("BEGIN IMMEDIATE"); }
 
-QString Dialetto::OutputChiave(const QString& colonna) const
-{
-    return m_tipo == Tipo::SqlServer ? QStringLiteral(" OUTPUT INSERTED.") + colonna : QString();
-}
-
 QString Dialetto::CodaChiave(const QString& colonna) const
 {
-    return m_tipo == Tipo::SqlServer ? QString() : QStringLiteral(" RETURNING ") + colonna;
+    // In the same batch, so in the same scope: a trigger's own insert changes
+    // @@IDENTITY, never SCOPE_IDENTITY(). (OUTPUT without INTO is refused on a
+    // table with a trigger.)
+    return m_tipo == Tipo::SqlServer ? QStringLiteral("; SELECT CAST(SCOPE_IDENTITY() AS bigint)")
+                                     : QStringLiteral(" RETURNING ") + colonna;
+}
+
+QString Dialetto::OrdinePerChiave(const QString& colonna) const
+{
+    return m_tipo == Tipo::SqlServer ? QStringLiteral(" ORDER BY ") + colonna : QString();
 }
 
 namespace {
@@ -91,9 +95,12 @@ QString Dialetto::CondizioneLike(const QString& colonna, const QString& modello,
         // the LIKE a case-blind pattern match (Babelfish) reads the whole table.
         // An equality or a range in front, in the column's own collation, is
         // searched on the index by both; the LIKE stays the exact filter.
+        // Without a wildcard the equality is the whole condition: a LIKE on
+        // nvarchar counts the trailing blanks of a stored '8001234567897 ',
+        // which the equality (and a scanner) ignores.
         if (senzaJolly && fine > 0) {
-            parametri << modello << modello;
-            return QStringLiteral("(%1 = ? AND %2)").arg(colonna, like);
+            parametri << modello;
+            return colonna + QStringLiteral(" = ?");
         }
         // The upper end raises the prefix's last digit below 9 and drops what
         // follows: no collation joins a digit to a neighbour (as Czech "ch" or

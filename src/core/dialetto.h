@@ -19,11 +19,13 @@ public:
     /// Statement that opens an SQLite transaction that may write: "BEGIN IMMEDIATE"
     /// takes the write lock at once. SQL Server's goes through the ODBC driver (Transazione).
     QString InizioTransazione() const;
-    /// Between the column list and VALUES of an INSERT, to return the new key:
-    /// " OUTPUT INSERTED.<colonna>" on SQL Server, "" on SQLite.
-    QString OutputChiave(const QString& colonna) const;
-    /// After VALUES (...) of an INSERT: "" on SQL Server, " RETURNING <colonna>" on SQLite.
+    /// After VALUES (...) of an INSERT, to return the new key as its one value:
+    /// "; SELECT CAST(SCOPE_IDENTITY() AS bigint)" on SQL Server, " RETURNING <colonna>" on SQLite.
     QString CodaChiave(const QString& colonna) const;
+    /// Before the row limit of a SELECT TOP: " ORDER BY <colonna>" on SQL
+    /// Server, whose TOP without ORDER BY returns any rows; "" on SQLite, whose
+    /// scan (and the split scan that follows it) reads in rowid order.
+    QString OrdinePerChiave(const QString& colonna) const;
 
     /// A condition "colonna LIKE ?" that an index can serve: an equality or a range
     /// is put in front of the LIKE where the pattern allows, so that the index on

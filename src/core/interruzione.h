@@ -1,4 +1,6 @@
 #pragma once
+#include "core/errore.h"
+
 #include <QMutex>
 
 #include <atomic>
@@ -44,6 +46,3 @@ private:
     const Interruzione* m_padre;
 };
 
-namespace NumeroErrore {
-constexpr double Interrotta = 3712;   // the operation was cancelled
-}

@@ -73,7 +73,7 @@ void Modulo::Segnala(const Errore& e, short linea, const QString& etichetta)
         if (QWidget* w = QApplication::focusWidget())
             oggetto = w->objectName();
     }
-    if (e.Numero() == NumeroErrore::ConnessionePersa
+    if (e.Tipo() == TipoErrore::ConnessionePersa
         && qobject_cast<QApplication*>(QCoreApplication::instance())) {
         // Not an irreversible error: the next action reopens the connection.
         MessaggioNonConnesso(QApplication::activeWindow());

@@ -30,10 +30,10 @@ RecordSet::RecordSet(Connessione& conn, const QString& sql, const QVariantList& 
         m_righe.append(std::move(riga));
     }
     const QSqlError e = q.lastError();
+    if (e.type() != QSqlError::NoError)
+        throw SqlInterno::DaSqlError(conn, e, SqlInterno::StatoIstruzione(conn, q));
     // All rows are here: the statement is closed before the next one runs.
     q.finish();
-    if (e.type() != QSqlError::NoError)
-        throw SqlInterno::DaSqlError(e, conn.Segreti());
 }
 
 int RecordSet::Indice(const QString& nome) const
@@ -176,13 +176,14 @@ struct Istruzione {
     ~Istruzione() { sqlite3_finalize(st); }
 };
 
-Errore ErroreSqlite(sqlite3* db)
+Errore ErroreSqlite(Connessione& conn, sqlite3* db)
 {
-    return Errore(sqlite3_extended_errcode(db), QString::fromUtf8(sqlite3_errmsg(db)));
+    return SqlInterno::ErroreDriver(conn, sqlite3_extended_errcode(db), {}, QString::fromUtf8(sqlite3_errmsg(db)));
 }
 
-void Lega(sqlite3* db, sqlite3_stmt* st, int i, const QVariant& v)
+void Lega(Connessione& conn, sqlite3* db, sqlite3_stmt* st, int i, const QVariant& valore)
 {
+    const QVariant v = SqlInterno::ValoreSemplice(valore);
     int rc = SQLITE_OK;
     if (!v.isValid() || v.isNull()) {
         rc = sqlite3_bind_null(st, i);
@@ -220,7 +221,7 @@ void Lega(sqlite3* db, sqlite3_stmt* st, int i, const QVariant& v)
         }
     }
     if (rc != SQLITE_OK)
-        throw ErroreSqlite(db);
+        throw ErroreSqlite(conn, db);
 }
 
 /// A statement stopped by `interruzione` is said as such, whatever the driver reported.
@@ -275,11 +276,11 @@ void LeggiRighe(Connessione& conn, const QString& sql, const QVariantList& param
         Istruzione is;
         const QByteArray testo = sql.toUtf8();
         if (sqlite3_prepare_v2(db, testo.constData(), int(testo.size()), &is.st, nullptr) != SQLITE_OK)
-            throw ErroreSqlite(db);
+            throw ErroreSqlite(conn, db);
         if (!is.st)
             return;   // nothing but blanks or comments
         for (int i = 0; i < parametri.size(); ++i)
-            Lega(db, is.st, i + 1, parametri[i]);
+            Lega(conn, db, is.st, i + 1, parametri[i]);
         if (nomiColonne) {
             nomiColonne->clear();
             for (int c = 0; c < sqlite3_column_count(is.st); ++c)
@@ -294,7 +295,7 @@ void LeggiRighe(Connessione& conn, const QString& sql, const QVariantList& param
         }
         if (rc != SQLITE_DONE) {
             fermata();
-            throw ErroreSqlite(db);
+            throw ErroreSqlite(conn, db);
         }
         return;
     }
@@ -321,7 +322,7 @@ void LeggiRighe(Connessione& conn, const QString& sql, const QVariantList& param
     }
     fermata();
     if (q.lastError().type() != QSqlError::NoError)
-        throw SqlInterno::DaSqlError(q.lastError(), conn.Segreti());
+        throw SqlInterno::DaSqlError(conn, q.lastError(), SqlInterno::StatoIstruzione(conn, q));
 }
 
 namespace {
@@ -371,19 +372,6 @@ public:
     }
 };
 
-Errore ErroreOdbc(SQLHSTMT st, const QStringList& segreti)
-{
-    SQLCHAR stato[6] = {};
-    SQLINTEGER nativo = 0;
-    SQLCHAR testo[1024] = {};
-    SQLSMALLINT lunghezza = 0;
-    if (!SQL_SUCCEEDED(SQLGetDiagRec(SQL_HANDLE_STMT, st, 1, stato, &nativo, testo, sizeof testo, &lunghezza)))
-        return Errore(NumeroErrore::Generico, QStringLiteral("Errore del database."));
-    const QString t = QString::fromUtf8(reinterpret_cast<const char*>(testo)).trimmed();
-    return Errore(nativo != 0 ? double(nativo) : double(NumeroErrore::Generico),
-                  NascondiSegreti(MessaggioItaliano(t.isEmpty() ? QStringLiteral("Errore del database.") : t), segreti));
-}
-
 } // namespace
 
 void LeggiRigheTesti(Connessione& conn, const QString& sql, const QVariantList& parametri,
@@ -426,7 +414,7 @@ void LeggiRigheTesti(Connessione& conn, const QString& sql, const QVariantList& 
             break;
         if (!SQL_SUCCEEDED(rc)) {
             fermata();
-            throw ErroreOdbc(st, conn.Segreti());
+            throw SqlInterno::ErroreIstruzioneOdbc(conn, st);
         }
         for (SQLUSMALLINT c = 1; c <= SQLUSMALLINT(colonne); ++c) {
             const size_t i = c - 1u;
@@ -434,7 +422,7 @@ void LeggiRigheTesti(Connessione& conn, const QString& sql, const QVariantList& 
             if (riga.intero[i]) {
                 SQLBIGINT v = 0;
                 if (!SQL_SUCCEEDED(SQLGetData(st, c, SQL_C_SBIGINT, &v, 0, &indicatore)))
-                    throw ErroreOdbc(st, conn.Segreti());
+                    throw SqlInterno::ErroreIstruzioneOdbc(conn, st);
                 riga.nulli[i] = indicatore == SQL_NULL_DATA;
                 riga.interi[i] = qint64(v);
                 continue;
@@ -447,7 +435,7 @@ void LeggiRigheTesti(Connessione& conn, const QString& sql, const QVariantList& 
                 if (r == SQL_NO_DATA)
                     break;
                 if (!SQL_SUCCEEDED(r))
-                    throw ErroreOdbc(st, conn.Segreti());
+                    throw SqlInterno::ErroreIstruzioneOdbc(conn, st);
                 if (indicatore == SQL_NULL_DATA)
                     break;
                 const bool tagliato = indicatore == SQL_NO_TOTAL || indicatore >= capienza;

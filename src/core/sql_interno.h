@@ -13,9 +13,19 @@ class Connessione;
 
 namespace SqlInterno {
 
-/// The error of a driver as the program's error: the native number when the
-/// driver gives one, the description without the secrets.
-Errore DaSqlError(const QSqlError& e, const QStringList& segreti, const QString& contesto = {});
+/// The error of a driver as the program's error, classified once (ClassificaErrore):
+/// the native number when the driver gives one, the description without the
+/// secrets. A connection that cannot be used any more is marked lost (the next
+/// action reopens it); inside a transaction, the transaction may only roll back.
+Errore DaSqlError(Connessione& conn, const QSqlError& e, const QString& sqlstate, const QString& contesto = {});
+/// The SQLSTATE of a failed ODBC statement, "" elsewhere.
+QString StatoIstruzione(Connessione& conn, QSqlQuery& q);
+/// The same from a native number, SQLSTATE and text (the C APIs).
+Errore ErroreDriver(Connessione& conn, int nativo, const QString& sqlstate, const QString& testo);
+/// The same from the diagnostic of an ODBC statement handle.
+Errore ErroreIstruzioneOdbc(Connessione& conn, void* hstmt);
+/// A parameter as the drivers take it: a TestoColonna as its text.
+QVariant ValoreSemplice(const QVariant& v);
 
 /// Forward-only query prepared on `conn` with its parameters bound and the
 /// command time-out applied; throws Errore.

@@ -172,6 +172,7 @@ void Fallito(EsitoAggiornamento& esito, EsitoAggiornamento::Stato stato, const E
 {
     esito.stato = stato;
     esito.numeroErrore = e.Numero();
+    esito.tipoErrore = e.Tipo();
     esito.descrizione = e.Descrizione();
     esito.tratti.clear();
 }

@@ -4,6 +4,7 @@
 // changed. Most refreshes read only the keys above the list's highest (an
 // index seek: other stations' new rows); the whole table is compared at a
 // period that grows with what that comparison costs.
+#include "core/errore.h"
 #include "inventory/filo_connessione.h"
 #include "inventory/lista_modello.h"
 
@@ -43,7 +44,8 @@ struct EsitoAggiornamento {
     qint64 millisecondi = 0;       // the comparison's time on its thread
     qint64 chiaveLetta = 0;        // the table's highest key as read, at least the snapshot's `ultima`
     QVector<TrattoLista> tratti;   // the ranges that differ, read again
-    double numeroErrore = 0;
+    int numeroErrore = 0;
+    TipoErrore tipoErrore = TipoErrore::Altro;
     QString descrizione;
 };
 

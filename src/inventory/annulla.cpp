@@ -33,11 +33,14 @@ EsitoAnnullo AnnullaConteggio(Connessione& conn, const UltimoConteggio& u)
     const std::optional<double> ora = Totale(conn, u.chiave, conn.dialetto().BloccoLettura());
     if (!ora)
         return esito;   // deleted meanwhile: nothing to take back
+    // compared and subtracted as the column's decimal, never as float
+    const QString decimale = conn.ParametroDecimale(QStringLiteral("InventarioReale"), QStringLiteral("GiacenzaReale"));
     if (u.nuovaRiga && *ora == u.totale) {
         // Bound to the total as read: should another station add to the row
         // after all, the row stays and the subtraction below runs instead.
         conn.Execute(QStringLiteral("DELETE FROM InventarioReale WHERE IDInventarioReale = ? "
-                                    "AND GiacenzaReale = ?"),
+                                    "AND GiacenzaReale = %1")
+                         .arg(decimale),
                      {u.chiave, *ora});
         if (!Totale(conn, u.chiave)) {
             tr.Commit();
@@ -45,8 +48,9 @@ EsitoAnnullo AnnullaConteggio(Connessione& conn, const UltimoConteggio& u)
             return esito;
         }
     }
-    conn.Execute(QStringLiteral("UPDATE InventarioReale SET GiacenzaReale = GiacenzaReale - ? "
-                                "WHERE IDInventarioReale = ?"),
+    conn.Execute(QStringLiteral("UPDATE InventarioReale SET GiacenzaReale = GiacenzaReale - %1 "
+                                "WHERE IDInventarioReale = ?")
+                     .arg(decimale),
                  {u.quantita, u.chiave});
     const std::optional<double> dopo = Totale(conn, u.chiave);
     if (!dopo)

@@ -34,42 +34,28 @@ double GiacenzaLetta(const QVariant& v)
 
 GuastoTransitorio TipoGuasto(const Errore& e)
 {
-    const double n = e.Numero();
-    const QString d = e.Descrizione();
-    if (n == NumeroErrore::TempoScaduto)
-        return GuastoTransitorio::Occupato;
-    if (n == NumeroErrore::ConnessionePersa)
-        return GuastoTransitorio::Perso;
-    // SQLite: SQLITE_BUSY, SQLITE_LOCKED and their extended codes
-    if (n >= 1 && n < 65536 && n == std::floor(n)) {
-        const int primario = int(n) & 0xFF;
-        // 6 is also our own Overflow, which says nothing of a lock
-        const bool overflow = n == NumeroErrore::Overflow && !d.contains(QLatin1String("locked"), Qt::CaseInsensitive);
-        if (primario == 5 || (primario == 6 && !overflow))
-            return GuastoTransitorio::Occupato;
+    switch (e.Tipo()) {
+    case TipoErrore::Occupato: return GuastoTransitorio::Occupato;
+    case TipoErrore::NessunaRisposta: return GuastoTransitorio::NessunaRisposta;
+    case TipoErrore::ConnessionePersa: return GuastoTransitorio::Perso;
+    case TipoErrore::Deadlock: return GuastoTransitorio::Deadlock;
+    case TipoErrore::Rifiutato: return GuastoTransitorio::Rifiutato;
+    default: return GuastoTransitorio::Nessuno;
     }
-    // SQL Server: lock request time-out, deadlock victim; FreeTDS: time-out
-    if (n == 1222 || n == 1205 || n == 20003 || d.contains(QLatin1String("HYT00"))
-        || d.contains(QLatin1String("database is locked"), Qt::CaseInsensitive)
-        || d.contains(QLatin1String("timeout"), Qt::CaseInsensitive)
-        || d.contains(QLatin1String("time-out"), Qt::CaseInsensitive)
-        || d.contains(QLatin1String("timed out"), Qt::CaseInsensitive))
-        return GuastoTransitorio::Occupato;
-    // the connection cannot be used, the link dropped, the server is gone
-    if (n == NumeroErrore::Connessione || n == 10053 || n == 10054 || n == 233 || n == 20004
-        || n == 20006 || n == 20047 || d.contains(QLatin1String("08S01"))
-        || d.contains(QLatin1String("Communication link failure"), Qt::CaseInsensitive)
-        || d.contains(QLatin1String("connection is closed"), Qt::CaseInsensitive)
-        || d.contains(QLatin1String("connessione è chiusa"), Qt::CaseInsensitive))
-        return GuastoTransitorio::Perso;
-    return GuastoTransitorio::Nessuno;
 }
 
 QString MessaggioGuasto(GuastoTransitorio g, const QString& azione)
 {
-    return g == GuastoTransitorio::Perso
-        ? QStringLiteral("Il collegamento con il database si è interrotto: %1.").arg(azione)
-        : QStringLiteral("Il database è occupato da un'altra postazione: %1.").arg(azione);
+    switch (g) {
+    case GuastoTransitorio::Perso: return QStringLiteral("Il collegamento con il database si è interrotto: %1.").arg(azione);
+    case GuastoTransitorio::NessunaRisposta:
+        return QStringLiteral("Il database non risponde entro il tempo di attesa: %1.").arg(azione);
+    case GuastoTransitorio::Deadlock:
+        return QStringLiteral("Il database ha annullato l'operazione, scelta come vittima di un deadlock: %1.")
+            .arg(azione);
+    case GuastoTransitorio::Rifiutato: return QStringLiteral("Il database ha rifiutato l'operazione: %1.").arg(azione);
+    default: return QStringLiteral("Il database è occupato da un'altra postazione: %1.").arg(azione);
+    }
 }
 
 QString WhereProdottoContato(bool daProdotti)
@@ -139,8 +125,10 @@ bool DatabaseNonRaggiungibile(const Errore& e)
     return TipoGuasto(e) == GuastoTransitorio::Perso;
 }
 
-EsitoConteggio RegistraConteggio(Connessione& conn, const Conteggio& c, LetturaPrima* primaLetta,
-                                 const std::function<void(const LetturaPrima&)>& primaDiScrivere)
+namespace {
+
+EsitoConteggio RegistraUnaVolta(Connessione& conn, const Conteggio& c, LetturaPrima* primaLetta,
+                                const std::function<void(const LetturaPrima&)>& primaDiScrivere)
 {
     const Dialetto& d = conn.dialetto();
     LetturaPrima locale;
@@ -160,9 +148,10 @@ EsitoConteggio RegistraConteggio(Connessione& conn, const Conteggio& c, LetturaP
         using namespace InventarioReale;
         // The product's texts are copied: a shop's Prodotti may hold wider ones
         // than the columns of the count, which take what fits.
-        const auto Taglia = [&conn](const QString& testo, Indice colonna) {
-            const int n = conn.LarghezzaColonna(QStringLiteral("InventarioReale"), Nome(colonna));
-            return n > 0 && testo.size() > n ? testo.left(n) : testo;
+        const QString tabella = QStringLiteral("InventarioReale");
+        const auto Taglia = [&](const QString& testo, Indice colonna) {
+            const int n = conn.LarghezzaColonna(tabella, Nome(colonna));
+            return conn.Testo(n > 0 && testo.size() > n ? testo.left(n) : testo, tabella, Nome(colonna));
         };
         std::array<QVariant, NumeroColonne> v;
         v[DescProdotto] = Taglia(c.descrizione, DescProdotto);
@@ -171,8 +160,8 @@ EsitoConteggio RegistraConteggio(Connessione& conn, const Conteggio& c, LetturaP
         v[PrezzoAcquisto] = c.prezzoAcquisto;
         v[IVA] = 0;
         v[IDCategoria] = 1000;
-        v[Categoria] = QStringLiteral("Generico");
-        v[UM] = QStringLiteral("N°");
+        v[Categoria] = Taglia(QStringLiteral("Generico"), Categoria);
+        v[UM] = Taglia(QStringLiteral("N°"), UM);
         v[Modifica] = 0;
         v[Modificato] = 0;
         v[GiacenzaReale] = c.quantita;
@@ -184,7 +173,7 @@ EsitoConteggio RegistraConteggio(Connessione& conn, const Conteggio& c, LetturaP
         const QString chiave = Nome(IDInventarioReale);
         const QVariant k = conn.ExecuteScalare(
             QStringLiteral("INSERT INTO InventarioReale (") + ElencoInserite() + QStringLiteral(")")
-                + d.OutputChiave(chiave) + QStringLiteral(" VALUES (") + SegnapostiInseriti()
+                + QStringLiteral(" VALUES (") + SegnapostiInseriti()
                 + QStringLiteral(")") + d.CodaChiave(chiave),
             ValoriInseriti(v));
         bool ok = false;
@@ -196,8 +185,10 @@ EsitoConteggio RegistraConteggio(Connessione& conn, const Conteggio& c, LetturaP
     } else {
         esito.chiave = rs.Campo(QStringLiteral("IDInventarioReale")).toLongLong();
         // Added by the database, not written back from what we read.
-        conn.Execute(QStringLiteral("UPDATE InventarioReale SET GiacenzaReale = GiacenzaReale + ? "
-                                    "WHERE IDInventarioReale = ?"),
+        conn.Execute(QStringLiteral("UPDATE InventarioReale SET GiacenzaReale = GiacenzaReale + %1 "
+                                    "WHERE IDInventarioReale = ?")
+                         .arg(conn.ParametroDecimale(QStringLiteral("InventarioReale"),
+                                                     QStringLiteral("GiacenzaReale"))),
                      {c.quantita, esito.chiave});
     }
     // Read back whole, in the same transaction: the list shows it as stored.
@@ -205,6 +196,23 @@ EsitoConteggio RegistraConteggio(Connessione& conn, const Conteggio& c, LetturaP
     prima.commitInviato = true;
     tr.Commit();
     return esito;
+}
+
+}   // namespace
+
+EsitoConteggio RegistraConteggio(Connessione& conn, const Conteggio& c, LetturaPrima* primaLetta,
+                                 const std::function<void(const LetturaPrima&)>& primaDiScrivere)
+{
+    // A deadlock's victim had all of its transaction rolled back by the server
+    // (the connection is reset as the transaction ends): once more, then the
+    // operator is told it was not saved.
+    try {
+        return RegistraUnaVolta(conn, c, primaLetta, primaDiScrivere);
+    } catch (const Errore& e) {
+        if (e.Tipo() != TipoErrore::Deadlock)
+            throw;
+    }
+    return RegistraUnaVolta(conn, c, primaLetta, primaDiScrivere);
 }
 
 EsitoVerifica VerificaConteggio(Connessione& conn, const Conteggio& c, const LetturaPrima& prima)
@@ -260,7 +268,8 @@ bool EliminaRigaVista(Connessione& conn, qint64 chiave, double giacenzaVista)
     // the total in the condition too: a server that ignores the lock hints
     // still deletes nothing that changed meanwhile
     conn.Execute(QStringLiteral("DELETE FROM InventarioReale WHERE IDInventarioReale = ? "
-                                "AND GiacenzaReale = ?"),
+                                "AND GiacenzaReale = %1")
+                     .arg(conn.ParametroDecimale(QStringLiteral("InventarioReale"), QStringLiteral("GiacenzaReale"))),
                  {chiave, giacenza});
     const RecordSet resta(conn,
                           QStringLiteral("SELECT IDInventarioReale FROM InventarioReale "

@@ -45,7 +45,8 @@ struct LetturaPrima {
 /// it, in one transaction that holds the write lock from the lookup on, so
 /// that two stations saving the same product neither insert two rows nor
 /// lose a count. The total is read back before the commit. A row whose
-/// GiacenzaReale is Null takes no count: Errore, nothing written.
+/// GiacenzaReale is Null takes no count: Errore, nothing written. A
+/// deadlock's victim is saved once more before the Errore goes to the caller.
 /// `prima`, when given, gets what the locked read found, and says whether the
 /// commit was sent, also when Errore is thrown; `primaDiScrivere` is called
 /// with it before the write (a journal records it there).
@@ -81,10 +82,12 @@ bool DatabaseNonRaggiungibile(const Errore& e);
 /// columns, and the id alone would find another product's row.
 QString WhereProdottoContato(bool daProdotti);
 
-/// A database error the operator can wait out: another station holds the
-/// lock (lock or command time-out), or the link to the server dropped.
-/// Anything else (a broken table, a Null total) is no such error.
-enum class GuastoTransitorio { Nessuno, Occupato, Perso };
+/// A database error that leaves the program going, with a warning: another
+/// station holds the lock, the server did not answer in time, the link
+/// dropped, a deadlock's victim (after its retry), or the database refused the
+/// operation (a shop's trigger, a constraint). Anything else (a broken table,
+/// a Null total) is no such error: the error report.
+enum class GuastoTransitorio { Nessuno, Occupato, NessunaRisposta, Perso, Deadlock, Rifiutato };
 GuastoTransitorio TipoGuasto(const Errore& e);
 /// What the operator reads for it: `azione` says what was not done
 /// ("il conteggio non è stato salvato").

@@ -212,9 +212,10 @@ int LeggiDescrizioni(Connessione& conn, bool daProdotti, const QString& modello,
     QVariantList parametri;
     const QString condizione = d.CondizioneLike(QStringLiteral("Descrizione"), modello, parametri);
     const QString tabella = daProdotti ? QStringLiteral("Prodotti") : QStringLiteral("ProdottiC");
+    conn.TestiDellaColonna(parametri, tabella, QStringLiteral("Descrizione"));
     const QString inizio = d.SelectLimitato(limite) + QStringLiteral(" IDProdotto, CodInterno, Descrizione FROM ")
         + tabella + QStringLiteral(" WHERE ");
-    const QString sql = inizio + condizione + d.CodaLimite(limite);
+    const QString sql = inizio + condizione + d.OrdinePerChiave(QStringLiteral("IDProdotto")) + d.CodaLimite(limite);
     int righe = 0;
     auto consegna = [&](const RigaLetta& r) {
         riga(r);

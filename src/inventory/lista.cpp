@@ -161,7 +161,7 @@ void FrmInventario::ApplicaAggiornamento(const EsitoAggiornamento& e)
         return;   // the next save or the next idle moment tries again
     case EsitoAggiornamento::ErroreDati:
         // a row the list cannot show: reported as the reload reports it
-        m_modulo.Segnala(Errore(e.numeroErrore, e.descrizione), 7, QStringLiteral("(frmInventarioReale - CaricaDati )"));
+        m_modulo.Segnala(Errore(e.numeroErrore, e.descrizione, e.tipoErrore), 7, QStringLiteral("(frmInventarioReale - CaricaDati )"));
         return;
     case EsitoAggiornamento::Riuscito:
         break;

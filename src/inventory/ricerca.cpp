@@ -344,7 +344,7 @@ void FrmInventario::MostraRicerca(EsitoRicerca& esito)
         m_ricercaInCorso = false;
         m_elencoInCorso = false;
         if (esito.errore)
-            m_modulo.Segnala(Errore(esito.numero, esito.descrizione), esito.linea);
+            m_modulo.Segnala(Errore(esito.numero, esito.descrizione, esito.tipo), esito.linea);
         return;
     }
     m_ricercaInCorso = false;
@@ -354,7 +354,7 @@ void FrmInventario::MostraRicerca(EsitoRicerca& esito)
         m_risultati->Accoda(r.codice, r.descrizione, r.id, r.tabella, r.marcata);
     m_conteggioRicerca = int(esito.righe.size());
     if (esito.errore)
-        m_modulo.Segnala(Errore(esito.numero, esito.descrizione), esito.linea);
+        m_modulo.Segnala(Errore(esito.numero, esito.descrizione, esito.tipo), esito.linea);
     else
         DimensionaLista(m_conteggioRicerca, true);
     ChiusuraRicerca();

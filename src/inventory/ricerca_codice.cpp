@@ -38,7 +38,8 @@ PrimiCodici LeggiCodiciCheIniziano(Connessione& conn, const QString& testo, int 
 {
     const Dialetto& d = conn.dialetto();
     PrimiCodici esito;
-    const QString corpo = CorpoCodici(d, testo, esito.parametri);
+    const QString corpo = CorpoCodici(d, testo, esito.parametri) + d.OrdinePerChiave(QStringLiteral("IDProdotto"));
+    conn.TestiDellaColonna(esito.parametri, QStringLiteral("Prodotti"), QStringLiteral("CodInterno"));
     // one row past the limit tells whether the worker has more to read
     LeggiRighe(conn, d.SelectLimitato(limite + 1) + QLatin1Char(' ') + corpo + d.CodaLimite(limite + 1),
                esito.parametri, [&](const RigaLetta& r) {
@@ -61,9 +62,10 @@ int LeggiPassaggioCodice(Connessione& conn, PassaggioCodice passaggio, const QSt
                                                                           : QStringLiteral("Barcode");
     QVariantList parametri;
     const QString condizione = conn.dialetto().CondizioneLike(colonna, testo, parametri);
-    const QString sql = QStringLiteral("SELECT IDProdotto, CodInterno, Descrizione FROM ")
-        + (prodotti ? QStringLiteral("Prodotti") : QStringLiteral("ProdottiC")) + QStringLiteral(" WHERE ")
-        + condizione;
+    const QString tabella = prodotti ? QStringLiteral("Prodotti") : QStringLiteral("ProdottiC");
+    conn.TestiDellaColonna(parametri, tabella, colonna);
+    const QString sql = QStringLiteral("SELECT IDProdotto, CodInterno, Descrizione FROM ") + tabella
+        + QStringLiteral(" WHERE ") + condizione;
     return Leggi(conn, sql, parametri, riga);
 }
 

@@ -47,6 +47,7 @@ public:
         } catch (const Errore& e) {
             esito.errore = true;
             esito.numero = e.Numero();
+            esito.tipo = e.Tipo();
             esito.descrizione = e.Descrizione();
         }
         return esito;
@@ -74,6 +75,7 @@ public:
         } catch (const Errore& e) {
             esito.errore = true;
             esito.numero = e.Numero();
+            esito.tipo = e.Tipo();
             esito.descrizione = e.Descrizione();
         }
         return esito;

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/errore.h"
 #include "inventory/risultati_modello.h"
 
 #include <QString>
@@ -33,7 +34,8 @@ struct EsitoRicerca {
     bool daCapo = false;
     std::vector<ModelloRisultati::Blocco> blocchi;
     bool errore = false;
-    double numero = 0;
+    int numero = 0;
+    TipoErrore tipo = TipoErrore::Altro;
     QString descrizione;
     short linea = 0;
 };

@@ -79,8 +79,10 @@ void FrmInventario::AvvisoGuasto(GuastoTransitorio g, const QString& azione, con
     QApplication::beep();
     QMessageBox box(QMessageBox::Warning, QStringLiteral("Attenzione!!"), MessaggioGuasto(g, azione),
                     QMessageBox::Ok, this);
-    // a database file removed or replaced is said as such
-    if (causa && causa->Descrizione().startsWith(QLatin1String("Il file del database")))
+    // what the database said of a refusal, a database file removed or replaced
+    if (causa
+        && (g == GuastoTransitorio::Rifiutato || g == GuastoTransitorio::Deadlock
+            || causa->Descrizione().startsWith(QLatin1String("Il file del database"))))
         box.setInformativeText(causa->Descrizione());
     box.exec();
 }

@@ -20,7 +20,8 @@ bool CorreggiProdotto(Connessione& conn, bool daProdotti, const QVariant& chiave
                      + QStringLiteral(" SET Barcode = ?, PrezzoPubblico = ?,"
                                       " PrezzoAcquisto = ?, descrizione = ?"
                                       " WHERE IdProdotto = ?"),
-                 {c.barcode, c.prezzoPubblico, c.prezzoAcquisto, c.descrizione, chiave});
+                 {conn.Testo(c.barcode, tabella, QStringLiteral("Barcode")), c.prezzoPubblico, c.prezzoAcquisto,
+                  conn.Testo(c.descrizione, tabella, QStringLiteral("Descrizione")), chiave});
     transazione.Commit();
     return true;
 }

@@ -4,6 +4,9 @@
 #include "core/recordset.h"
 #include "core/stringa_connessione.h"
 #include "support/database_prova.h"
+#include "../../bench/staffetta.h"
+
+#include <QRegularExpression>
 
 #include <QtTest>
 
@@ -101,7 +104,7 @@ private Q_SLOTS:
         const Dialetto& d = c.dialetto();
         QCOMPARE(d.tipo(), m_db->SqlServer() ? Dialetto::Tipo::SqlServer : Dialetto::Tipo::Sqlite);
         const QString sql = QStringLiteral("INSERT INTO InventarioReale (DescProdotto, GiacenzaReale)")
-            + d.OutputChiave(QStringLiteral("IDInventarioReale")) + QStringLiteral(" VALUES (?, ?)")
+            + QStringLiteral(" VALUES (?, ?)")
             + d.CodaChiave(QStringLiteral("IDInventarioReale"));
         const QVariant k1 = c.ExecuteScalare(sql, {QStringLiteral("Uno"), 1});
         const QVariant k2 = c.ExecuteScalare(sql, {QStringLiteral("Due"), 2});
@@ -333,6 +336,37 @@ private Q_SLOTS:
         QCOMPARE(stati, (QList<bool>{false, true, false, true, false, true}));
     }
 
+    // A server that does not answer is not another station's lock: the
+    // command time-out, said as such; the next action once it answers again
+    // works (on the same link or a new one).
+    void serverCheNonRisponde()
+    {
+        if (StringaTds().isEmpty())
+            QSKIP("CONTAMERCE_TDS is not set");
+        m_db = std::make_unique<DatabaseProva>(Motore::Tds, m_p.CartellaProgramma());
+        m_db->Riempi({{1, "A001", "Pane", QVariant(), 1, 1, 1}});
+        const QRegularExpression porta(QStringLiteral("Port=(\\d+)"), QRegularExpression::CaseInsensitiveOption);
+        QString stringa = m_db->StringaOdbc();
+        const auto m = porta.match(stringa);
+        QVERIFY(m.hasMatch());
+        Staffetta relay(m.captured(1).toInt());
+        QVERIFY(relay.Porta() != 0);
+        stringa.replace(m.capturedStart(1), m.capturedLength(1), QString::number(relay.Porta()));
+        Connessione c;
+        c.CommandTimeout = 1;
+        c.Open(stringa, m_p.CartellaProgramma());
+        relay.Congela(true);
+        try {
+            c.Execute(QStringLiteral("UPDATE Prodotti SET Giacenza = 3"));
+            QFAIL("answered while frozen");
+        } catch (const Errore& e) {
+            QCOMPARE(e.Tipo(), TipoErrore::NessunaRisposta);
+        }
+        relay.Congela(false);
+        c.Execute(QStringLiteral("UPDATE Prodotti SET Giacenza = 4"));
+        QCOMPARE(m_db->Valore(QStringLiteral("SELECT Giacenza FROM Prodotti")), QStringLiteral("4"));
+    }
+
     void attesaSulServer()
     {
         if (StringaTds().isEmpty())
@@ -353,7 +387,8 @@ private Q_SLOTS:
                 c.Execute(QStringLiteral("UPDATE Prodotti SET Giacenza = 3"));
                 QFAIL("no time-out");
             } catch (const Errore& e) {
-                QCOMPARE(e.Numero(), NumeroErrore::TempoScaduto);
+                // the server's lock time-out, a little before the command's: another station
+                QCOMPARE(e.Tipo(), TipoErrore::Occupato);
             }
             QVERIFY2(orologio.elapsed() < 4000, qPrintable(QString::number(orologio.elapsed())));
         }
@@ -369,7 +404,8 @@ private Q_SLOTS:
                 u.Blocca(QStringLiteral("Contamerce.prova"));
                 QFAIL("no time-out");
             } catch (const Errore& e) {
-                QCOMPARE(e.Numero(), NumeroErrore::TempoScaduto);
+                QCOMPARE(e.Tipo(), TipoErrore::Occupato);
+                QCOMPARE(e.Numero(), NumeroErrore::BloccoScaduto);
             }
             QVERIFY(orologio.elapsed() >= 400);
             QVERIFY(orologio.elapsed() < 4000);

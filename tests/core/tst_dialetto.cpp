@@ -53,15 +53,17 @@ private Q_SLOTS:
         QCOMPARE(ss.BloccoLettura(), QStringLiteral(" WITH (UPDLOCK, HOLDLOCK)"));
         QCOMPARE(sl.BloccoLettura(), QString());
         QCOMPARE(sl.InizioTransazione(), QStringLiteral("BEGIN IMMEDIATE"));
-        QCOMPARE(ss.OutputChiave("Id") + ss.CodaChiave("Id"), QStringLiteral(" OUTPUT INSERTED.Id"));
-        QCOMPARE(sl.OutputChiave("Id") + sl.CodaChiave("Id"), QStringLiteral(" RETURNING Id"));
+        QCOMPARE(ss.CodaChiave("Id"), QStringLiteral("; SELECT CAST(SCOPE_IDENTITY() AS bigint)"));
+        QCOMPARE(sl.CodaChiave("Id"), QStringLiteral(" RETURNING Id"));
+        QCOMPARE(ss.OrdinePerChiave("Id"), QStringLiteral(" ORDER BY Id"));
+        QCOMPARE(sl.OrdinePerChiave("Id"), QString());
         QVariantList p;
         QCOMPARE(ss.CondizioneLike("CodInterno", "ab%", p), QStringLiteral("CodInterno LIKE ?"));
         QCOMPARE(p, QVariantList{"ab%"});
         // on the server too, a barcode and a code with digits reach the index
         p.clear();
-        QCOMPARE(ss.CondizioneLike("Barcode", "8001", p), QStringLiteral("(Barcode = ? AND Barcode LIKE ?)"));
-        QCOMPARE(p, (QVariantList{"8001", "8001"}));
+        QCOMPARE(ss.CondizioneLike("Barcode", "8001", p), QStringLiteral("Barcode = ?"));
+        QCOMPARE(p, (QVariantList{"8001"}));
         p.clear();
         QCOMPARE(ss.CondizioneLike("CodInterno", "A19x%", p),
                  QStringLiteral("(CodInterno >= ? AND CodInterno < ? AND CodInterno LIKE ?)"));

@@ -104,7 +104,7 @@ void TstNumeri::formattaNumero()
 void TstNumeri::formattaRifiuta_data()
 {
     QTest::addColumn<QVariant>("valore");
-    QTest::addColumn<double>("numero");
+    QTest::addColumn<int>("numero");
     QTest::newRow("lettere") << QVariant(QStringLiteral("abc")) << NumeroErrore::Conversione;
     QTest::newRow("due virgole") << QVariant(QStringLiteral("1,2,3")) << NumeroErrore::Conversione;
     QTest::newRow("punto decimale") << QVariant(QStringLiteral("1.5")) << NumeroErrore::Conversione;
@@ -120,7 +120,7 @@ void TstNumeri::formattaRifiuta_data()
 void TstNumeri::formattaRifiuta()
 {
     QFETCH(QVariant, valore);
-    QFETCH(double, numero);
+    QFETCH(int, numero);
     try {
         const QString r = FormattaNumero(valore, 2);
         QFAIL(qPrintable(QStringLiteral("no failure, gave ") + r));

@@ -419,31 +419,130 @@ void TestGuasti::conteggioBloccatoSuOgniDatabase()
              (QList<QStringList>{{"7"}}));
 }
 
-// Our own error numbers share a range with SQLite's codes: an Overflow (6)
-// is a broken value, not a locked table, and waiting will not mend it.
+// The errors a shop's SQL Server (and SQLite) gives, as the driver reports
+// them: native number, state, SQLSTATE and text. Each is classified once, and
+// its kind decides what follows: a warning that leaves the program going (and
+// which one), the reopening of a lost connection, the deadlock victim's retry,
+// or the error report. Our own error numbers share a range with SQLite's codes:
+// an Overflow (6) is a broken value, not a locked table.
 void TestGuasti::tipoGuasto_data()
 {
-    QTest::addColumn<double>("numero");
-    QTest::addColumn<QString>("descrizione");
-    QTest::addColumn<int>("atteso");
-    const auto caso = [](const char* nome, double n, const char* d, GuastoTransitorio g) {
-        QTest::newRow(nome) << n << QString::fromUtf8(d) << int(g);
+    QTest::addColumn<int>("numero");
+    QTest::addColumn<QString>("sqlstate");
+    QTest::addColumn<QString>("testo");
+    QTest::addColumn<bool>("sqlite");
+    QTest::addColumn<int>("tipo");
+    QTest::addColumn<int>("guasto");
+    using T = TipoErrore;
+    using G = GuastoTransitorio;
+    // state: the second number SQL Server gives with the error, for the record
+    const auto ss = [](const char* nome, int n, int /*stato*/, const char* sqlstate, const char* testo, T t, G g) {
+        QTest::newRow(nome) << n << QString::fromLatin1(sqlstate) << QString::fromUtf8(testo) << false << int(t)
+                            << int(g);
     };
-    caso("overflow", NumeroErrore::Overflow, "Overflow", GuastoTransitorio::Nessuno);
-    caso("tipo non corrispondente", NumeroErrore::Conversione, "Tipo non corrispondente", GuastoTransitorio::Nessuno);
-    caso("SQLITE_LOCKED", 6, "database table is locked", GuastoTransitorio::Occupato);
-    caso("SQLITE_BUSY", 5, "database is locked", GuastoTransitorio::Occupato);
-    caso("SQLITE_BUSY_SNAPSHOT", 517, "database is locked", GuastoTransitorio::Occupato);
-    caso("time-out", NumeroErrore::TempoScaduto, "Query timeout expired", GuastoTransitorio::Occupato);
-    caso("link lost", NumeroErrore::ConnessionePersa, "", GuastoTransitorio::Perso);
+    ss("208 missing table", 208, 1, "42S02", "Invalid object name 'InventarioReale'.", T::OggettoMancante, G::Nessuno);
+    ss("207 missing column", 207, 1, "42S22", "Invalid column name 'CodInterno'.", T::OggettoMancante, G::Nessuno);
+    ss("2812 missing procedure", 2812, 62, "42000", "Could not find stored procedure 'sp_getapplock'.",
+       T::OggettoMancante, G::Nessuno);
+    ss("1205 deadlock victim", 1205, 51, "40001",
+       "Transaction (Process ID 57) was deadlocked on lock resources with another process and has been chosen as "
+       "the deadlock victim. Rerun the transaction.",
+       T::Deadlock, G::Deadlock);
+    ss("40001 without a number", 0, 0, "40001", "Serialization failure", T::Deadlock, G::Deadlock);
+    ss("1222 lock time-out", 1222, 51, "HY000", "Lock request time out period exceeded.", T::Occupato, G::Occupato);
+    ss("1222 under HYT00", 1222, 56, "HYT00", "Lock request time out period exceeded.", T::Occupato, G::Occupato);
+    ss("HYT00 command time-out", 0, 0, "HYT00", "[FreeTDS][SQL Server]Query timeout expired", T::NessunaRisposta,
+       G::NessunaRisposta);
+    ss("-2 SqlClient time-out", -2, 0, "HYT00",
+       "Execution Timeout Expired. The timeout period elapsed prior to completion of the operation or the server "
+       "is not responding.",
+       T::NessunaRisposta, G::NessunaRisposta);
+    ss("20003 FreeTDS time-out", 20003, 0, "HYT00", "Adaptive Server connection timed out", T::NessunaRisposta,
+       G::NessunaRisposta);
+    ss("2628 truncation", 2628, 1, "22001",
+       "String or binary data would be truncated in table 'contamerce.dbo.InventarioReale', column 'Barcode'. "
+       "Truncated value: '800123456789012345678901234567890123456789012345'.",
+       T::Troncamento, G::Nessuno);
+    ss("8152 truncation", 8152, 10, "22001", "String or binary data would be truncated.", T::Troncamento,
+       G::Nessuno);
+    ss("2402 code page", 2402, 0, "HY000",
+       "Error converting characters into server's character set. Some character(s) could not be converted",
+       T::ConnessionePersa, G::Perso);
+    ss("24000 after it", 0, 0, "24000", "[FreeTDS][SQL Server]Invalid cursor state", T::ConnessionePersa, G::Perso);
+    ss("08S01 link", 20004, 0, "08S01", "Read from the server failed", T::ConnessionePersa, G::Perso);
+    ss("08S01 without a number", 0, 0, "08S01", "Communication link failure", T::ConnessionePersa, G::Perso);
+    ss("3903 rollback without transaction", 3903, 1, "25000",
+       "The ROLLBACK TRANSACTION request has no corresponding BEGIN TRANSACTION.", T::TransazioneChiusa, G::Nessuno);
+    ss("3902 commit without transaction", 3902, 1, "25000",
+       "The COMMIT TRANSACTION request has no corresponding BEGIN TRANSACTION.", T::TransazioneChiusa, G::Nessuno);
+    ss("334 OUTPUT without INTO", 334, 1, "42000",
+       "The target table 'InventarioReale' of the DML statement cannot have any enabled triggers if the statement "
+       "contains an OUTPUT clause without INTO clause.",
+       T::Altro, G::Nessuno);
+    ss("50001 a trigger's THROW", 50001, 1, "42000", "Prodotto bloccato dal negozio", T::Rifiutato, G::Rifiutato);
+    ss("3609 ended in the trigger", 3609, 1, "25000", "The transaction ended in the trigger. The batch has been aborted.",
+       T::Rifiutato, G::Rifiutato);
+    ss("547 constraint", 547, 0, "23000",
+       "The INSERT statement conflicted with the CHECK constraint \"CK_InventarioReale\".", T::Rifiutato,
+       G::Rifiutato);
+    ss("2627 primary key", 2627, 1, "23000",
+       "Violation of PRIMARY KEY constraint 'PK_InventarioReale'. Cannot insert duplicate key in object "
+       "'dbo.InventarioReale'. The duplicate key value is (5).",
+       T::Rifiutato, G::Rifiutato);
+    ss("2601 unique index", 2601, 1, "23000",
+       "Cannot insert duplicate key row in object 'dbo.InventarioReale' with unique index 'UX_Barcode'.",
+       T::Rifiutato, G::Rifiutato);
+    ss("515 NULL", 515, 2, "23000", "Cannot insert the value NULL into column 'IDProdottoTarvino'.", T::Rifiutato,
+       G::Rifiutato);
+    ss("245 conversion", 245, 1, "22018",
+       "Conversion failed when converting the nvarchar value 'abc' to data type int.", T::Conversione, G::Nessuno);
+    ss("8115 overflow", 8115, 8, "22003", "Arithmetic overflow error converting numeric to data type numeric.",
+       T::Conversione, G::Nessuno);
+    ss("HY008 cancelled", 0, 0, "HY008", "Operation canceled", T::Interrotta, G::Nessuno);
+    ss("test server missing table", 33557097, 1, "42000", "relation \"inventarioreale\" does not exist",
+       T::OggettoMancante, G::Nessuno);
+    ss("test server deadlock", 33557097, 1, "42000", "deadlock detected", T::Deadlock, G::Deadlock);
+    const auto sl = [](const char* nome, int n, const char* testo, T t, G g) {
+        QTest::newRow(nome) << n << QString() << QString::fromUtf8(testo) << true << int(t) << int(g);
+    };
+    sl("SQLITE_BUSY", 5, "database is locked", T::Occupato, G::Occupato);
+    sl("SQLITE_BUSY_SNAPSHOT", 517, "database is locked", T::Occupato, G::Occupato);
+    sl("SQLITE_LOCKED", 6, "database table is locked", T::Occupato, G::Occupato);
+    sl("SQLITE_CONSTRAINT_TRIGGER", 1811, "Prodotto bloccato dal negozio", T::Rifiutato, G::Rifiutato);
+    sl("SQLITE_ERROR missing table", 1, "no such table: InventarioReale", T::OggettoMancante, G::Nessuno);
+    sl("SQLITE_INTERRUPT", 9, "interrupted", T::Interrotta, G::Nessuno);
+    // the program's own errors carry the kind of their number
+    const auto nostro = [](const char* nome, int n, T t, G g) {
+        QTest::newRow(nome) << n << QStringLiteral("-") << QString() << false << int(t) << int(g);
+    };
+    nostro("our overflow", NumeroErrore::Overflow, T::Conversione, G::Nessuno);
+    nostro("our type mismatch", NumeroErrore::Conversione, T::Conversione, G::Nessuno);
+    nostro("our time-out", NumeroErrore::TempoScaduto, T::NessunaRisposta, G::NessunaRisposta);
+    nostro("our product lock", NumeroErrore::BloccoScaduto, T::Occupato, G::Occupato);
+    nostro("our lost link", NumeroErrore::ConnessionePersa, T::ConnessionePersa, G::Perso);
+    nostro("our Null", NumeroErrore::UsoNonValido, T::Altro, G::Nessuno);
 }
 
 void TestGuasti::tipoGuasto()
 {
-    QFETCH(double, numero);
-    QFETCH(QString, descrizione);
-    QFETCH(int, atteso);
-    QCOMPARE(int(TipoGuasto(Errore(numero, descrizione))), atteso);
+    QFETCH(int, numero);
+    QFETCH(QString, sqlstate);
+    QFETCH(QString, testo);
+    QFETCH(bool, sqlite);
+    QFETCH(int, tipo);
+    QFETCH(int, guasto);
+    const Errore e = sqlstate == QLatin1String("-")
+        ? Errore(numero, testo)
+        : Errore(numero, testo, ClassificaErrore(numero, sqlstate, testo, sqlite));
+    QCOMPARE(int(e.Tipo()), tipo);
+    const GuastoTransitorio g = TipoGuasto(e);
+    QCOMPARE(int(g), guasto);
+    if (g == GuastoTransitorio::Nessuno)
+        return;
+    // a frozen server is never blamed on another station, and the other way round
+    const QString m = MessaggioGuasto(g, QStringLiteral("x"));
+    QCOMPARE(m.contains(QLatin1String("altra postazione")), g == GuastoTransitorio::Occupato);
+    QCOMPARE(m.contains(QLatin1String("non risponde")), g == GuastoTransitorio::NessunaRisposta);
 }
 
 QTEST_MAIN(TestGuasti)

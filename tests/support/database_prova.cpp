@@ -459,6 +459,15 @@ DatabaseProva::DatabaseProva(Motore motore, const QString& cartella, const QStri
     for (const QString& lotto : LottiScript())
         if (!o.EseguiDdl(lotto))
             FallisciOdbc(QStringLiteral("docs/sql/sqlserver.sql"), lotto, o.errore);
+    // A shop's audit trigger, as shop databases often carry one, without SET
+    // NOCOUNT ON: the save's new key must be its own row's, not the trigger's
+    // (whose keys start far from it), and SQL Server refuses OUTPUT without INTO here.
+    for (const char* t : {"CREATE TABLE dbo.RegistroInventario (IDRegistro int IDENTITY(900000, 1) PRIMARY KEY, "
+                          "IDInventarioReale int NOT NULL, Quando datetime NOT NULL DEFAULT GETDATE())",
+                          "CREATE TRIGGER dbo.RegistraInventario ON dbo.InventarioReale AFTER INSERT AS "
+                          "INSERT INTO dbo.RegistroInventario (IDInventarioReale) SELECT IDInventarioReale FROM inserted"})
+        if (!o.EseguiDdl(QString::fromLatin1(t)))
+            FallisciOdbc(QStringLiteral("trigger"), QString::fromLatin1(t), o.errore);
     // The script's sample products are for a person trying the program.
     for (const char* t : {"DELETE FROM Prodotti", "DELETE FROM ProdottiC"})
         if (!o.Esegui(QString::fromLatin1(t)))
