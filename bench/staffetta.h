@@ -125,9 +125,10 @@ public:
     static std::string Descrivi(unsigned char tipo, const std::vector<unsigned char>& m)
     {
         size_t p = 0;
-        const auto u16 = [&](size_t at) { return at + 1 < m.size() ? unsigned(m[at] | (m[at + 1] << 8)) : 0u; };
+        const auto u16 = [&](size_t at) { return at + 1 < m.size() ? unsigned(m[at]) | (unsigned(m[at + 1]) << 8) : 0u; };
         const auto u32 = [&](size_t at) {
-            return at + 3 < m.size() ? unsigned(m[at] | (m[at + 1] << 8) | (m[at + 2] << 16) | (unsigned(m[at + 3]) << 24))
+            return at + 3 < m.size() ? unsigned(m[at]) | (unsigned(m[at + 1]) << 8) | (unsigned(m[at + 2]) << 16)
+                    | (unsigned(m[at + 3]) << 24)
                                      : 0u;
         };
         const auto testo = [&](size_t at, size_t byte) {
