@@ -45,7 +45,7 @@ double Mediana(std::vector<double> t)
     return t.empty() ? 0 : t[t.size() / 2];
 }
 
-} // namespace
+}   // namespace
 
 int main(int argc, char** argv)
 {

@@ -240,7 +240,7 @@ QVariant ValoreSemplice(const QVariant& v)
     return v;
 }
 
-} // namespace SqlInterno
+}   // namespace SqlInterno
 
 
 namespace {
@@ -365,7 +365,7 @@ bool LegaLargo(Connessione& conn, LegamiOdbc& l, SQLHSTMT st, const QVariantList
     return true;
 }
 
-} // namespace
+}   // namespace
 
 namespace SqlInterno {
 
@@ -438,7 +438,7 @@ void Apri(Connessione& conn, QSqlQuery& q, const QString& sql, const QVariantLis
     }
 }
 
-} // namespace SqlInterno
+}   // namespace SqlInterno
 
 
 Connessione::Connessione()
@@ -643,11 +643,11 @@ const QHash<QString, Connessione::Colonna>& Connessione::Colonne(const QString& 
     if (m_dialetto.tipo() == Dialetto::Tipo::SqlServer) {
         // The table of the user's own schema first, as the statements find it.
         RecordSet rs(*this,
-                           QStringLiteral("SELECT COLUMN_NAME, DATA_TYPE, CHARACTER_MAXIMUM_LENGTH, NUMERIC_PRECISION, "
-                                          "NUMERIC_SCALE FROM INFORMATION_SCHEMA.COLUMNS WHERE TABLE_NAME = ? "
-                                          "ORDER BY CASE WHEN TABLE_SCHEMA = SCHEMA_NAME() THEN 0 ELSE 1 END, "
-                                          "TABLE_SCHEMA, ORDINAL_POSITION"),
-                           {QVariant::fromValue(TestoColonna{tabella, 128})});
+                     QStringLiteral("SELECT COLUMN_NAME, DATA_TYPE, CHARACTER_MAXIMUM_LENGTH, NUMERIC_PRECISION, "
+                                    "NUMERIC_SCALE FROM INFORMATION_SCHEMA.COLUMNS WHERE TABLE_NAME = ? "
+                                    "ORDER BY CASE WHEN TABLE_SCHEMA = SCHEMA_NAME() THEN 0 ELSE 1 END, "
+                                    "TABLE_SCHEMA, ORDINAL_POSITION"),
+                     {QVariant::fromValue(TestoColonna{tabella, 128})});
         for (RecordSet& r = rs; !r.Eof(); r.MoveNext()) {
             const QString nome = r.Valore(0).toString().toLower();
             if (colonne.contains(nome))

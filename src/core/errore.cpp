@@ -31,7 +31,7 @@ bool Contiene(const QString& testo, const char* parte)
     return testo.contains(QLatin1String(parte), Qt::CaseInsensitive);
 }
 
-} // namespace
+}   // namespace
 
 Errore::Errore(int numero, QString descrizione)
     : Errore(numero, std::move(descrizione), TipoDelProgramma(numero))

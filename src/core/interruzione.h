@@ -45,4 +45,3 @@ private:
     std::atomic<bool> m_interrotta{false};
     const Interruzione* m_padre;
 };
-

@@ -87,7 +87,12 @@ QString WhereProdottoContato(bool daProdotti);
 /// dropped, a deadlock's victim (after its retry), or the database refused the
 /// operation (a shop's trigger, a constraint). Anything else (a broken table,
 /// a Null total) is no such error: the error report.
-enum class GuastoTransitorio { Nessuno, Occupato, NessunaRisposta, Perso, Deadlock, Rifiutato };
+enum class GuastoTransitorio { Nessuno,
+                               Occupato,
+                               NessunaRisposta,
+                               Perso,
+                               Deadlock,
+                               Rifiutato };
 GuastoTransitorio TipoGuasto(const Errore& e);
 /// What the operator reads for it: `azione` says what was not done
 /// ("il conteggio non è stato salvato").
