@@ -155,7 +155,9 @@ public:
             return "BATCH " + testo(p, m.size() - p);
         if (tipo == 0x0E) {   // transaction manager request
             const unsigned r = u16(p);
-            return r == 5 ? "TM BEGIN" : r == 7 ? "TM COMMIT" : r == 8 ? "TM ROLLBACK" : "TM " + std::to_string(r);
+            return r == 5 ? "TM BEGIN" : r == 7 ? "TM COMMIT"
+                : r == 8                        ? "TM ROLLBACK"
+                                                : "TM " + std::to_string(r);
         }
         if (tipo == 0x06)
             return "ATTENTION";
@@ -166,7 +168,7 @@ public:
         p += 2;
         if (n == 0xFFFF) {
             const unsigned id = u16(p);
-            static const char* const nomi[] = {"",           "sp_cursor",     "sp_cursoropen",    "sp_cursorprepare",
+            static const char* const nomi[] = {"", "sp_cursor", "sp_cursoropen", "sp_cursorprepare",
                                                "sp_cursorexecute", "sp_cursorprepexec", "sp_cursorunprepare",
                                                "sp_cursorfetch", "sp_cursoroption", "sp_cursorclose",
                                                "sp_executesql", "sp_prepare", "sp_execute", "sp_prepexec",
@@ -201,7 +203,8 @@ public:
                     const unsigned k = u16(p);
                     p += 2;
                     const std::string s = k == 0xFFFF ? std::string("NULL")
-                        : largo ? testo(p, k) : std::string(m.begin() + long(p), m.begin() + long(std::min<size_t>(p + k, m.size())));
+                        : largo                       ? testo(p, k)
+                                                      : std::string(m.begin() + long(p), m.begin() + long(std::min<size_t>(p + k, m.size())));
                     if (k != 0xFFFF)
                         p += k;
                     v = std::string(largo ? "N'" : "'") + s + "'(" + std::to_string(largo ? massimo / 2 : massimo) + ")";
@@ -218,7 +221,10 @@ public:
             } else if (t == 0x26 || t == 0x6D || t == 0x68 || t == 0x6E || t == 0x6F) {   // INTN FLTN BITN MONEYN DATETIMN
                 const unsigned k = m[p + 1];
                 p += 2 + k;
-                v = (t == 0x26 ? "int" : t == 0x6D ? "float" : t == 0x68 ? "bit" : t == 0x6E ? "money" : "datetime")
+                v = (t == 0x26 ? "int" : t == 0x6D ? "float"
+                         : t == 0x68               ? "bit"
+                         : t == 0x6E               ? "money"
+                                                   : "datetime")
                     + std::string(k ? "" : " NULL");
             } else if (t == 0x6A || t == 0x6C) {   // DECIMALN, NUMERICN
                 p += 3;
