@@ -4,7 +4,9 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QStorageInfo>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <iconv.h>
@@ -78,6 +80,19 @@ const Tabelle& tabelle()
     return t;
 }
 
+// Inside a field a control character (a line break, TAB, ESC, NUL, DEL, the
+// C1 range) or the separator "|" would split the record or shift its columns:
+// the file gets a blank for the one and "¦" for the other. The database keeps
+// its value.
+char16_t CarattereDiCampo(char16_t u)
+{
+    if (u == u'|')
+        return u'\u00A6';
+    if (u < 0x20 || (u >= 0x7F && u < 0xA0) || u == 0x2028 || u == 0x2029)
+        return u' ';
+    return u;
+}
+
 } // namespace
 
 QString CampoFisso(const QString& testo, int larghezza)
@@ -87,6 +102,8 @@ QString CampoFisso(const QString& testo, int larghezza)
     for (qsizetype i = t.size() - 1; i > 0; --i)
         if (t[i].isLowSurrogate() && t[i - 1].isHighSurrogate())
             t.replace(--i, 2, QChar(QChar::ReplacementCharacter));
+    for (QChar& c : t)
+        c = QChar(CarattereDiCampo(c.unicode()));
     return t.leftJustified(larghezza, QLatin1Char(' '), true) + QLatin1Char('|');
 }
 
@@ -99,7 +116,7 @@ void AccodaCampoFisso(QByteArray& riga, QStringView testo, int larghezza)
     qsizetype i = 0;
     int n = 0;
     for (; n < larghezza && i < testo.size(); ++n, ++i) {
-        const char16_t u = testo[i].unicode();
+        const char16_t u = CarattereDiCampo(testo[i].unicode());
         if (u < 0x80) {
             p[n] = char(u);
             continue;
@@ -154,15 +171,33 @@ void AppendiRighe(const QString& percorso, const QStringList& righe, bool* esist
         dati += "\r\n";
     }
     QFile f(percorso);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
+    // unbuffered: what write() says is what the file got
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
         throw Errore(NumeroErrore::File,
                      QStringLiteral("Impossibile aprire il file %1: %2").arg(percorso, f.errorString()));
+    const qint64 prima = f.size();
     // one write, so that a line is never split between two calls
-    if (f.write(dati) != dati.size() || !f.flush())
-        throw Errore(NumeroErrore::File,
-                     QStringLiteral("Impossibile scrivere il file %1: %2").arg(percorso, f.errorString()));
-    f.close();
-    if (f.error() != QFileDevice::NoError)
-        throw Errore(NumeroErrore::File,
-                     QStringLiteral("Impossibile scrivere il file %1: %2").arg(percorso, f.errorString()));
+    const qint64 scritti = f.write(dati);
+    if (scritti == dati.size() && f.flush()) {
+        f.close();
+        if (f.error() == QFileDevice::NoError)
+            return;
+    }
+    // A line written in part would glue the next one onto it: the file goes
+    // back to what it was, or away when this call made it.
+    QString motivo = f.errorString();
+    QStorageInfo disco(QFileInfo(percorso).absolutePath());
+    disco.refresh();
+    if (disco.isValid() && disco.bytesAvailable() < dati.size() - std::max<qint64>(scritti, 0))
+        motivo = QStringLiteral("spazio su disco esaurito");
+    if (c) {
+        if (!f.isOpen())
+            f.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered);
+        f.resize(prima);
+        f.close();
+    } else {
+        f.close();
+        QFile::remove(percorso);
+    }
+    throw Errore(NumeroErrore::File, QStringLiteral("Impossibile scrivere il file %1: %2").arg(percorso, motivo));
 }

@@ -13,6 +13,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -30,6 +31,21 @@ const QColor VerdePallido(192, 255, 192);   // lblCodice
 const QColor VerdeChiaro(128, 255, 128);    // lblDescrizione
 const QString TitoloAttenzione = QStringLiteral("Attenzione!!");
 const QString Etichetta = QStringLiteral("(FrmModificaDati - cmdSalva_Click)");
+const QString SpiegazioneImporto =
+    QStringLiteral("Un importo si scrive con le cifre, il punto tra le migliaia e la virgola prima dei "
+                   "decimali (es. 1.234,50).");
+
+// The position (from 1) of the first character that would break a line or a
+// column of the program's files, 0 when there is none.
+qsizetype CarattereDiControllo(const QString& testo)
+{
+    for (qsizetype i = 0; i < testo.size(); ++i) {
+        const QChar c = testo.at(i);
+        if (c.category() == QChar::Other_Control || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+            return i + 1;
+    }
+    return 0;
+}
 constexpr const char* ProprietaLimite = "limiteDigitazione";
 
 // The typing limit is a limit on what the operator types, not on what the
@@ -315,23 +331,41 @@ bool FrmModificaDati::Prezzo_KeyPress(QLineEdit* campo, const QKeyEvent* tasto)
     const QString t = tasto->text();
     if (t.isEmpty() || t.at(0).category() == QChar::Other_Control)
         return false;   // arrows, Delete, Tab, shortcuts: not characters
-    if (t.size() != 1)
-        return true;
-    const QChar c = t.at(0);
-    if (c == QLatin1Char('.') || c == QLatin1Char(',')) {
-        const QString testo = campo->text();
-        return testo.contains(QLatin1Char('.')) || testo.contains(QLatin1Char(','));
+    // The Italian form: points between the thousands, then one comma before
+    // the decimals ("1.234,50"); a point alone is the decimal point.
+    const QString testo = campo->text();
+    const bool virgola = testo.contains(QLatin1Char(','));
+    bool ammesso = false;
+    if (t.size() == 1) {
+        const QChar c = t.at(0);
+        if (c == QLatin1Char(','))
+            ammesso = !virgola;
+        else if (c == QLatin1Char('.'))
+            ammesso = !virgola;
+        else
+            ammesso = c >= QLatin1Char('0') && c <= QLatin1Char('9');
     }
-    return !(c >= QLatin1Char('0') && c <= QLatin1Char('9'));
+    if (ammesso)
+        return false;
+    // Refused in silence, "1e3" would become 13: the operator is told.
+    QApplication::beep();
+    QMessageBox::warning(this, TitoloAttenzione,
+                         NomePrezzo(campo) + QStringLiteral(": «%1» non va in un importo.\n").arg(t)
+                             + SpiegazioneImporto);
+    return true;
+}
+
+QString FrmModificaDati::NomePrezzo(const QLineEdit* campo) const
+{
+    return campo == txtPrVe1 ? Label6->text() : Label7->text();
 }
 
 void FrmModificaDati::Prezzo_LostFocus(QLineEdit* campo)
 {
-    // A point typed by the operator is a decimal point. A text that already
-    // holds a comma is in the display form ("1.234,50"), where the points
-    // group the thousands: turning those into commas would make it unreadable.
+    // A point typed alone is a decimal point. In a text that holds a comma
+    // ("1.234,50"), or more than one point, the points group the thousands.
     QString testo = campo->text();
-    if (!testo.contains(QLatin1Char(',')))
+    if (!testo.contains(QLatin1Char(',')) && testo.count(QLatin1Char('.')) == 1)
         testo.replace(QLatin1Char('.'), QLatin1Char(','));
     if (!testo.trimmed().isEmpty() && LeggiNumero(testo).has_value()) {
         try {
@@ -366,12 +400,10 @@ void FrmModificaDati::cmdSalva_Click()
         if (QWidget* f = focusWidget(); f == txtPrVe1 || f == txtPrAcq1)
             Prezzo_LostFocus(static_cast<QLineEdit*>(f));
 
-        // 1-2. the prices as the database takes them
+        // 1. the prices without the euro sign
         for (QLineEdit* c : {txtPrVe1, txtPrAcq1}) {
             QString t = c->text();
             t.remove(QChar(0x20AC));
-            if (t.trimmed().isEmpty())
-                t = QStringLiteral("0,00");
             ImpostaTesto(c, t);
         }
 
@@ -388,18 +420,44 @@ void FrmModificaDati::cmdSalva_Click()
         // 5. the id is the selected row's, as the result list holds it (idScelto)
         passo = 5;
 
-        // prices in the program's number convention; nothing is written when
-        // one cannot be read
-        const std::optional<double> prezzoPubblico = LeggiNumero(txtPrVe1->text().trimmed());
-        const std::optional<double> prezzoAcquisto = LeggiNumero(txtPrAcq1->text().trimmed());
-        if (!prezzoPubblico || !prezzoAcquisto) {
-            QLineEdit* errato = !prezzoPubblico ? txtPrVe1 : txtPrAcq1;
-            const QString nome = !prezzoPubblico ? Label6->text() : Label7->text();
-            QMessageBox::critical(this, TitoloAttenzione,
-                                  nome + QStringLiteral(" non Valido!!\n\"") + errato->text().trimmed()
-                                      + QStringLiteral("\" non è un importo (es. 1.234,50)."));
-            errato->setFocus(Qt::OtherFocusReason);
-            return;
+        // Nothing is written unless both prices read in the program's form.
+        // An emptied field is not taken for zero (one Backspace on the
+        // selected price would wipe it), nor a price below zero.
+        double prezzi[2] = {0, 0};
+        for (int i = 0; i < 2; ++i) {
+            QLineEdit* campo = i == 0 ? txtPrVe1 : txtPrAcq1;
+            const QString t = campo->text().trimmed();
+            const std::optional<double> v = t.isEmpty() ? std::nullopt : LeggiNumero(t);
+            QString perche;
+            if (t.isEmpty())
+                perche = QStringLiteral("Il prezzo è vuoto: per un prezzo zero scrivere 0.");
+            else if (!v)
+                perche = QStringLiteral("\"%1\" non è un importo. ").arg(t) + SpiegazioneImporto;
+            else if (*v < 0)
+                perche = QStringLiteral("Un prezzo non può essere negativo.");
+            if (!perche.isEmpty()) {
+                QMessageBox::critical(this, TitoloAttenzione,
+                                      NomePrezzo(campo) + QStringLiteral(" non Valido!!\n") + perche);
+                campo->setFocus(Qt::OtherFocusReason);
+                return;
+            }
+            // stored as the field shows it once left: two decimals
+            prezzi[i] = ValoreFormattato(t, 2);
+        }
+
+        // A line break or a control character in a text would reach the
+        // logs and the listing of every count of the product.
+        for (QLineEdit* campo : {txtDescrizione1, txtBarcodeForn}) {
+            if (const qsizetype pos = CarattereDiControllo(campo->text().trimmed())) {
+                QMessageBox::critical(this, TitoloAttenzione,
+                                      (campo == txtDescrizione1 ? QStringLiteral("Descrizione non Valida!!\n")
+                                                                : QStringLiteral("Barcode non Valido!!\n"))
+                                          + QStringLiteral("Il testo contiene un a capo o un carattere di "
+                                                           "controllo (carattere %1): toglierlo e salvare di nuovo.")
+                                                .arg(pos));
+                campo->setFocus(Qt::OtherFocusReason);
+                return;
+            }
         }
 
         Connessione& conn = m_modulo.ConnPrincipale;
@@ -426,7 +484,7 @@ void FrmModificaDati::cmdSalva_Click()
         // 6-7. locking read of the row, then the four columns, in one transaction
         passo = 6;
         const QVariant chiave = qlonglong(m_dati.idScelto);
-        const CorrezioneProdotto correzione{txtBarcodeForn->text().trimmed(), *prezzoPubblico, *prezzoAcquisto,
+        const CorrezioneProdotto correzione{txtBarcodeForn->text().trimmed(), prezzi[0], prezzi[1],
                                             txtDescrizione1->text().trimmed()};
         const bool trovato = CorreggiProdotto(conn, daProdotti, chiave, correzione, [&] { passo = 7; });
         if (!trovato)

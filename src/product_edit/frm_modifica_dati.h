@@ -73,6 +73,8 @@ private:
     /// True when the typed character is refused.
     bool Prezzo_KeyPress(QLineEdit* campo, const QKeyEvent* tasto);
     void Prezzo_LostFocus(QLineEdit* campo);
+    /// The caption of a price field, as the messages name it.
+    QString NomePrezzo(const QLineEdit* campo) const;
     void Campo_KeyUp(QLineEdit* campo, int tasto);
 
     Modulo& m_modulo;

@@ -42,6 +42,7 @@ private Q_SLOTS:
     void logByteEsatti();
     void aCapoNellaDescrizione();
     void logImpossibileTerminaComunque();
+    void logSuDiscoPieno();
     void titoloLampeggia();
     void segnalaNomina();
     void segnalaSenzaFocus();
@@ -235,6 +236,34 @@ void TstErrori::logImpossibileTerminaComunque()
     m->MostraErrore(75, 0, QStringLiteral("x"), {}, {});
     QCOMPARE(p->terminazioni, 1);
     QVERIFY(disabilitato);
+}
+
+// The error log on a full disk: the program still ends, and the line that did
+// not fit leaves no fragment for the next one to be glued onto.
+void TstErrori::logSuDiscoPieno()
+{
+    DiscoPiccolo disco(p->CartellaProgramma(), 64);
+    if (!disco.montato)
+        QSKIP(qPrintable(disco.motivo));
+    Mostra(1, 0, QStringLiteral("primo"), {}, {}, true);
+    disco.Riempi();
+    QByteArray prima, dopo = p->Leggi(QStringLiteral("LogErrori.TXT"));
+    int n = 2;
+    for (; n < 40 && dopo != prima; ++n) {
+        prima = dopo;
+        Mostra(n, 0, QStringLiteral("errore %1").arg(n), {}, {}, true);
+        dopo = p->Leggi(QStringLiteral("LogErrori.TXT"));
+    }
+    QCOMPARE(dopo, prima);
+    QCOMPARE(p->terminazioni, n - 1);
+    QVERIFY(dopo.endsWith("\r\n"));
+    disco.Libera();
+    Mostra(99, 0, QStringLiteral("dopo"), {}, {}, true);
+    const QList<QByteArray> righe = p->Leggi(QStringLiteral("LogErrori.TXT")).split('\n');
+    QVERIFY(righe.last().isEmpty());
+    for (const QByteArray& r : righe.mid(0, righe.size() - 1))
+        QCOMPARE(r.size(), 293);
+    QVERIFY(righe[righe.size() - 2].contains("dopo"));
 }
 
 void TstErrori::titoloLampeggia()

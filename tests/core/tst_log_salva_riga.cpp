@@ -3,6 +3,7 @@
 #include "support/supporto.h"
 
 #include <QDir>
+#include <QFile>
 #include <QtTest>
 
 namespace {
@@ -33,6 +34,7 @@ private Q_SLOTS:
     void valoriComeTesto_data();
     void valoriComeTesto();
     void fileNonScrivibile();
+    void discoPieno();
 
 private:
     std::unique_ptr<PiattaformaProva> p;
@@ -93,7 +95,10 @@ void TstLogSalvaRiga::valoriComeTesto_data()
     QTest::newRow("decimali senza zeri") << QVariant(QStringLiteral("x")) << QVariant(12.50) << QByteArray("x") << QByteArray("12,5");
     QTest::newRow("negativo") << QVariant(QStringLiteral("x")) << QVariant(-0.25) << QByteArray("x") << QByteArray("-0,25");
     QTest::newRow("grande senza migliaia") << QVariant(QStringLiteral("x")) << QVariant(1234567.0) << QByteArray("x") << QByteArray("1234567");
-    QTest::newRow("| e a capo come sono") << QVariant(QStringLiteral("a|b\r\nc")) << QVariant(1) << QByteArray("a|b\r\nc") << QByteArray("1");
+    // shop data written by other programs: the record stays one line of its columns
+    QTest::newRow("| e a capo sostituiti") << QVariant(QStringLiteral("a|b\r\nc")) << QVariant(1) << QByteArray("a\xa6" "b  c") << QByteArray("1");
+    QTest::newRow("caratteri di controllo") << QVariant(QString::fromUtf16(u"\u0001\u001b[1m\u0007\tx\u007f\u0000y\u0085\u2028z", 14))
+                                            << QVariant(QStringLiteral("2|3")) << QByteArray("  [1m  x  y  z") << QByteArray("2\xa6" "3");
     QTest::newRow("fuori codifica") << QVariant(QStringLiteral("\u0101\u20ac")) << QVariant(1) << QByteArray("?\x80") << QByteArray("1");
     QTest::newRow("fuori dal piano base") << QVariant(QStringLiteral("a\U0001F600b")) << QVariant(1) << QByteArray("a?b") << QByteArray("1");
 }
@@ -117,6 +122,46 @@ void TstLogSalvaRiga::fileNonScrivibile()
     QCOMPARE(errori[0].linea, short(0));
     QVERIFY(errori[0].descrizione.endsWith(QLatin1String(" (LOG) ")));
     QVERIFY(errori[0].descrizione.contains(QLatin1String("LOGSalvaRiga.Dat")));
+}
+
+// A line that does not fit the disk leaves the file as it was, so the next
+// one, once there is room, starts a line of its own.
+void TstLogSalvaRiga::discoPieno()
+{
+    DiscoPiccolo disco(p->CartellaProgramma(), 64);
+    if (!disco.montato)
+        QSKIP(qPrintable(disco.motivo));
+    const auto Salva = [this](int n) {
+        QString errore;
+        const bool ok = m->LogSalvaRiga(QStringLiteral("Salva"), n, QStringLiteral("Prodotto %1").arg(n), {}, {}, n, 1,
+                                        &errore);
+        return ok ? QString() : errore;
+    };
+    QCOMPARE(Salva(1), QString());
+    disco.Riempi();
+    // the file's last page takes a few lines more, then one is cut short
+    QByteArray prima;
+    QString errore;
+    for (int n = 2; n < 40 && errore.isEmpty(); ++n) {
+        prima = log();
+        errore = Salva(n);
+    }
+    QVERIFY2(errore.endsWith(QLatin1String(": spazio su disco esaurito")), qPrintable(errore));
+    QCOMPARE(log(), prima);
+    QVERIFY(errori.isEmpty());
+    disco.Libera();
+    QCOMPARE(Salva(99), QString());
+    QCOMPARE(log(), prima + Record("Salva", "99", "Prodotto 99", "0", "0", "", "", "99", "1"));
+
+    // a file the full disk would leave half made is not left at all: the
+    // next one starts with its header
+    QVERIFY(QFile::remove(p->Percorso(QStringLiteral("LOGSalvaRiga.Dat"))));
+    disco.Riempi();
+    QVERIFY(Salva(1).endsWith(QLatin1String(": spazio su disco esaurito")));
+    QVERIFY(!QFile::exists(p->Percorso(QStringLiteral("LOGSalvaRiga.Dat"))));
+    disco.Libera();
+    QCOMPARE(Salva(1), QString());
+    QVERIFY(log().startsWith(Intestazione));
 }
 
 QTEST_MAIN(TstLogSalvaRiga)

@@ -64,33 +64,6 @@ void Esporta(FinestraProva& b, RispondiModali& r)
     QCOMPARE(r.visti[0].pulsanti, QMessageBox::StandardButtons(QMessageBox::Ok));
 }
 
-// A small tmpfs over a folder for as long as it lives (root only).
-struct DiscoPiccolo {
-    QString cartella;
-    bool montato = false;
-    explicit DiscoPiccolo(const QString& c) : cartella(c)
-    {
-        montato = QProcess::execute(QStringLiteral("mount"),
-                                    {"-t", "tmpfs", "-o", "size=256k", "tmpfs", cartella}) == 0;
-    }
-    ~DiscoPiccolo()
-    {
-        if (montato)
-            QProcess::execute(QStringLiteral("umount"), {"-l", cartella});
-    }
-    // Fills the disk, then frees `libero` bytes of it.
-    void Riempi(qint64 libero)
-    {
-        QFile f(cartella + QStringLiteral("/riempitivo"));
-        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
-        const QByteArray pezzo(4096, 'x');
-        while (f.write(pezzo) == pezzo.size()) {
-        }
-        f.close();
-        QVERIFY(f.resize(qMax<qint64>(0, f.size() - libero)));
-    }
-};
-
 // What the folder holds besides the database and term.ini.
 QStringList AltriFile(const QString& cartella)
 {
@@ -166,7 +139,9 @@ void TestEsporta::righeByteperByte()
     primo.idTarvino = 1;
     primo.codice = QStringLiteral("A1");
     ContatoProva secondo;
-    secondo.descrizione = QStringLiteral("L'albero | due");
+    // shop data from another program: the separator and control characters
+    // would split the listing's line
+    secondo.descrizione = QStringLiteral("L'albero | due\r\n\x1b\trami");
     secondo.barcode = QStringLiteral("8005555555555");
     secondo.prezzoPubblico = 3;
     secondo.prezzoAcquisto = 2.5;
@@ -192,7 +167,7 @@ void TestEsporta::righeByteperByte()
     const QList<QString> dati{
         LineaDati("1", lunga.left(180), "", "12,5", "1000", "15", "10",
                   QString::fromLatin1(b.dati->motore() != Motore::Sqlite ? "17/12/2024" : "17/12/2024 09:05:03"), "1", "0", "A1"),
-        LineaDati("2", "L'albero | due", "8005555555555", "3", "2,5", "93,88", "0", "17/12/2024", "0", "100", "E1"),
+        LineaDati("2", QStringLiteral("L'albero \u00a6 due    rami"), "8005555555555", "3", "2,5", "93,88", "0", "17/12/2024", "0", "100", "E1"),
         nuovo};
     for (const QString& d : dati)
         QCOMPARE(d.size(), 755);

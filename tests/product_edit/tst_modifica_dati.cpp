@@ -210,33 +210,48 @@ private Q_SLOTS:
         QTest::addColumn<QString>("digitato");
         QTest::addColumn<QString>("visto");
         QTest::addColumn<QString>("uscendo");
-        QTest::newRow("punto decimale") << "" << "12.5" << "12.5" << "12,50";
-        QTest::newRow("virgola") << "" << "7,125" << "7,125" << "7,12";
-        QTest::newRow("secondo separatore") << "" << "1.2,3.4" << "1.234" << "1,23";
-        QTest::newRow("lettere") << "" << "a1b2€-" << "12" << "12,00";
-        QTest::newRow("otto caratteri") << "" << "1234567890" << "12345678" << "12.345.678,00";
-        QTest::newRow("migliaia") << "" << "1234" << "1234" << "1.234,00";
-        QTest::newRow("forma mostrata") << "1.234,50" << "" << "1.234,50" << "1.234,50";
-        QTest::newRow("con euro") << "1.234,50 €" << "" << "1.234,50 €" << "1.234,50 €";
-        QTest::newRow("vuoto") << "" << "" << "" << "";
-        QTest::newRow("cancellato") << "5,00" << "\b\b\b9" << "59" << "59,00";
+        QTest::addColumn<int>("rifiuti");   // keys refused, each with its message
+        QTest::newRow("punto decimale") << "" << "12.5" << "12.5" << "12,50" << 0;
+        QTest::newRow("virgola") << "" << "7,125" << "7,125" << "7,12" << 0;
+        QTest::newRow("migliaia e decimali") << "" << "1.234,5" << "1.234,5" << "1.234,50" << 0;
+        QTest::newRow("punto dopo la virgola") << "" << "1.2,3.4" << "1.2,34" << "1.2,34" << 1;
+        QTest::newRow("seconda virgola") << "" << "1,2,5" << "1,25" << "1,25" << 1;
+        QTest::newRow("esponente") << "" << "1e3" << "13" << "13,00" << 1;
+        QTest::newRow("lettere") << "" << "a1b2€-" << "12" << "12,00" << 4;
+        QTest::newRow("otto caratteri") << "" << "1234567890" << "12345678" << "12.345.678,00" << 0;
+        QTest::newRow("migliaia") << "" << "1234" << "1234" << "1.234,00" << 0;
+        QTest::newRow("forma mostrata") << "1.234,50" << "" << "1.234,50" << "1.234,50" << 0;
+        QTest::newRow("con euro") << "1.234,50 €" << "" << "1.234,50 €" << "1.234,50 €" << 0;
+        QTest::newRow("vuoto") << "" << "" << "" << "" << 0;
+        QTest::newRow("cancellato") << "5,00" << "\b\b\b9" << "59" << "59,00" << 0;
     }
 
-    // Keys typed in a price field and what leaving it makes of the text.
+    // Keys typed in a price field and what leaving it makes of the text; a
+    // refused key says why, naming the field.
     void tastiPrezzo()
     {
         QFETCH(QString, iniziale);
         QFETCH(QString, digitato);
         QFETCH(QString, visto);
         QFETCH(QString, uscendo);
+        QFETCH(int, rifiuti);
         DatiModificaProdotto dati = Penna();
         dati.prezzoVendita = iniziale;
         FrmModificaDati* d = Apri(dati, true);
         Widget<QLineEdit>(d, "txtPrVe1")->setFocus(Qt::OtherFocusReason);
         Widget<QLineEdit>(d, "txtPrVe1")->deselect();
         Widget<QLineEdit>(d, "txtPrVe1")->end(false);
+        RispondiModali modali;
         Digita(Widget<QLineEdit>(d, "txtPrVe1"), digitato);
         QCOMPARE(Widget<QLineEdit>(d, "txtPrVe1")->text(), visto);
+        QCOMPARE(modali.visti.size(), rifiuti);
+        for (const BoxVisto& b : modali.visti) {
+            QCOMPARE(b.titolo, QStringLiteral("Attenzione!!"));
+            QVERIFY2(b.testo.startsWith(QStringLiteral("Prezzo Ven.1: «")), qPrintable(b.testo));
+            QVERIFY2(b.testo.endsWith(QStringLiteral("(es. 1.234,50).")), qPrintable(b.testo));
+        }
+        d->activateWindow();   // the window manager's part once a box is gone
+        QVERIFY(QTest::qWaitForWindowActive(d));
         Widget<QLineEdit>(d, "txtPrAcq1")->setFocus(Qt::MouseFocusReason);
         QCOMPARE(Widget<QLineEdit>(d, "txtPrVe1")->text(), uscendo);
         QCOMPARE(Sfondo(Widget<QLineEdit>(d, "txtPrVe1")), QColor(Qt::white));
@@ -282,8 +297,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("odbc");
         QTest::newRow("Prodotti, euro") << true << "1.234,50 €" << "800,00 €"
                                         << QStringList{"999000", "1234.5", "800", "Penna rossa"} << false;
-        QTest::newRow("Prodotti, vuoti") << true << "" << " € " << QStringList{"999000", "0", "0", "Penna rossa"}
-                                         << false;
+        QTest::newRow("Prodotti, zero") << true << "0" << "0,00 €" << QStringList{"999000", "0", "0", "Penna rossa"}
+                                        << false;
         QTest::newRow("ProdottiC, euro") << false << "12,50 €" << "12.345,00 €"
                                          << QStringList{"999000", "12.5", "12345", "Penna rossa"} << false;
         // the client path that SQL Server takes
@@ -360,34 +375,103 @@ private Q_SLOTS:
         QVERIFY(m_errori.isEmpty());
     }
 
-    void prezzoIllegibile_data()
+    // A price that is not a number in the program's form (pasted, or brought
+    // in as the main window showed it) stops the save with a message naming
+    // the field: the stored prices stay. One that is goes in as the field
+    // shows it once left, with two decimals.
+    void prezzi_data()
     {
+        QTest::addColumn<Motore>("motore");
         QTest::addColumn<QString>("vendita");
         QTest::addColumn<QString>("acquisto");
-        QTest::addColumn<QString>("campo");
-        QTest::newRow("lettere") << "12a" << "1,00" << "Prezzo Ven.1";
-        QTest::newRow("due virgole") << "1,00" << "1,234,50" << "Prezzo Acq 1";
-        QTest::newRow("punti sbagliati") << "12.34,5" << "1,00" << "Prezzo Ven.1";
+        QTest::addColumn<QString>("rifiuto");   // the message's start, "" when saved
+        QTest::addColumn<QStringList>("prezzi");
+        const QStringList restano{"1234.5", "800"};
+        for (Motore m : MotoriDisponibili()) {
+            const QByteArray n = " " + NomeMotore(m).toLatin1();
+            QTest::newRow("abc" + n) << m << "abc" << "1,00" << "Prezzo Ven.1 non Valido!!\n\"abc\" non è un importo." << restano;
+            QTest::newRow("sql" + n) << m << "abc'; --" << "1,00" << "Prezzo Ven.1 non Valido!!" << restano;
+            QTest::newRow("vuoto" + n) << m << " € " << "1,00" << "Prezzo Ven.1 non Valido!!\nIl prezzo è vuoto" << restano;
+            QTest::newRow("1e3" + n) << m << "1,00" << "1e3" << "Prezzo Acq 1 non Valido!!\n\"1e3\"" << restano;
+            QTest::newRow("due virgole" + n) << m << "1,00" << "1,234,50" << "Prezzo Acq 1 non Valido!!" << restano;
+            QTest::newRow("punti sbagliati" + n) << m << "12.34,5" << "1,00" << "Prezzo Ven.1 non Valido!!" << restano;
+            QTest::newRow("-1" + n) << m << "-1" << "1,00" << "Prezzo Ven.1 non Valido!!\nUn prezzo non può essere negativo." << restano;
+            QTest::newRow("1.234,5" + n) << m << "1.234,5" << "2,5 €" << "" << QStringList{"1234.5", "2.5"};
+            QTest::newRow("12,345" + n) << m << "12,345" << "0" << "" << QStringList{"12.34", "0"};
+        }
     }
 
-    void prezzoIllegibile()
+    void prezzi()
     {
+        QFETCH(Motore, motore);
         QFETCH(QString, vendita);
         QFETCH(QString, acquisto);
-        QFETCH(QString, campo);
-        const QStringList prima = Prodotto("Prodotti", 1);
+        QFETCH(QString, rifiuto);
+        QFETCH(QStringList, prezzi);
+        DatabaseProva db(motore, m_piattaforma->CartellaProgramma(), QStringLiteral("prezzi.db"));
+        db.Riempi({{1, "A001", "Penna blu", "800111", 1234.5, 800.0, 10}});
+        m_modulo->ConnPrincipale.Open(db.Stringa(), m_piattaforma->CartellaProgramma());
+        struct Chiudi {   // the database is dropped at the end: nothing may use it then
+            TstModificaDati* t;
+            ~Chiudi() { t->m_dlg.reset(); t->m_modulo->ConnPrincipale.Close(); }
+        } chiudi{this};
         FrmModificaDati* d = Apri(Penna(), true);
         Widget<QLineEdit>(d, "txtPrVe1")->setText(vendita);
         Widget<QLineEdit>(d, "txtPrAcq1")->setText(acquisto);
-        Widget<QLineEdit>(d, "txtBarcodeForn")->setText("111");
         RispondiModali modali;
-        d->cmdSalva_Click();
+        QTest::mouseClick(Widget<QPushButton>(d, "cmdSalva"), Qt::LeftButton);
+        const QList<QStringList> letti = db.Interroga("SELECT PrezzoPubblico, PrezzoAcquisto FROM Prodotti WHERE IDProdotto = 1");
+        QCOMPARE(letti, QList<QStringList>{prezzi});
+        QVERIFY(m_errori.isEmpty());
+        if (rifiuto.isEmpty()) {
+            QVERIFY(modali.visti.isEmpty());
+            QVERIFY(!d->isVisible());
+            return;
+        }
         QCOMPARE(modali.visti.size(), 1);
         QCOMPARE(modali.visti[0].titolo, QStringLiteral("Attenzione!!"));
-        QVERIFY2(modali.visti[0].testo.startsWith(campo + " non Valido!!"), qPrintable(modali.visti[0].testo));
-        QCOMPARE(Prodotto("Prodotti", 1), prima);
+        QVERIFY2(modali.visti[0].testo.startsWith(rifiuto), qPrintable(modali.visti[0].testo));
         QVERIFY(d->isVisible());
         QCOMPARE(m_pulizie, 0);
+        // the field to correct has the focus
+        QCOMPARE(d->focusWidget(),
+                 Widget<QLineEdit>(d, rifiuto.startsWith(QLatin1String("Prezzo Ven.1")) ? "txtPrVe1" : "txtPrAcq1"));
+    }
+
+    // A description or a barcode with a line break or a control character is
+    // refused: it would break the lines of the logs and the listing.
+    void testoConCaratteriDiControllo_data()
+    {
+        QTest::addColumn<QString>("descrizione");
+        QTest::addColumn<QString>("barcode");
+        QTest::addColumn<QString>("rifiuto");
+        QTest::newRow("a capo") << "Penna\r\nrossa" << "800111" << "Descrizione non Valida!!\nIl testo contiene un a capo o un carattere di controllo (carattere 6)";
+        QTest::newRow("ESC") << "Penna \x1b[1mrossa" << "800111" << "Descrizione non Valida!!";
+        QTest::newRow("BEL, TAB, DEL") << "Penna\a\t\x7f" << "800111" << "Descrizione non Valida!!";
+        QTest::newRow("NUL nel barcode") << "Penna" << QString::fromUtf16(u"800\u0000111", 7) << "Barcode non Valido!!";
+        QTest::newRow("| ammesso") << "Penna | rossa" << "800111" << "";
+    }
+
+    void testoConCaratteriDiControllo()
+    {
+        QFETCH(QString, descrizione);
+        QFETCH(QString, barcode);
+        QFETCH(QString, rifiuto);
+        const QStringList prima = Prodotto("Prodotti", 1);
+        FrmModificaDati* d = Apri(Penna(), true);
+        Widget<QLineEdit>(d, "txtDescrizione1")->setText(descrizione);
+        Widget<QLineEdit>(d, "txtBarcodeForn")->setText(barcode);
+        RispondiModali modali;
+        d->cmdSalva_Click();
+        if (rifiuto.isEmpty()) {
+            QVERIFY(modali.visti.isEmpty());
+            QCOMPARE(Prodotto("Prodotti", 1)[3], descrizione);
+            return;
+        }
+        QCOMPARE(modali.visti.size(), 1);
+        QVERIFY2(modali.visti[0].testo.startsWith(rifiuto), qPrintable(modali.visti[0].testo));
+        QCOMPARE(Prodotto("Prodotti", 1), prima);
+        QVERIFY(d->isVisible());
     }
 
     // The message about an unreadable price is usually dismissed with Enter:

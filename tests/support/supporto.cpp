@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
+#include <QProcess>
 #include <QTimer>
 #include <QWidget>
 #include <QtTest>
@@ -24,6 +25,36 @@ QByteArray PiattaformaProva::Leggi(const QString& nome) const
         return {};
     return f.readAll();
 }
+
+DiscoPiccolo::DiscoPiccolo(const QString& c, int kib) : cartella(c)
+{
+    QProcess mount;
+    mount.start(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                                          QStringLiteral("size=%1k").arg(kib), QStringLiteral("tmpfs"), cartella});
+    montato = mount.waitForFinished(30000) && mount.exitStatus() == QProcess::NormalExit && mount.exitCode() == 0;
+    if (!montato)
+        motivo = QStringLiteral("a tmpfs cannot be mounted here (%1)")
+                     .arg(QString::fromLocal8Bit(mount.readAllStandardError()).trimmed() + mount.errorString());
+}
+
+DiscoPiccolo::~DiscoPiccolo()
+{
+    if (montato)
+        QProcess::execute(QStringLiteral("umount"), {QStringLiteral("-l"), cartella});
+}
+
+void DiscoPiccolo::Riempi(qint64 libero)
+{
+    QFile f(cartella + QStringLiteral("/riempitivo"));
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    const QByteArray pezzo(4096, 'x');
+    while (f.write(pezzo) == pezzo.size()) {
+    }
+    f.close();
+    QVERIFY(f.resize(qMax<qint64>(0, f.size() - libero)));
+}
+
+void DiscoPiccolo::Libera() { QFile::remove(cartella + QStringLiteral("/riempitivo")); }
 
 QByteArray Scrambla(const QByteArray& logica)
 {

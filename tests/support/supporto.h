@@ -40,6 +40,23 @@ private:
     QTemporaryDir m_chiave;
 };
 
+/// A small tmpfs mounted over `cartella` for as long as it lives (root only),
+/// for writes that meet a full disk; `montato` false (and `motivo` why) when
+/// it could not be mounted.
+struct DiscoPiccolo {
+    explicit DiscoPiccolo(const QString& cartella, int kib = 256);
+    ~DiscoPiccolo();
+    DiscoPiccolo(const DiscoPiccolo&) = delete;
+    DiscoPiccolo& operator=(const DiscoPiccolo&) = delete;
+    /// Fills the disk with the file "riempitivo", then frees `libero` bytes of it.
+    void Riempi(qint64 libero = 0);
+    /// Removes "riempitivo".
+    void Libera();
+    QString cartella;
+    bool montato = false;
+    QString motivo;
+};
+
 /// A product row of the fixture; a null QVariant is stored as Null.
 struct ProdottoProva {
     qint64 id = 0;
