@@ -20,21 +20,28 @@ bool Modulo::ApriConnessione()
         // attempt, 5 at most for the wait. An open main connection is left as
         // it is; a closed one becomes the tested one, so that the start logs
         // in once.
-        if (ConnPrincipale.State() == StatoConnessione::Aperta)
+        if (ConnPrincipale.State() == StatoConnessione::Aperta) {
             risultato = ProvaConnessione(stringa, cartella, 3, 5000);
-        else
+        } else {
             risultato = ApriProvando(ConnPrincipale, stringa, cartella, 3, 5000);
+            // A station started while the server was down: the next action
+            // opens it, as after a link lost during the session.
+            if (!risultato && !ConnPrincipale.Persa())
+                ConnPrincipale.DaAprire(stringa, cartella);
+        }
     }
     QCoreApplication::processEvents();
     return risultato;
 }
 
-bool Modulo::ConnessioneAperta(QWidget* finestra)
+const QString Modulo::TestoNonConnesso = QStringLiteral("DataBase SQL non Connesso Correttamente!!");
+
+bool Modulo::Collegata()
 {
     if (ConnPrincipale.State() == StatoConnessione::Aperta)
         return true;
-    // A link that broke under an open connection is reopened here, for the
-    // action that is about to run.
+    // A link that broke under an open connection (or never opened at start)
+    // is opened here, for the action that is about to run.
     if (ConnPrincipale.Persa()) {
         try {
             ConnPrincipale.Riapri();
@@ -42,6 +49,13 @@ bool Modulo::ConnessioneAperta(QWidget* finestra)
         } catch (const Errore&) {
         }
     }
+    return false;
+}
+
+bool Modulo::ConnessioneAperta(QWidget* finestra)
+{
+    if (Collegata())
+        return true;
     if (finestra)
         finestra->setEnabled(true);
     MessaggioNonConnesso(finestra);
@@ -50,7 +64,7 @@ bool Modulo::ConnessioneAperta(QWidget* finestra)
 
 void Modulo::MessaggioNonConnesso(QWidget* finestra)
 {
-    QMessageBox box(QMessageBox::Critical, QStringLiteral("Attenzione!!"),
-                    QStringLiteral("DataBase SQL non Connesso Correttamente!!"), QMessageBox::Ok, finestra);
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Attenzione!!"), TestoNonConnesso, QMessageBox::Ok,
+                    finestra);
     box.exec();
 }

@@ -569,6 +569,14 @@ void Connessione::Riapri()
         SuCambioStato(true);
 }
 
+void Connessione::DaAprire(const QString& stringa, const QString& cartella)
+{
+    Close();
+    m_stringa = stringa;
+    m_cartella = cartella;
+    m_persa = true;
+}
+
 void Connessione::Close()
 {
     m_persa = false;

@@ -58,6 +58,9 @@ public:
     /// Opens again with the last string; throws Errore (ConnessionePersa) when
     /// the server does not answer.
     void Riapri();
+    /// A connection that could not be opened at start: kept closed, as Persa,
+    /// with the string it is to be opened with (Riapri).
+    void DaAprire(const QString& stringa, const QString& cartella);
     /// Called with false when a broken link is noticed, with true when it is
     /// reopened (the connection indicator).
     std::function<void(bool)> SuCambioStato;

@@ -45,6 +45,10 @@ public:
     /// The connection open check: when ConnPrincipale is not open, enables
     /// `finestra`, shows "DataBase SQL non Connesso Correttamente!!" and returns false.
     bool ConnessioneAperta(QWidget* finestra);
+    /// The same check without a message: true when ConnPrincipale is open, or
+    /// could be opened again for the action about to run.
+    bool Collegata();
+    static const QString TestoNonConnesso;   ///< "DataBase SQL non Connesso Correttamente!!"
     /// The message of the connection open check, also for a link that broke
     /// during an action and could not be reopened.
     void MessaggioNonConnesso(QWidget* finestra);

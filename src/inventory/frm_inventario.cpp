@@ -143,7 +143,13 @@ FrmInventario::FrmInventario(Modulo& modulo, QWidget* parent)
 {
     CostruisciFinestra();
     // A link to the server found broken, or reopened, shows in the indicator at once.
-    m_modulo.ConnPrincipale.SuCambioStato = [this](bool aperta) { ImpostaIndicatore(aperta); };
+    m_modulo.ConnPrincipale.SuCambioStato = [this](bool aperta) {
+        ImpostaIndicatore(aperta);
+        // Started while the server was down, opened now by an action: the
+        // start's list and background work follow once that action is over.
+        if (aperta && !m_avviato)
+            QTimer::singleShot(0, this, &FrmInventario::AvvioDopoAzione);
+    };
     m_ricerca = std::make_unique<RicercaDescrizione>([this] {
         QMetaObject::invokeMethod(this, [this] { RicercaDescrizioneFinita(); }, Qt::QueuedConnection);
     });
@@ -237,6 +243,21 @@ void FrmInventario::CostruisciFinestra()
     ListProdotti->setWordWrap(false);
     m_risultati = new ModelloRisultati(this);
     ListProdotti->setModel(m_risultati);
+    // Over the result line, under the code the operator scans: a count that
+    // was not stored, while its warning is up (non_salvato.cpp).
+    lblNonSalvato = etichetta(Frame3, "lblNonSalvato", QString(), 120, 1200, 12015, 390);
+    lblNonSalvato->setAutoFillBackground(true);
+    lblNonSalvato->setTextFormat(Qt::PlainText);
+    {
+        QPalette p = lblNonSalvato->palette();
+        p.setColor(QPalette::Window, QColor(255, 0, 0));
+        p.setColor(QPalette::WindowText, Qt::white);
+        lblNonSalvato->setPalette(p);
+        QFont f = campoRicerca;
+        f.setBold(true);
+        lblNonSalvato->setFont(f);
+    }
+    lblNonSalvato->hide();
 
     // --- counted list -------------------------------------------------------
     lvwProdotti = new VistaConteggi(area);
@@ -451,6 +472,22 @@ void FrmInventario::AvviaCollegamento()
     m_testInCorso = false;
     if (!ok || m_avviato)
         return;
+    PrimoCollegamento(true);
+}
+
+void FrmInventario::AvvioDopoAzione()
+{
+    if (m_avviato || m_modulo.ConnPrincipale.State() != StatoConnessione::Aperta)
+        return;
+    if (Occupata()) {   // the action that opened it is still at work
+        QTimer::singleShot(50, this, &FrmInventario::AvvioDopoAzione);
+        return;
+    }
+    PrimoCollegamento(false);
+}
+
+void FrmInventario::PrimoCollegamento(bool avvio)
+{
     m_avviato = true;
     try {
         m_ricaricaCompleta = m_modulo.LeggiParametro(QStringLiteral("RicaricaCompleta")).trimmed()
@@ -461,9 +498,13 @@ void FrmInventario::AvviaCollegamento()
     if (!m_ricaricaCompleta)
         m_inattivita->start();
     ImpostaColonneLista();
-    CaricaDati();
-    AzzeraRicerca();
-    TxtCopieReali->setText(QStringLiteral("1"));
+    if (avvio) {
+        CaricaDati();
+        AzzeraRicerca();
+        TxtCopieReali->setText(QStringLiteral("1"));
+    } else {
+        LeggiLista();   // the product the operator has in the detail stays
+    }
     DopoAvvio();
     // what the last run left waiting goes first, before any new count
     ApplicaGiornaleOra();

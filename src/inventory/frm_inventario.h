@@ -48,6 +48,7 @@ enum class GuastoTransitorio;
 ///   dettaglio.cpp       product detail load, ClearForm, ClearDettaglio
 ///   lista.cpp           counted list and totals, its refresh off the thread
 ///   salva_riga.cpp      saving a counted row
+///   non_salvato.cpp     the warning of a count that was not stored
 ///   selezione.cpp       picking and deleting counted rows, check marks
 ///   esporta.cpp         the listing file
 ///   modifica.cpp        the product edit dialog's flow
@@ -92,6 +93,8 @@ public:
     // --- counted list ---------------------------------------------------------
     void ImpostaColonneLista();
     void CaricaDati();
+    /// CaricaDati's reading of the rows and totals, without emptying the detail.
+    void LeggiLista();
     /// Brings the list to the table's content off this thread (coalesced);
     /// nothing with RicaricaCompleta=1, before the start or without a connection.
     void RichiediAggiornamento();
@@ -250,6 +253,7 @@ private:
     QLabel* lblAggiornamento = nullptr;   // when the list was last compared whole, on a long list
     QLabel* lblConteggioCieco = nullptr;
     QLineEdit* txtFiltroLista = nullptr;     // narrows the counted list by text
+    QLabel* lblNonSalvato = nullptr;         // the count a warning says was not stored
     // counting through an outage
     QLabel* lblInAttesa = nullptr;   // "IN ATTESA n"
     QAction* mnuDaVerificare = nullptr;
@@ -260,6 +264,11 @@ private:
     /// Start steps: tests the connection, paints the indicator and, the first
     /// time it shows "OK", builds the list and resets the search panel.
     void AvviaCollegamento();
+    /// What the start does the first time the connection is open: the list
+    /// columns, the counted rows and the background work. `avvio` false when an
+    /// action opened it later: the search panel and the detail stay.
+    void PrimoCollegamento(bool avvio);
+    void AvvioDopoAzione();   // PrimoCollegamento(false) once the window is idle
     void RigaListaCambiata();         // current or selected row of ListProdotti changed
     void SvuotaRisultati();
     void RicercaDescrizioneFinita();  // the worker has a result
@@ -293,6 +302,10 @@ private:
     /// A busy or lost database: the keys that waited go, the message says what
     /// was not done.
     void AvvisoGuasto(GuastoTransitorio g, const QString& azione, const Errore* causa = nullptr);
+    /// A count not stored (non_salvato.cpp): `motivo` in a warning (`critico`:
+    /// the critical icon) that only a click or Escape closes, the product and
+    /// the quantity in lblNonSalvato until then.
+    void AvvisoNonSalvato(bool critico, const QString& motivo, const Errore* causa = nullptr);
     /// An unknown code: the detail and the product ids emptied, "Prodotto non
     /// trovato" in the description bar, the code selected for the next scan.
     void ProdottoNonTrovato();

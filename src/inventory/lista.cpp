@@ -67,6 +67,12 @@ void FrmInventario::CaricaDati()
     m_chiaveLetta = 0;
     m_aggiornamentoSospeso.reset();   // compared with the lines replaced here
     ClearForm(QString());
+    LeggiLista();
+}
+
+void FrmInventario::LeggiLista()
+{
+    Lavoro lavoro(*this);
     if (!m_modulo.ConnessioneAperta(this))
         return;
 

@@ -24,6 +24,41 @@ namespace {
 // Appended to the description as it is: the blank keeps the two apart.
 const QString Etichetta = QStringLiteral(" (frmInventarioReale - SalvaRiga)");
 
+// Why a text that looks like a quantity is not one; empty for a text that
+// does not look like one (a code scanned into the field goes to the code
+// field without a word).
+QString PercheNonQuantita(const QString& testo)
+{
+    const QString t = testo.trimmed();
+    bool cifre = false, altreCifre = false, esponente = false, spazio = false;
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        const QChar c = t.at(i);
+        if (c.isDigit()) {
+            cifre = true;
+            altreCifre |= c.unicode() > u'9';
+        } else if (c == QLatin1Char('e') || c == QLatin1Char('E')) {
+            esponente = true;
+        } else if (c.isSpace()) {
+            spazio = true;
+        } else if ((c == QLatin1Char('-') || c == QLatin1Char('+')) && i > 0) {
+            return {};   // "12-34": a code
+        } else if (c != QLatin1Char(',') && c != QLatin1Char('.') && c != QLatin1Char('-') && c != QLatin1Char('+')) {
+            return {};
+        }
+    }
+    if (!cifre)
+        return {};
+    if (altreCifre)
+        return QStringLiteral("ha cifre che non sono quelle della tastiera (0-9)");
+    if (esponente)
+        return QStringLiteral("l'esponente (e) non si usa, scrivere il numero per intero");
+    if (t.count(QLatin1Char(',')) > 1)
+        return QStringLiteral("ha più di una virgola");
+    if (spazio)
+        return QStringLiteral("ha uno spazio in mezzo");
+    return QStringLiteral("il punto va solo tra le migliaia (1.000), i decimali dopo la virgola (2,5)");
+}
+
 } // namespace
 
 void FrmInventario::cmdSalva_Click()
@@ -42,6 +77,14 @@ void FrmInventario::cmdSalva_Click()
         QMessageBox box(QMessageBox::Information, QStringLiteral("Contamerce"),
                         QStringLiteral("La quantità è superiore a 1000!!"), QMessageBox::Ok, this);
         box.exec();
+    }
+    if (!q) {
+        if (const QString perche = PercheNonQuantita(t); !perche.isEmpty()) {
+            QMessageBox box(QMessageBox::Warning, QStringLiteral("Attenzione!!"),
+                            QStringLiteral("La quantità \"%1\" non è valida: %2.").arg(t.trimmed(), perche),
+                            QMessageBox::Ok, this);
+            box.exec();
+        }
     }
     if (!q || *q > 1000) {
         m_suoni->Suona(Suoni::Suono::Rifiutato);
@@ -130,8 +173,11 @@ bool FrmInventario::SalvaRiga()
 
         linea = 3;
         // a lost link is tried again by the save itself; what it cannot reach goes to the journal
-        if (!(m_giornale && conn.Persa()) && !m_modulo.ConnessioneAperta(this))
+        if (!(m_giornale && conn.Persa()) && !m_modulo.Collegata()) {
+            setEnabled(true);
+            AvvisoNonSalvato(true, Modulo::TestoNonConnesso);
             return false;
+        }
 
         linea = 4;
         EsitoConteggio e;
@@ -203,9 +249,10 @@ bool FrmInventario::SalvaRiga()
                 return true;
             } else {
                 // nothing was written: the transaction rolled back
-                AvvisoGuasto(g, QStringLiteral("il conteggio non è stato salvato.\n"
-                                               "Il prodotto e la quantità restano: premere Invio per riprovare"),
-                             &errore);
+                AvvisoNonSalvato(false, MessaggioGuasto(g, QStringLiteral("il conteggio non è stato salvato.\n"
+                                                                          "Il prodotto e la quantità restano: "
+                                                                          "premere Invio per riprovare")),
+                                 &errore);
                 return false;
             }
         }

@@ -8,8 +8,14 @@
 #include "inventory/filtro_lista.h"
 #include "inventory/lista_modello.h"
 #include <QPushButton>
+#include <QFile>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTimer>
+
+#include "../../bench/staffetta.h"
+
+#include <memory>
 
 class TestFinestra : public QObject {
     Q_OBJECT
@@ -23,6 +29,8 @@ private Q_SLOTS:
     void tastiFunzione();
     void coloriDelFuoco();
     void invioCheChiudeUnMessaggio();
+    void avviataConIlServerSpento_data();
+    void avviataConIlServerSpento();
 };
 
 void TestFinestra::disposizione_data()
@@ -232,6 +240,75 @@ void TestFinestra::invioCheChiudeUnMessaggio()
     QVERIFY(p.Widget<QListView>("ListProdotti")->isVisible());
 }
 
+void TestFinestra::avviataConIlServerSpento_data()
+{
+    QTest::addColumn<Motore>("motore");
+    // (the SQLite ODBC driver makes a new file where the database is missing)
+    for (Motore m : MotoriDisponibili())
+        if (m != Motore::OdbcSqlite)
+            QTest::newRow(qPrintable(NomeMotore(m))) << m;
+}
+
+// A station started while its database could not be reached opens it at the
+// next action once it is back, as after a link lost during the session: the
+// scan finds its product without a message, the list of counted rows comes,
+// the count is saved.
+void TestFinestra::avviataConIlServerSpento()
+{
+    ContatoProva contato;
+    contato.descrizione = QStringLiteral("Due");
+    contato.barcode = QStringLiteral("8000000000028");
+    contato.codice = QStringLiteral("B");
+    contato.prezzoPubblico = 2.5;
+    contato.prezzoAcquisto = 1.25;
+    contato.giacenzaReale = 4;
+    contato.giacenzaStatistica = 10;
+    contato.idTarvino = 2;
+    FinestraProva p({Articolo(1, QStringLiteral("A"), QStringLiteral("Uno"), QStringLiteral("8000000000011")),
+                     Articolo(2, QStringLiteral("B"), QStringLiteral("Due"))},
+                    {}, {contato}, Avvio::Nessuno);
+    // down: the server refuses every login, the database file is away
+    std::unique_ptr<Staffetta> server;
+    QString stringa = p.stringa;
+    const QString via = p.db + QStringLiteral(".via");
+    if (p.dati->SqlServer()) {
+        const QRegularExpressionMatch m =
+            QRegularExpression(QStringLiteral("Data Source=127\\.0\\.0\\.1(?:,(\\d+))?;")).match(stringa);
+        if (!m.hasMatch())
+            QSKIP("the SQL Server is not on 127.0.0.1: no relay in front of it");
+        server = std::make_unique<Staffetta>(m.captured(1).isEmpty() ? 1433 : m.captured(1).toInt());
+        QVERIFY(server->Porta() > 0);
+        server->Interrompi();
+        stringa.replace(m.capturedStart(), m.capturedLength(),
+                        QStringLiteral("Data Source=127.0.0.1,%1;").arg(server->Porta()));
+    } else {
+        QVERIFY(QFile::rename(p.db, via));
+    }
+    QVERIFY(p.modulo.ScriviParametro(QStringLiteral("StrConnPrincipale"), stringa));
+    RispondiModali modali;
+    p.f().Form_Load();
+    QCOMPARE(p.Widget<QLabel>("lblTest1")->text(), QStringLiteral("NO"));
+    QVERIFY(modali.visti.isEmpty());
+
+    // back up
+    if (server)
+        server->Riprendi();
+    else
+        QVERIFY(QFile::rename(via, p.db));
+    p.Scansiona(QStringLiteral("8000000000011"));
+    QCOMPARE(p.Widget<QLineEdit>("TxtIdProdotto")->text(), QStringLiteral("1"));
+    QCOMPARE(p.Widget<QLabel>("lblTest1")->text(), QStringLiteral("OK"));
+    QVERIFY2(modali.visti.isEmpty(), qPrintable(modali.visti.value(0).testo));
+    // the counted rows come without emptying the product being counted
+    QTRY_COMPARE(p.f().inventario()->rowCount(), 1);
+    QCOMPARE(p.Widget<QLineEdit>("TxtIdProdotto")->text(), QStringLiteral("1"));
+    p.Quantita(QStringLiteral("3"));
+    QTRY_COMPARE(p.f().inventario()->rowCount(), 2);
+    QCOMPARE(p.dati->Valore(QStringLiteral("SELECT GiacenzaReale FROM InventarioReale WHERE IDProdottoTarvino = 1")),
+             QStringLiteral("3"));
+    QVERIFY(modali.visti.isEmpty());
+    QVERIFY(p.errori.isEmpty());
+}
+
 QTEST_MAIN(TestFinestra)
-#include "inventory/vista_conteggi.h"
 #include "tst_finestra.moc"

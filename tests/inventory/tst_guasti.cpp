@@ -100,6 +100,8 @@ private Q_SLOTS:
     void conteggioBloccatoSuOgniDatabase();
     void tipoGuasto_data();
     void tipoGuasto();
+    void nonSalvatoNonSiChiudeConITasti_data();
+    void nonSalvatoNonSiChiudeConITasti();
 };
 
 void TestGuasti::databaseOccupato_data()
@@ -543,6 +545,74 @@ void TestGuasti::tipoGuasto()
     const QString m = MessaggioGuasto(g, QStringLiteral("x"));
     QCOMPARE(m.contains(QLatin1String("altra postazione")), g == GuastoTransitorio::Occupato);
     QCOMPARE(m.contains(QLatin1String("non risponde")), g == GuastoTransitorio::NessunaRisposta);
+}
+
+void TestGuasti::nonSalvatoNonSiChiudeConITasti_data()
+{
+    QTest::addColumn<Motore>("motore");
+    QTest::addColumn<bool>("connessa");   // false: the connection is closed, not busy
+    for (Motore m : MotoriDisponibili())
+        if (m != Motore::OdbcSqlite)   // that driver waits its own busy time-out
+            QTest::newRow(qPrintable("busy " + NomeMotore(m))) << m << true;
+    QTest::newRow("not connected") << Motore::Sqlite << false;
+}
+
+// The warning that a count was not saved stays up through what a scanner
+// sends next (Enter, Tab, digits, letters); meanwhile the window shows, over
+// the result line, which product and quantity were not saved. A click ends it.
+void TestGuasti::nonSalvatoNonSiChiudeConITasti()
+{
+    QFETCH(bool, connessa);
+    FinestraProva b(Prodotti(), {}, {Contato(2, 4)});
+    AttesaBreve(b);
+    b.Scansiona(QStringLiteral("8000000000028"));
+    auto* etichetta = b.Widget<QLabel>("lblNonSalvato");
+    QVERIFY(!etichetta->isVisible());
+    QString testo, visto;
+    bool restaAperto = false;
+    QTimer controllo;
+    controllo.setInterval(20);
+    QObject::connect(&controllo, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        controllo.stop();
+        testo = box->text();
+        for (const Qt::Key k : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Tab, Qt::Key_Space, Qt::Key_3, Qt::Key_O,
+                                Qt::Key_A})
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : box, k);
+        QTest::keyClicks(box, QStringLiteral("8000000000011"));
+        QTest::keyClick(box, Qt::Key_Return);
+        restaAperto = box->isVisible() && QApplication::activeModalWidget() == box;
+        visto = etichetta->isVisible() ? etichetta->text() : QString();
+        box->button(QMessageBox::Ok)->click();
+    });
+    controllo.start();
+    std::unique_ptr<Connessione> altra;
+    std::unique_ptr<Transazione> tr;
+    if (connessa) {
+        altra = std::make_unique<Connessione>();
+        altra->Open(b.stringa, b.piattaforma.CartellaProgramma());
+        tr = std::make_unique<Transazione>(*altra);
+        altra->Execute(QStringLiteral("UPDATE InventarioReale SET GiacenzaReale = GiacenzaReale + 1 "
+                                      "WHERE IDProdottoTarvino = 2"));
+    } else {
+        b.modulo.ConnPrincipale.Close();
+    }
+    b.Quantita(QStringLiteral("3"));
+    QTRY_VERIFY(!testo.isEmpty() && QApplication::activeModalWidget() == nullptr);
+    tr.reset();
+    altra.reset();
+    QVERIFY2(connessa ? testo.startsWith(Occupato) : testo == QStringLiteral("DataBase SQL non Connesso Correttamente!!"),
+             qPrintable(testo));
+    QVERIFY(restaAperto);
+    QCOMPARE(visto, QStringLiteral("NON SALVATO: B2 Biscotti, quantità 3"));
+    QVERIFY(!etichetta->isVisible());
+    // what was not saved is still there for Enter to retry
+    QCOMPARE(b.Widget<QLineEdit>("TxtIdProdotto")->text(), QStringLiteral("2"));
+    QCOMPARE(b.Widget<QLineEdit>("TxtCopieReali")->text(), QStringLiteral("3"));
+    QCOMPARE(b.Tabella().at(0).at(2), QStringLiteral("4"));
+    QVERIFY(b.errori.isEmpty());
 }
 
 QTEST_MAIN(TestGuasti)

@@ -122,7 +122,7 @@ private Q_SLOTS:
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
             QTest::keyClicks(QApplication::focusWidget(), "12.5");
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);   // purchase price emptied
+            QTest::keyClicks(QApplication::focusWidget(), "0");   // a zero purchase price: typed, not emptied
             QCOMPARE(Widget<QLineEdit>(d, "txtPrVe1")->text(), QStringLiteral("12,50"));
         };
         QTest::mouseClick(Widget<QPushButton>(&w, "cmdModifica"), Qt::LeftButton);
