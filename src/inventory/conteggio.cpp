@@ -140,8 +140,18 @@ EsitoConteggio RegistraUnaVolta(Connessione& conn, const Conteggio& c, LetturaPr
     const RecordSet rs = RigaContataBloccata(conn, tr, c);
     prima.letta = true;
     prima.riga = !(rs.Bof() || rs.Eof());
-    if (prima.riga)
-        prima.totale = GiacenzaLetta(rs.Campo(QStringLiteral("GiacenzaReale")));   // a Null total takes no count
+    if (prima.riga) {
+        // a Null total, written by another program, takes no count
+        const QVariant g = rs.Campo(QStringLiteral("GiacenzaReale"));
+        bool numero = false;
+        const double totale = g.isNull() ? 0 : g.toDouble(&numero);
+        if (!numero) {
+            esito.chiave = rs.Campo(QStringLiteral("IDInventarioReale")).toLongLong();
+            esito.totaleIlleggibile = true;
+            return esito;   // rolled back: nothing written
+        }
+        prima.totale = totale;
+    }
     if (primaDiScrivere)
         primaDiScrivere(prima);
     if (!prima.riga) {
@@ -261,16 +271,23 @@ bool EliminaRigaVista(Connessione& conn, qint64 chiave, double giacenzaVista)
     if (rs.Eof())
         return false;
     const QVariant g = rs.Valore(0);
-    bool ok = false;
-    const double giacenza = g.isNull() ? 0 : g.toDouble(&ok);
+    // a Null total is listed as 0 (an unreadable row): it may be deleted
+    const bool nulla = g.isNull();
+    bool ok = nulla;
+    const double giacenza = nulla ? 0 : g.toDouble(&ok);
     if (!ok || giacenza != giacenzaVista)
         return false;
     // the total in the condition too: a server that ignores the lock hints
     // still deletes nothing that changed meanwhile
-    conn.Execute(QStringLiteral("DELETE FROM InventarioReale WHERE IDInventarioReale = ? "
-                                "AND GiacenzaReale = %1")
-                     .arg(conn.ParametroDecimale(QStringLiteral("InventarioReale"), QStringLiteral("GiacenzaReale"))),
-                 {chiave, giacenza});
+    if (nulla)
+        conn.Execute(QStringLiteral("DELETE FROM InventarioReale WHERE IDInventarioReale = ? "
+                                    "AND GiacenzaReale IS NULL"),
+                     {chiave});
+    else
+        conn.Execute(QStringLiteral("DELETE FROM InventarioReale WHERE IDInventarioReale = ? "
+                                    "AND GiacenzaReale = %1")
+                         .arg(conn.ParametroDecimale(QStringLiteral("InventarioReale"), QStringLiteral("GiacenzaReale"))),
+                     {chiave, giacenza});
     const RecordSet resta(conn,
                           QStringLiteral("SELECT IDInventarioReale FROM InventarioReale "
                                          "WHERE IDInventarioReale = ?"),

@@ -30,6 +30,9 @@ struct EsitoConteggio {
     qint64 chiave = 0;   // IDInventarioReale of the row written
     double totale = 0;   // GiacenzaReale of that row after the save, as stored
     RigheInventario riga; // the row as stored, as the list reads it; empty when it cannot
+    /// Nothing written: the product's counted row (chiave) has a GiacenzaReale
+    /// that is Null or no number, which a count cannot be added to.
+    bool totaleIlleggibile = false;
 };
 
 /// What a save read under the lock before it wrote: with it, a commit whose
@@ -45,8 +48,9 @@ struct LetturaPrima {
 /// it, in one transaction that holds the write lock from the lookup on, so
 /// that two stations saving the same product neither insert two rows nor
 /// lose a count. The total is read back before the commit. A row whose
-/// GiacenzaReale is Null takes no count: Errore, nothing written. A
-/// deadlock's victim is saved once more before the Errore goes to the caller.
+/// GiacenzaReale is Null or no number takes no count: totaleIlleggibile,
+/// nothing written. A deadlock's victim is saved once more before the Errore
+/// goes to the caller.
 /// `prima`, when given, gets what the locked read found, and says whether the
 /// commit was sent, also when Errore is thrown; `primaDiScrivere` is called
 /// with it before the write (a journal records it there).

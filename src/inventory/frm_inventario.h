@@ -1,4 +1,5 @@
 #pragma once
+#include <QHash>
 #include <QKeyEvent>
 #include <QMainWindow>
 #include <QRect>
@@ -299,6 +300,9 @@ private:
     void DopoConteggio(const Conteggio& c, const EsitoConteggio& e);
     void ScriviAvanzamento();
     void ApplicaAvanzamento(const EsitoAvanzamento& e);
+    /// The list's comparison brought other stations' rows: `prodotti` holds,
+    /// per Prodotti id, rows now minus rows before.
+    void AvanzamentoDaAltrePostazioni(const QHash<qint32, int>& prodotti);
     /// A busy or lost database: the keys that waited go, the message says what
     /// was not done.
     void AvvisoGuasto(GuastoTransitorio g, const QString& azione, const Errore* causa = nullptr);

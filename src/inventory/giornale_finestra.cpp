@@ -301,6 +301,11 @@ FrmInventario::EsitoVoce FrmInventario::ApplicaVoce(const VoceGiornale& v)
                     m_giornale->SegnaNonInviata(v.id);   // the commit refused: rolled back
                 return daVerificare(QStringLiteral("Il database ha rifiutato il conteggio: ") + errore.Descrizione());
             }
+            // nothing written: a Null total, written by another program, takes no count
+            if (e.totaleIlleggibile)
+                return daVerificare(QStringLiteral("La riga contata del prodotto (ID %1) ha la quantità vuota o che "
+                                                   "non è un numero: il conteggio non vi si può sommare.")
+                                        .arg(e.chiave));
         }
         m_giornale->SegnaApplicata(v.id);
         QString erroreLog;

@@ -10,6 +10,7 @@
 #include "inventory/vista_conteggi.h"
 
 #include <QApplication>
+#include <QHash>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QTimer>
@@ -193,12 +194,21 @@ void FrmInventario::ApplicaAggiornamento(const EsitoAggiornamento& e)
     const qint64 chiaveCorrente =
         corrente >= 0 && corrente < m_inventario->RigheSalvate() ? m_inventario->righe().id[corrente] : -1;
     bool cambiata = false, ancora = false;
+    // the Prodotti ids whose rows came or went: the progress line follows them
+    QHash<qint32, int> prodotti;
     for (const TrattoLista& t : e.tratti) {
         // a range this window changed since the snapshot waits for the next comparison
         if (!m_inventario->IntattoDa(e.generazione, t.da, t.a)) {
             ancora = true;
             continue;
         }
+        const RigheInventario& prima = m_inventario->righe();
+        for (qsizetype i = 0; i < prima.size(); ++i)
+            if (prima.id[i] >= t.da && prima.id[i] < t.a && prima.idTarvino[i] != 0)
+                --prodotti[prima.idTarvino[i]];
+        for (qsizetype i = 0; i < t.righe.size(); ++i)
+            if (t.righe.idTarvino[i] != 0)
+                ++prodotti[t.righe.idTarvino[i]];
         m_inventario->SostituisciIntervallo(t.da, t.a, t.righe);
         cambiata = true;
     }
@@ -208,6 +218,7 @@ void FrmInventario::ApplicaAggiornamento(const EsitoAggiornamento& e)
         double statistico, reale;
         m_inventario->Somme(statistico, reale);
         MostraTotali(statistico, reale);
+        AvanzamentoDaAltrePostazioni(prodotti);
         if (chiaveCorrente >= 0 && !lvwProdotti->currentIndex().isValid()) {
             const int r = m_inventario->RigaDiChiave(chiaveCorrente);
             if (const QModelIndex i = IndiceLista(r); i.isValid())

@@ -5,6 +5,7 @@
 #include "inventory/colonne_inventario.h"
 #include "inventory/lista_modello.h"
 
+#include <QDate>
 #include <QScopeGuard>
 
 #include <array>
@@ -131,7 +132,9 @@ Posizioni TrovaColonne(const QStringList& nomi)
     return c;
 }
 
-void AggiungiRiga(const RigaLetta& r, const Posizioni& c, RigheInventario& righe, Totali* t)
+namespace {
+
+void AggiungiRigaLetta(const RigaLetta& r, const Posizioni& c, RigheInventario& righe, Totali* t)
 {
     using namespace InventarioReale;
     constexpr qint64 min16 = std::numeric_limits<qint16>::min(), max16 = std::numeric_limits<qint16>::max();
@@ -173,6 +176,73 @@ void AggiungiRiga(const RigaLetta& r, const Posizioni& c, RigheInventario& righe
     if (t) {
         t->statistico += prezzoAcquisto * giacenzaStatistica;
         t->reale += prezzoAcquisto * giacenzaReale;
+    }
+}
+
+// A row another program wrote that the list cannot hold as it is (a Null, a
+// date that is not one, a number out of its type): listed all the same,
+// marked in its description, what cannot be read as empty or 0, so that one
+// row does not stop the list, the totals or the stations. Only its key must
+// be readable.
+void AggiungiRigaIlleggibile(const RigaLetta& r, const Posizioni& c, RigheInventario& righe, Totali* t,
+                             const Errore& causa)
+{
+    using namespace InventarioReale;
+    QString motivo = causa.Descrizione();
+    for (size_t i = 0; i < Colonne.size(); ++i)
+        if (c[qsizetype(i)] >= 0 && r.IsNull(c[qsizetype(i)])) {
+            motivo = QString::fromLatin1(Colonne[i].nome) + QStringLiteral(" vuoto");
+            break;
+        }
+    const qint32 id = qint32(LeggiIntero(r, c[IDInventarioReale], 1, std::numeric_limits<qint32>::max()));
+    const auto testo = [&](Indice i) { return r.IsNull(c[i]) ? QString() : r.Testo(c[i]); };
+    const auto numero = [&](Indice i) {
+        try {
+            return r.IsNull(c[i]) ? 0.0 : r.Numero(c[i]);
+        } catch (const Errore&) {
+            return 0.0;
+        }
+    };
+    const auto intero = [&](Indice i, qint64 minimo, qint64 massimo) {
+        try {
+            return r.IsNull(c[i]) ? 0 : LeggiIntero(r, c[i], minimo, massimo);
+        } catch (const Errore&) {
+            return qint64(0);
+        }
+    };
+    qint64 giorno = QDate(1899, 12, 30).toJulianDay();
+    qint32 ora = 0;
+    try {
+        if (!r.IsNull(c[DataModifica]))
+            LeggiData(r, c[DataModifica], giorno, ora);
+    } catch (const Errore&) {
+    }
+    constexpr qint64 min16 = std::numeric_limits<qint16>::min(), max16 = std::numeric_limits<qint16>::max();
+    constexpr qint64 min32 = std::numeric_limits<qint32>::min(), max32 = std::numeric_limits<qint32>::max();
+    const double prezzoAcquisto = numero(PrezzoAcquisto), giacenzaReale = numero(GiacenzaReale),
+                 giacenzaStatistica = numero(GiacenzaStatistica);
+    righe.Aggiungi(RigaIlleggibile::Segno + motivo + QStringLiteral("] ") + testo(DescProdotto), testo(Barcode),
+                   qint16(intero(IDCategoria, min16, max16)), testo(Categoria), testo(UM), testo(CodInterno),
+                   qint16(intero(Modificato, min16, max16)), numero(PrezzoPubblico), prezzoAcquisto, giacenzaReale,
+                   giacenzaStatistica, giorno, ora, id, qint32(intero(IDProdottoTarvino, min32, max32)),
+                   qint32(intero(IDProdottoEliminato, min32, max32)));
+    if (t) {
+        t->statistico += prezzoAcquisto * giacenzaStatistica;
+        t->reale += prezzoAcquisto * giacenzaReale;
+        t->illeggibili.append(id);
+    }
+}
+
+} // namespace
+
+const QString RigaIlleggibile::Segno = QStringLiteral("[RIGA ILLEGGIBILE: ");
+
+void AggiungiRiga(const RigaLetta& r, const Posizioni& c, RigheInventario& righe, Totali* t)
+{
+    try {
+        AggiungiRigaLetta(r, c, righe, t);
+    } catch (const Errore& e) {
+        AggiungiRigaIlleggibile(r, c, righe, t, e);
     }
 }
 

@@ -12,11 +12,19 @@ namespace ListaInventario {
 struct Totali {
     double statistico = 0;   // PrezzoAcquisto × GiacenzaStatistica
     double reale = 0;        // PrezzoAcquisto × GiacenzaReale
+    QVector<qint32> illeggibili;   // keys of the rows listed as unreadable
+};
+
+/// A row the list cannot read as it is (a Null in a listed column, a date
+/// that is not one, a number too large for its type) is listed all the same,
+/// its description beginning with Segno and the reason, what cannot be read
+/// empty or 0.
+struct RigaIlleggibile {
+    static const QString Segno;   ///< "[RIGA ILLEGGIBILE: "
 };
 
 /// Every row of InventarioReale, in the server's order, into `righe`; the
-/// rows read before a failure stay there. A Null in a listed column, a
-/// date that is not one or a number too large for its type throws Errore.
+/// rows read before a failure stay there (a failing statement throws Errore).
 Totali Leggi(Connessione& conn, RigheInventario& righe);
 
 /// Where a query's result holds each column of InventarioReale (by
@@ -28,7 +36,8 @@ Posizioni TrovaColonne(const QStringList& nomi);
 /// Position of `nome` among `nomi`, without regard to letter case; -1 when none.
 int TrovaColonna(const QStringList& nomi, const QString& nome);
 /// One row of a query over InventarioReale into `righe` (columns found by
-/// TrovaColonne), its values added to `t` when given. Throws Errore as Leggi does.
+/// TrovaColonne), its values added to `t` when given; an unreadable row is
+/// listed as RigaIlleggibile says. Throws Errore only for a key that cannot be read.
 void AggiungiRiga(const RigaLetta& r, const Posizioni& c, RigheInventario& righe, Totali* t = nullptr);
 /// Leggi for any query that returns the columns of InventarioReale.
 Totali LeggiQuery(Connessione& conn, const QString& sql, const QVariantList& parametri,

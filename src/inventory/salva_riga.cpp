@@ -256,6 +256,15 @@ bool FrmInventario::SalvaRiga()
                 return false;
             }
         }
+        if (e.totaleIlleggibile) {
+            AvvisoNonSalvato(false, QStringLiteral("Il prodotto ha già una riga contata (ID %1) con la quantità "
+                                                   "vuota o che non è un numero: il conteggio non vi si può "
+                                                   "sommare e non è stato salvato.\n"
+                                                   "Far correggere la riga nel database, oppure eliminarla "
+                                                   "dall'elenco (Elimina Riga) e contare di nuovo il prodotto.")
+                                        .arg(e.chiave));
+            return false;
+        }
         TxtIdInvReale->clear();
         DopoConteggio(c, e);
 

@@ -229,6 +229,46 @@ void FrmInventario::DopoConteggio(const Conteggio& c, const EsitoConteggio& e)
     }
 }
 
+void FrmInventario::AvanzamentoDaAltrePostazioni(const QHash<qint32, int>& prodotti)
+{
+    // A product is counted while the list has a row of it: one that gained
+    // its first row, or lost its last, moves the line by one product.
+    if (!m_avanzamento.letto)
+        return;
+    QHash<qint32, int> ora;   // rows of each such product in the list now
+    for (auto i = prodotti.cbegin(); i != prodotti.cend(); ++i)
+        if (i.value() != 0)
+            ora.insert(i.key(), 0);
+    if (ora.isEmpty())
+        return;
+    // a few lookups here; past that, the whole line read again off this thread
+    if (ora.size() > 20 || m_letturaAvanzamento->Occupata()) {
+        AggiornaAvanzamento();
+        return;
+    }
+    const RigheInventario& righe = m_inventario->righe();
+    for (qsizetype r = 0; r < righe.size(); ++r)
+        if (auto i = ora.find(righe.idTarvino[r]); i != ora.end())
+            ++i.value();
+    QVector<std::pair<qint32, int>> cambiati;
+    for (auto i = ora.cbegin(); i != ora.cend(); ++i) {
+        const int prima = i.value() - prodotti.value(i.key());
+        if ((prima > 0) != (i.value() > 0))
+            cambiati.append({i.key(), i.value() > 0 ? 1 : -1});
+    }
+    try {
+        for (const auto& [id, verso] : cambiati) {
+            const DaContare::Riepilogo p =
+                DaContare::UnProdotto(m_modulo.ConnPrincipale, DaContare::Tabella::Prodotti, id);
+            m_avanzamento.contati += verso * p.prodotti;
+            m_avanzamento.valoreContati += verso * p.valore;
+        }
+        ScriviAvanzamento();
+    } catch (const Errore&) {
+        AggiornaAvanzamento();
+    }
+}
+
 void FrmInventario::DaContare_Click()
 {
     if (!m_modulo.ConnessioneAperta(this))

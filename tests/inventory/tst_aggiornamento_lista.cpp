@@ -147,12 +147,17 @@ void TestAggiornamentoLista::confronto()
     QCOMPARE(Testi(m), Testi(atteso));
     QCOMPARE(ConfrontaLista(c, Istantanea(m)).tratti.size(), 0);
 
-    // A row the list cannot show: reported, nothing to apply.
+    // A row the list cannot read as it is: read again, marked, and then equal.
     db.Esegui(QStringLiteral("UPDATE InventarioReale SET GiacenzaStatistica = NULL WHERE IDInventarioReale = 9000"));
     db.Esegui(QStringLiteral("UPDATE InventarioReale SET GiacenzaReale = 2 WHERE IDInventarioReale = 9000"));
     e = ConfrontaLista(c, Istantanea(m));
-    QCOMPARE(e.stato, EsitoAggiornamento::ErroreDati);
-    QVERIFY(e.tratti.isEmpty());
+    QCOMPARE(e.stato, EsitoAggiornamento::Riuscito);
+    QCOMPARE(e.tratti.size(), 1);
+    QCOMPARE(e.tratti[0].righe.size(), 2);
+    QVERIFY(e.tratti[0].righe.Testo(0, RigheInventario::TestoDescrizione)
+                .startsWith(QLatin1String("[RIGA ILLEGGIBILE: GiacenzaStatistica vuoto] ")));
+    m.SostituisciIntervallo(e.tratti[0].da, e.tratti[0].a, e.tratti[0].righe);
+    QCOMPARE(ConfrontaLista(c, Istantanea(m)).tratti.size(), 0);
 
     // No connection: a database error, not a data one.
     Connessione chiusa;

@@ -231,7 +231,7 @@ void TestEsporta::numeri()
         ContatoProva k;
         k.descrizione = QStringLiteral("Riga");
         k.prezzoPubblico = v;
-        k.prezzoAcquisto = 1;
+        k.prezzoAcquisto = 0;   // the total stays 0: its display form has no exponent for 4e21
         k.giacenzaReale = v;
         k.giacenzaStatistica = 1;
         k.idTarvino = 1;
@@ -242,6 +242,7 @@ void TestEsporta::numeri()
     Esporta(b, r);
     const QList<QByteArray> righe = b.piattaforma.Leggi(NomeFile).split('\n');
     QCOMPARE(righe.size() > valori.size() + 2, true);
+    QVERIFY(b.errori.isEmpty());
     for (qsizetype i = 0; i < valori.size(); ++i) {
         const QByteArray& riga = righe[i + 2];
         QCOMPARE(riga.mid(18 + 1 + 180 + 1 + 40 + 1, 40).trimmed(), InCp1252(TestoNumero(valori[i])));

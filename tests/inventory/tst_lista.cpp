@@ -47,8 +47,8 @@ private Q_SLOTS:
     void testiDiUnaRiga();
     void testiDiPiuRighe_data();
     void testiDiPiuRighe();
-    void rigaIllegibileInterrompe_data();
-    void rigaIllegibileInterrompe();
+    void rigaIllegibileSegnata_data();
+    void rigaIllegibileSegnata();
     void connessioneChiusa();
 };
 
@@ -273,22 +273,68 @@ void TestLista::testiDiPiuRighe()
     }
 }
 
-void TestLista::rigaIllegibileInterrompe_data() { MotoriProva(); }
-void TestLista::rigaIllegibileInterrompe()
+void TestLista::rigaIllegibileSegnata_data() { MotoriProva(); }
+
+// Rows another program wrote with a Null the list cannot read: met by the
+// background comparison after a save and by a reload, they are listed marked
+// as unreadable with what cannot be read as 0, the other rows, the totals and
+// the count go on, no error stops the station; a save onto such a product
+// says why it cannot add to it; the row can be deleted.
+void TestLista::rigaIllegibileSegnata()
 {
-    FinestraProva b(Prodotti(), {}, {Riga(2, 1, 1, 1)});
+    FinestraProva b(Prodotti() << Articolo(2, QStringLiteral("B2"), QStringLiteral("Biscotti"),
+                                           QStringLiteral("8000000000028")),
+                    {}, {Riga(2, 1, 1, 1)});
     QCOMPARE(b.Totali(), QStringLiteral("2|2|0,00"));
     b.Esegui(QStringLiteral("INSERT INTO InventarioReale (DescProdotto, Barcode, PrezzoPubblico, "
-                                      "PrezzoAcquisto, IDCategoria, Categoria, UM, Modificato, GiacenzaReale, "
-                                      "GiacenzaStatistica, DataModifica, IDProdottoTarvino, IDProdottoEliminato, "
-                                      "CodInterno) VALUES ('Senza giacenza', '', 1, 1, 1000, 'G', 'N', 0, 1, NULL, "
-                                      "'2024-12-17', 2, 0, 'X'), ('Dopo', '', 1, 1, 1000, 'G', 'N', 0, 5, 5, "
-                                      "'2024-12-17', 3, 0, 'Y')"));
+                            "PrezzoAcquisto, IDCategoria, Categoria, UM, Modificato, GiacenzaReale, "
+                            "GiacenzaStatistica, DataModifica, IDProdottoTarvino, IDProdottoEliminato, "
+                            "CodInterno) VALUES ('Senza giacenza', '', 1, 1, 1000, 'G', 'N', 0, NULL, 3, "
+                            "'2024-12-17', 2, 0, 'X'), ('Dopo', '', 1, 1, 1000, 'G', 'N', 0, 5, 5, "
+                            "'2024-12-17', 3, 0, 'Y')"));
+    const QString segnata = QStringLiteral("[RIGA ILLEGGIBILE: GiacenzaReale vuoto] Senza giacenza");
+    const auto Descrizioni = [&] {
+        QStringList d;
+        for (int i = 0; i < b.lista().rowCount(); ++i)
+            d << b.lista().index(i, ModelloInventario::Descrizione).data().toString();
+        return d;
+    };
+    // the background comparison that follows a save meets them
+    b.Conta(QStringLiteral("8000000000011"), QStringLiteral("1"));
+    QTRY_COMPARE(b.lista().rowCount(), 3);
+    QCOMPARE(Descrizioni(), (QStringList{QStringLiteral("Riga 1"), segnata, QStringLiteral("Dopo")}));
+    QCOMPARE(b.lista().index(1, ModelloInventario::QtaReale).data().toString(), QStringLiteral("0"));
+    QCOMPARE(b.Totali(), QStringLiteral("10|9|1,00"));
+    QVERIFY(b.errori.isEmpty());
+
+    // a reload as well
     b.f().CaricaDati();
-    QCOMPARE(b.errori.size(), 1);
-    QCOMPARE(b.errori[0].descrizione, QStringLiteral("Utilizzo non valido di Null(frmInventarioReale - CaricaDati )"));
-    QCOMPARE(b.lista().rowCount(), 1);   // the lines before it stay
-    QCOMPARE(b.Totali(), QStringLiteral("2|2|0,00"));
+    QCOMPARE(Descrizioni(), (QStringList{QStringLiteral("Riga 1"), segnata, QStringLiteral("Dopo")}));
+    QCOMPARE(b.Totali(), QStringLiteral("10|9|1,00"));
+    QVERIFY(b.errori.isEmpty());
+
+    // a count of that product is not added to a Null: said, nothing written
+    auto r = std::make_unique<RispondiModali>();
+    b.Conta(QStringLiteral("8000000000028"), QStringLiteral("2"));
+    QCOMPARE(r->visti.size(), 1);
+    QVERIFY2(r->visti[0].testo.startsWith(QStringLiteral("Il prodotto ha già una riga contata (ID 2) con la "
+                                                         "quantità vuota")),
+             qPrintable(r->visti[0].testo));
+    QVERIFY(r->visti[0].informativo.startsWith(QStringLiteral("NON SALVATO: B2 ")));
+    r.reset();
+    QCOMPARE(b.dati->Valore(QStringLiteral("SELECT COUNT(*) FROM InventarioReale WHERE GiacenzaReale IS NULL")),
+             QStringLiteral("1"));
+    QCOMPARE(b.lista().rowCount(), 3);
+    QVERIFY(b.errori.isEmpty());
+
+    // picked and deleted, the product can be counted again
+    b.ScegliRiga(1);
+    RispondiModali si({QMessageBox::Yes, QMessageBox::Ok});
+    QTest::mouseClick(b.Widget<QPushButton>("CmdElimina"), Qt::LeftButton);
+    QTRY_COMPARE(b.lista().rowCount(), 2);
+    QCOMPARE(b.dati->Valore(QStringLiteral("SELECT COUNT(*) FROM InventarioReale WHERE GiacenzaReale IS NULL")),
+             QStringLiteral("0"));
+    QVERIFY(b.errori.isEmpty());
 }
 
 void TestLista::connessioneChiusa()

@@ -371,28 +371,28 @@ void TestSalvaRiga::giacenzaNullNonRiceveConteggi()
 {
     FinestraProva b(Prodotti(), {}, {Contato(1, QVariant(), QStringLiteral("Acqua naturale"))});
     b.Scansiona(QStringLiteral("8000000000011"));
-    b.errori.clear();   // the reload and the detail meet the Null too
+    RispondiModali r;
     b.Quantita(QStringLiteral("2"));
 
-    QCOMPARE(b.errori.size(), 1);
-    QVERIFY(b.errori[0].descrizione.endsWith(QStringLiteral(" (frmInventarioReale - SalvaRiga)")));
+    // said, not the irreversible error: the station goes on
+    QVERIFY(b.errori.isEmpty());
+    QCOMPARE(r.visti.size(), 1);
+    QVERIFY2(r.visti[0].testo.startsWith(QStringLiteral("Il prodotto ha già una riga contata (ID 1)")),
+             qPrintable(r.visti[0].testo));
     QCOMPARE(b.Tabella(), (QList<QStringList>{{"1", "Acqua naturale", "<NULL>", "1", "0"}}));
     QVERIFY(b.RigheLog().isEmpty());
-    VerificaPronta(b, QString());
 }
 
 void TestSalvaRiga::logScrittoAncheSeIlRicaricamentoFallisce()
 {
-    // another row the reload cannot read
+    // another row the list cannot read: listed marked, the save and its log go on
     FinestraProva b(Prodotti(), {}, {Contato(2, 1, QStringLiteral("L'albero"), QVariant())});
-    b.errori.clear();
     b.Conta(QStringLiteral("8000000000011"), QStringLiteral("3"));
 
     QCOMPARE(b.Tabella().size(), 2);
     QCOMPARE(b.RigheLog().at(1), RigaLog("Salva", "", "Acqua naturale", "1", "0", "8000000000011", "A1", "3", ""));
-    // the refresh that follows the save meets the row and reports it
-    QTRY_COMPARE(b.errori.size(), 1);
-    QVERIFY(b.errori[0].descrizione.endsWith(QStringLiteral("(frmInventarioReale - CaricaDati )")));
+    QTRY_COMPARE(b.f().inventario()->rowCount(), 2);
+    QVERIFY(b.errori.isEmpty());
 }
 
 void TestSalvaRiga::connessioneChiusa()

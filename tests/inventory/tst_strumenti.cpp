@@ -153,6 +153,8 @@ private Q_SLOTS:
     void annullaDuePostazioni_data() { MotoriProva(); }
     void annullaDuePostazioni();
     void annullaSoloUnaVolta();
+    void avanzamentoDaAltrePostazioni_data() { MotoriProva(); }
+    void avanzamentoDaAltrePostazioni();
     void foglioDiCalcolo_data() { MotoriProva(); }
     void foglioDiCalcolo();
     void foglioNonScrivibile();
@@ -408,6 +410,31 @@ void TestStrumenti::annullaDuePostazioni()
     }
     QCOMPARE(totale(4), QList<QStringList>{});
     QCOMPARE(b.RigheLog().size(), righeLog);
+    QVERIFY(a.errori.isEmpty());
+    QVERIFY(b.errori.isEmpty());
+}
+
+// The progress line follows the rows the comparison of the list brings from
+// other stations: a product counted there is one more here, one whose row
+// went is one less.
+void TestStrumenti::avanzamentoDaAltrePostazioni()
+{
+    PiattaformaProva cartella;
+    DatabaseProva db(MotoreCorrente(), cartella.CartellaProgramma());
+    db.Riempi(Prodotti(), Eliminati(), GiaContati());
+    FinestraProva a(db.Stringa());
+    FinestraProva b(db.Stringa());
+    auto* riga = a.Widget<QLabel>("lblAvanzamento");
+    QTRY_COMPARE(riga->text(), QStringLiteral("Contati 1 di 5 prodotti (8,00 € di 40,50 €)"));
+    b.Conta(QStringLiteral("8000000000011"), QStringLiteral("3"));
+    b.Conta(QStringLiteral("8000000000011"), QStringLiteral("1"));   // the same product again: no more
+    a.f().RichiediAggiornamento();
+    QTRY_COMPARE(a.lista().rowCount(), 3);
+    QTRY_COMPARE(riga->text(), QStringLiteral("Contati 2 di 5 prodotti (20,50 € di 40,50 €)"));
+    db.Esegui(QStringLiteral("DELETE FROM InventarioReale WHERE IDProdottoTarvino = 1"));
+    a.f().RichiediAggiornamento();
+    QTRY_COMPARE(a.lista().rowCount(), 2);
+    QTRY_COMPARE(riga->text(), QStringLiteral("Contati 1 di 5 prodotti (8,00 € di 40,50 €)"));
     QVERIFY(a.errori.isEmpty());
     QVERIFY(b.errori.isEmpty());
 }
