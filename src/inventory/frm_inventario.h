@@ -269,7 +269,7 @@ private:
     /// columns, the counted rows and the background work. `avvio` false when an
     /// action opened it later: the search panel and the detail stay.
     void PrimoCollegamento(bool avvio);
-    void AvvioDopoAzione();   // PrimoCollegamento(false) once the window is idle
+    void AvvioDopoAzione();           // PrimoCollegamento(false) once the window is idle
     void RigaListaCambiata();         // current or selected row of ListProdotti changed
     void SvuotaRisultati();
     void RicercaDescrizioneFinita();  // the worker has a result

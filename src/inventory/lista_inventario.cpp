@@ -233,7 +233,7 @@ void AggiungiRigaIlleggibile(const RigaLetta& r, const Posizioni& c, RigheInvent
     }
 }
 
-} // namespace
+}   // namespace
 
 const QString RigaIlleggibile::Segno = QStringLiteral("[RIGA ILLEGGIBILE: ");
 

@@ -40,7 +40,7 @@ private:
     QWidget* m_avviso;
 };
 
-} // namespace
+}   // namespace
 
 void FrmInventario::AvvisoNonSalvato(bool critico, const QString& motivo, const Errore* causa)
 {

@@ -96,9 +96,12 @@ void TstLogSalvaRiga::valoriComeTesto_data()
     QTest::newRow("negativo") << QVariant(QStringLiteral("x")) << QVariant(-0.25) << QByteArray("x") << QByteArray("-0,25");
     QTest::newRow("grande senza migliaia") << QVariant(QStringLiteral("x")) << QVariant(1234567.0) << QByteArray("x") << QByteArray("1234567");
     // shop data written by other programs: the record stays one line of its columns
-    QTest::newRow("| e a capo sostituiti") << QVariant(QStringLiteral("a|b\r\nc")) << QVariant(1) << QByteArray("a\xa6" "b  c") << QByteArray("1");
-    QTest::newRow("caratteri di controllo") << QVariant(QString::fromUtf16(u"\u0001\u001b[1m\u0007\tx\u007f\u0000y\u0085\u2028z", 14))
-                                            << QVariant(QStringLiteral("2|3")) << QByteArray("  [1m  x  y  z") << QByteArray("2\xa6" "3");
+    const QByteArray barra("\xa6");   // "¦" in Windows-1252
+    QTest::newRow("| e a capo sostituiti") << QVariant(QStringLiteral("a|b\r\nc")) << QVariant(1)
+                                           << "a" + barra + "b  c" << QByteArray("1");
+    QTest::newRow("caratteri di controllo")
+        << QVariant(QString::fromUtf16(u"\u0001\u001b[1m\u0007\tx\u007f\u0000y\u0085\u2028z", 14))
+        << QVariant(QStringLiteral("2|3")) << QByteArray("  [1m  x  y  z") << "2" + barra + "3";
     QTest::newRow("fuori codifica") << QVariant(QStringLiteral("\u0101\u20ac")) << QVariant(1) << QByteArray("?\x80") << QByteArray("1");
     QTest::newRow("fuori dal piano base") << QVariant(QStringLiteral("a\U0001F600b")) << QVariant(1) << QByteArray("a?b") << QByteArray("1");
 }

@@ -154,8 +154,7 @@ void TestAggiornamentoLista::confronto()
     QCOMPARE(e.stato, EsitoAggiornamento::Riuscito);
     QCOMPARE(e.tratti.size(), 1);
     QCOMPARE(e.tratti[0].righe.size(), 2);
-    QVERIFY(e.tratti[0].righe.Testo(0, RigheInventario::TestoDescrizione)
-                .startsWith(QLatin1String("[RIGA ILLEGGIBILE: GiacenzaStatistica vuoto] ")));
+    QVERIFY(e.tratti[0].righe.Testo(0, RigheInventario::TestoDescrizione).startsWith(QLatin1String("[RIGA ILLEGGIBILE: GiacenzaStatistica vuoto] ")));
     m.SostituisciIntervallo(e.tratti[0].da, e.tratti[0].a, e.tratti[0].righe);
     QCOMPARE(ConfrontaLista(c, Istantanea(m)).tratti.size(), 0);
 

@@ -174,30 +174,61 @@ void TestSalvaRiga::quantita_data()
     QTest::addColumn<QString>("messaggio");    // the box shown, "" for none
 
     const QString oltre = QStringLiteral("La quantità è superiore a 1000!!");
-    QTest::newRow("2,5 + 2,5") << QVariant(2.5) << "2,5" << "5" << "";
-    QTest::newRow("1000 saved") << QVariant() << "1000" << "1000" << "";
-    QTest::newRow("1000,01 refused") << QVariant() << "1000,01" << "" << oltre;
-    QTest::newRow("1.000 is one thousand") << QVariant() << "1.000" << "1000" << "";
-    QTest::newRow("1.000,5 refused") << QVariant() << "1.000,5" << "" << oltre;
-    QTest::newRow("0 inserts 0") << QVariant() << "0" << "0" << "";
-    QTest::newRow("0 leaves the total") << QVariant(4) << "0" << "4" << "";
-    QTest::newRow("-3 lowers") << QVariant(10) << "-3" << "7" << "";
+    QTest::newRow("2,5 + 2,5") << QVariant(2.5) << "2,5"
+                               << "5"
+                               << "";
+    QTest::newRow("1000 saved") << QVariant() << "1000"
+                                << "1000"
+                                << "";
+    QTest::newRow("1000,01 refused") << QVariant() << "1000,01"
+                                     << "" << oltre;
+    QTest::newRow("1.000 is one thousand") << QVariant() << "1.000"
+                                           << "1000"
+                                           << "";
+    QTest::newRow("1.000,5 refused") << QVariant() << "1.000,5"
+                                     << "" << oltre;
+    QTest::newRow("0 inserts 0") << QVariant() << "0"
+                                 << "0"
+                                 << "";
+    QTest::newRow("0 leaves the total") << QVariant(4) << "0"
+                                        << "4"
+                                        << "";
+    QTest::newRow("-3 lowers") << QVariant(10) << "-3"
+                               << "7"
+                               << "";
     const QString punto = QStringLiteral(" non è valida: il punto va solo tra le migliaia (1.000), i decimali dopo la "
                                          "virgola (2,5).");
-    QTest::newRow("1.5 is no number") << QVariant() << "1.5" << "" << "La quantità \"1.5\"" + punto;
-    QTest::newRow("0.750 is no number") << QVariant(2) << "0.750" << "" << "La quantità \"0.750\"" + punto;
-    QTest::newRow("2.50 is no number") << QVariant() << "2.50" << "" << "La quantità \"2.50\"" + punto;
-    QTest::newRow("1e3") << QVariant() << "1e3" << ""
+    QTest::newRow("1.5 is no number") << QVariant() << "1.5"
+                                      << ""
+                                      << "La quantità \"1.5\"" + punto;
+    QTest::newRow("0.750 is no number") << QVariant(2) << "0.750"
+                                        << ""
+                                        << "La quantità \"0.750\"" + punto;
+    QTest::newRow("2.50 is no number") << QVariant() << "2.50"
+                                       << ""
+                                       << "La quantità \"2.50\"" + punto;
+    QTest::newRow("1e3") << QVariant() << "1e3"
+                         << ""
                          << "La quantità \"1e3\" non è valida: l'esponente (e) non si usa, scrivere il numero per intero.";
-    QTest::newRow("2,5,5") << QVariant() << "2,5,5" << "" << "La quantità \"2,5,5\" non è valida: ha più di una virgola.";
+    QTest::newRow("2,5,5") << QVariant() << "2,5,5"
+                           << ""
+                           << "La quantità \"2,5,5\" non è valida: ha più di una virgola.";
     QTest::newRow("full-width digits") << QVariant() << QString::fromUtf16(u"\uff11\uff12") << ""
                                        << QString::fromUtf16(u"La quantità \"\uff11\uff12\" non è valida: ha cifre che "
                                                              u"non sono quelle della tastiera (0-9).");
-    QTest::newRow("12.345 refused as too large") << QVariant() << "12.345" << "" << oltre;
-    QTest::newRow("barcode in the quantity") << QVariant(2) << "8001234567890" << "" << oltre;
-    QTest::newRow("letters: a code, no word") << QVariant() << "12a" << "" << "";
-    QTest::newRow("a code with a dash, no word") << QVariant() << "12-34" << "" << "";
-    QTest::newRow("empty") << QVariant() << "" << "" << "";
+    QTest::newRow("12.345 refused as too large") << QVariant() << "12.345"
+                                                 << "" << oltre;
+    QTest::newRow("barcode in the quantity") << QVariant(2) << "8001234567890"
+                                             << "" << oltre;
+    QTest::newRow("letters: a code, no word") << QVariant() << "12a"
+                                              << ""
+                                              << "";
+    QTest::newRow("a code with a dash, no word") << QVariant() << "12-34"
+                                                 << ""
+                                                 << "";
+    QTest::newRow("empty") << QVariant() << ""
+                           << ""
+                           << "";
 }
 
 void TestSalvaRiga::quantita()

@@ -211,19 +211,58 @@ private Q_SLOTS:
         QTest::addColumn<QString>("visto");
         QTest::addColumn<QString>("uscendo");
         QTest::addColumn<int>("rifiuti");   // keys refused, each with its message
-        QTest::newRow("punto decimale") << "" << "12.5" << "12.5" << "12,50" << 0;
-        QTest::newRow("virgola") << "" << "7,125" << "7,125" << "7,12" << 0;
-        QTest::newRow("migliaia e decimali") << "" << "1.234,5" << "1.234,5" << "1.234,50" << 0;
-        QTest::newRow("punto dopo la virgola") << "" << "1.2,3.4" << "1.2,34" << "1.2,34" << 1;
-        QTest::newRow("seconda virgola") << "" << "1,2,5" << "1,25" << "1,25" << 1;
-        QTest::newRow("esponente") << "" << "1e3" << "13" << "13,00" << 1;
-        QTest::newRow("lettere") << "" << "a1b2€-" << "12" << "12,00" << 4;
-        QTest::newRow("otto caratteri") << "" << "1234567890" << "12345678" << "12.345.678,00" << 0;
-        QTest::newRow("migliaia") << "" << "1234" << "1234" << "1.234,00" << 0;
-        QTest::newRow("forma mostrata") << "1.234,50" << "" << "1.234,50" << "1.234,50" << 0;
-        QTest::newRow("con euro") << "1.234,50 €" << "" << "1.234,50 €" << "1.234,50 €" << 0;
-        QTest::newRow("vuoto") << "" << "" << "" << "" << 0;
-        QTest::newRow("cancellato") << "5,00" << "\b\b\b9" << "59" << "59,00" << 0;
+        QTest::newRow("punto decimale") << ""
+                                        << "12.5"
+                                        << "12.5"
+                                        << "12,50" << 0;
+        QTest::newRow("virgola") << ""
+                                 << "7,125"
+                                 << "7,125"
+                                 << "7,12" << 0;
+        QTest::newRow("migliaia e decimali") << ""
+                                             << "1.234,5"
+                                             << "1.234,5"
+                                             << "1.234,50" << 0;
+        QTest::newRow("punto dopo la virgola") << ""
+                                               << "1.2,3.4"
+                                               << "1.2,34"
+                                               << "1.2,34" << 1;
+        QTest::newRow("seconda virgola") << ""
+                                         << "1,2,5"
+                                         << "1,25"
+                                         << "1,25" << 1;
+        QTest::newRow("esponente") << ""
+                                   << "1e3"
+                                   << "13"
+                                   << "13,00" << 1;
+        QTest::newRow("lettere") << ""
+                                 << "a1b2€-"
+                                 << "12"
+                                 << "12,00" << 4;
+        QTest::newRow("otto caratteri") << ""
+                                        << "1234567890"
+                                        << "12345678"
+                                        << "12.345.678,00" << 0;
+        QTest::newRow("migliaia") << ""
+                                  << "1234"
+                                  << "1234"
+                                  << "1.234,00" << 0;
+        QTest::newRow("forma mostrata") << "1.234,50"
+                                        << ""
+                                        << "1.234,50"
+                                        << "1.234,50" << 0;
+        QTest::newRow("con euro") << "1.234,50 €"
+                                  << ""
+                                  << "1.234,50 €"
+                                  << "1.234,50 €" << 0;
+        QTest::newRow("vuoto") << ""
+                               << ""
+                               << ""
+                               << "" << 0;
+        QTest::newRow("cancellato") << "5,00"
+                                    << "\b\b\b9"
+                                    << "59"
+                                    << "59,00" << 0;
     }
 
     // Keys typed in a price field and what leaving it makes of the text; a
@@ -297,7 +336,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("odbc");
         QTest::newRow("Prodotti, euro") << true << "1.234,50 €" << "800,00 €"
                                         << QStringList{"999000", "1234.5", "800", "Penna rossa"} << false;
-        QTest::newRow("Prodotti, zero") << true << "0" << "0,00 €" << QStringList{"999000", "0", "0", "Penna rossa"}
+        QTest::newRow("Prodotti, zero") << true << "0"
+                                        << "0,00 €" << QStringList{"999000", "0", "0", "Penna rossa"}
                                         << false;
         QTest::newRow("ProdottiC, euro") << false << "12,50 €" << "12.345,00 €"
                                          << QStringList{"999000", "12.5", "12345", "Penna rossa"} << false;
@@ -389,15 +429,33 @@ private Q_SLOTS:
         const QStringList restano{"1234.5", "800"};
         for (Motore m : MotoriDisponibili()) {
             const QByteArray n = " " + NomeMotore(m).toLatin1();
-            QTest::newRow("abc" + n) << m << "abc" << "1,00" << "Prezzo Ven.1 non Valido!!\n\"abc\" non è un importo." << restano;
-            QTest::newRow("sql" + n) << m << "abc'; --" << "1,00" << "Prezzo Ven.1 non Valido!!" << restano;
-            QTest::newRow("vuoto" + n) << m << " € " << "1,00" << "Prezzo Ven.1 non Valido!!\nIl prezzo è vuoto" << restano;
-            QTest::newRow("1e3" + n) << m << "1,00" << "1e3" << "Prezzo Acq 1 non Valido!!\n\"1e3\"" << restano;
-            QTest::newRow("due virgole" + n) << m << "1,00" << "1,234,50" << "Prezzo Acq 1 non Valido!!" << restano;
-            QTest::newRow("punti sbagliati" + n) << m << "12.34,5" << "1,00" << "Prezzo Ven.1 non Valido!!" << restano;
-            QTest::newRow("-1" + n) << m << "-1" << "1,00" << "Prezzo Ven.1 non Valido!!\nUn prezzo non può essere negativo." << restano;
-            QTest::newRow("1.234,5" + n) << m << "1.234,5" << "2,5 €" << "" << QStringList{"1234.5", "2.5"};
-            QTest::newRow("12,345" + n) << m << "12,345" << "0" << "" << QStringList{"12.34", "0"};
+            QTest::newRow("abc" + n) << m << "abc"
+                                     << "1,00"
+                                     << "Prezzo Ven.1 non Valido!!\n\"abc\" non è un importo." << restano;
+            QTest::newRow("sql" + n) << m << "abc'; --"
+                                     << "1,00"
+                                     << "Prezzo Ven.1 non Valido!!" << restano;
+            QTest::newRow("vuoto" + n) << m << " € "
+                                       << "1,00"
+                                       << "Prezzo Ven.1 non Valido!!\nIl prezzo è vuoto" << restano;
+            QTest::newRow("1e3" + n) << m << "1,00"
+                                     << "1e3"
+                                     << "Prezzo Acq 1 non Valido!!\n\"1e3\"" << restano;
+            QTest::newRow("due virgole" + n) << m << "1,00"
+                                             << "1,234,50"
+                                             << "Prezzo Acq 1 non Valido!!" << restano;
+            QTest::newRow("punti sbagliati" + n) << m << "12.34,5"
+                                                 << "1,00"
+                                                 << "Prezzo Ven.1 non Valido!!" << restano;
+            QTest::newRow("-1" + n) << m << "-1"
+                                    << "1,00"
+                                    << "Prezzo Ven.1 non Valido!!\nUn prezzo non può essere negativo." << restano;
+            QTest::newRow("1.234,5" + n) << m << "1.234,5"
+                                         << "2,5 €"
+                                         << "" << QStringList{"1234.5", "2.5"};
+            QTest::newRow("12,345" + n) << m << "12,345"
+                                        << "0"
+                                        << "" << QStringList{"12.34", "0"};
         }
     }
 
@@ -413,7 +471,11 @@ private Q_SLOTS:
         m_modulo->ConnPrincipale.Open(db.Stringa(), m_piattaforma->CartellaProgramma());
         struct Chiudi {   // the database is dropped at the end: nothing may use it then
             TstModificaDati* t;
-            ~Chiudi() { t->m_dlg.reset(); t->m_modulo->ConnPrincipale.Close(); }
+            ~Chiudi()
+            {
+                t->m_dlg.reset();
+                t->m_modulo->ConnPrincipale.Close();
+            }
         } chiudi{this};
         FrmModificaDati* d = Apri(Penna(), true);
         Widget<QLineEdit>(d, "txtPrVe1")->setText(vendita);
@@ -445,11 +507,19 @@ private Q_SLOTS:
         QTest::addColumn<QString>("descrizione");
         QTest::addColumn<QString>("barcode");
         QTest::addColumn<QString>("rifiuto");
-        QTest::newRow("a capo") << "Penna\r\nrossa" << "800111" << "Descrizione non Valida!!\nIl testo contiene un a capo o un carattere di controllo (carattere 6)";
-        QTest::newRow("ESC") << "Penna \x1b[1mrossa" << "800111" << "Descrizione non Valida!!";
-        QTest::newRow("BEL, TAB, DEL") << "Penna\a\t\x7f" << "800111" << "Descrizione non Valida!!";
+        QTest::newRow("a capo") << "Penna\r\nrossa"
+                                << "800111"
+                                << "Descrizione non Valida!!\nIl testo contiene un a capo o un carattere di controllo (carattere 6)";
+        QTest::newRow("ESC") << "Penna \x1b[1mrossa"
+                             << "800111"
+                             << "Descrizione non Valida!!";
+        QTest::newRow("BEL, TAB, DEL") << "Penna\a\t\x7f"
+                                       << "800111"
+                                       << "Descrizione non Valida!!";
         QTest::newRow("NUL nel barcode") << "Penna" << QString::fromUtf16(u"800\u0000111", 7) << "Barcode non Valido!!";
-        QTest::newRow("| ammesso") << "Penna | rossa" << "800111" << "";
+        QTest::newRow("| ammesso") << "Penna | rossa"
+                                   << "800111"
+                                   << "";
     }
 
     void testoConCaratteriDiControllo()

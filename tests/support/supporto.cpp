@@ -29,8 +29,7 @@ QByteArray PiattaformaProva::Leggi(const QString& nome) const
 DiscoPiccolo::DiscoPiccolo(const QString& c, int kib) : cartella(c)
 {
     QProcess mount;
-    mount.start(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
-                                          QStringLiteral("size=%1k").arg(kib), QStringLiteral("tmpfs"), cartella});
+    mount.start(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"), QStringLiteral("size=%1k").arg(kib), QStringLiteral("tmpfs"), cartella});
     montato = mount.waitForFinished(30000) && mount.exitStatus() == QProcess::NormalExit && mount.exitCode() == 0;
     if (!montato)
         motivo = QStringLiteral("a tmpfs cannot be mounted here (%1)")
