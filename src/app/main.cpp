@@ -35,6 +35,7 @@ void UsoSbagliato(const QString& testo)
 
 int main(int argc, char* argv[])
 {
+    SenzaCoreDump();
     QCommandLineParser parser;
     // Qt's own options (-platform, -style) are single-dash words; they must not split into letters
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);

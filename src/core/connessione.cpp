@@ -10,6 +10,7 @@
 #include <QAtomicInt>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QUrl>
 #include <QSqlDriver>
 #include <QSqlResult>
@@ -456,7 +457,15 @@ void Connessione::Open(const QString& stringa, const QString& cartella)
     Close();
     m_stringa = stringa;
     m_cartella = cartella;
-    const ConnessioneClient client = TraduciStringaConnessione(stringa, cartella);
+    ConnessioneClient client = TraduciStringaConnessione(stringa, cartella);
+    // The ODBC string holds the password: once the driver has it, our copies go.
+    const auto cancella = qScopeGuard([&] {
+        if (client.driver != QLatin1String("QSQLITE")) {
+            if (m_db.isValid())
+                m_db.setDatabaseName(QString());
+            CancellaSegreto(client.nomeDatabase);
+        }
+    });
     m_segreti = client.segreti;
     m_stringa = stringa;
     m_cartella = cartella;

@@ -22,6 +22,12 @@ public:
     virtual QString CartellaChiaveUtente() const = 0;
 };
 
+/// No core file of this process: the connection string it holds, password
+/// and all, must not land on a disk when the program crashes or is killed
+/// with SIGABRT (on Linux: not dumpable, core size limit 0). Called first
+/// thing by main. False when the system refused.
+bool SenzaCoreDump();
+
 /// The program's folder a station starts with, or why there is none.
 struct SceltaCartella {
     QString cartella;

@@ -443,3 +443,11 @@ ConnessioneClient TraduciStringaConnessione(const QString& stringaData, const QS
                                 "SQLite oppure una stringa ODBC (Driver=...).")
                      .arg(provider));
 }
+
+void CancellaSegreto(QString& s)
+{
+    // a shared block is left to its other owners; ours is the last copy
+    if (s.isDetached() && !s.isEmpty())
+        std::fill_n(const_cast<QChar*>(s.constData()), s.size(), QChar(u'\0'));
+    s.clear();
+}

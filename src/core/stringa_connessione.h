@@ -7,6 +7,11 @@
 #include <QStringList>
 
 /// What the client needs to open a connection string.
+/// Overwrites the characters of `s` where no other string shares them, then
+/// empties it: a password goes from memory when it is no longer needed,
+/// not when its block is reused.
+void CancellaSegreto(QString& s);
+
 struct ConnessioneClient {
     QString driver;         // "QODBC" or "QSQLITE"
     QString nomeDatabase;   // the ODBC string, or the SQLite file's full path

@@ -1,6 +1,8 @@
 // --help of the program and its tools, and a mistyped option of the program.
 #include <QDir>
+#include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QtTest>
 
 class TstRigaComando : public QObject {
@@ -8,6 +10,7 @@ class TstRigaComando : public QObject {
 private Q_SLOTS:
     void esegui_data();
     void esegui();
+    void senzaCoreDump();
 };
 
 void TstRigaComando::esegui_data()
@@ -72,6 +75,42 @@ void TstRigaComando::esegui()
     QVERIFY2(out.isEmpty() ? o.isEmpty() : o.startsWith(out), qPrintable(o));
     // Qt may add its own warnings (XDG_RUNTIME_DIR) on stderr
     QVERIFY2(err.isEmpty() ? e.isEmpty() : e.contains(err), qPrintable(e));
+}
+
+// The program holds the connection string, password and all: killed with
+// SIGABRT it leaves no core file, whatever limit it was started with.
+void TstRigaComando::senzaCoreDump()
+{
+    if (!QFile::exists(QStringLiteral("/proc/self/limits")))
+        QSKIP("no /proc on this system");
+    QTemporaryDir cartella;
+    QProcess pr;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    pr.setProcessEnvironment(env);
+    pr.setWorkingDirectory(cartella.path());
+    // cores allowed, as a shell that allows them would start it
+    pr.start(QStringLiteral("/bin/sh"),
+             {QStringLiteral("-c"), QStringLiteral("ulimit -c unlimited 2>/dev/null; exec \"$0\" --cartella \"$1\""),
+              QDir(qEnvironmentVariable("CONTAMERCE_BIN")).filePath(QStringLiteral("contamerce")), cartella.path()});
+    QVERIFY(pr.waitForStarted());
+    const QString limiti = QStringLiteral("/proc/%1/limits").arg(pr.processId());
+    const auto LimiteCore = [&] {
+        QFile f(limiti);
+        if (!f.open(QIODevice::ReadOnly))
+            return QString();
+        for (const QByteArray& r : f.readAll().split('\n'))
+            if (r.startsWith("Max core file size"))
+                return QString::fromLatin1(r.mid(26).simplified());
+        return QString();
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(LimiteCore(), QStringLiteral("0 0 bytes"), 20000);
+    QCOMPARE(QProcess::execute(QStringLiteral("kill"), {QStringLiteral("-ABRT"), QString::number(pr.processId())}),
+             0);
+    QVERIFY(pr.waitForFinished(20000));
+    QCOMPARE(pr.exitStatus(), QProcess::CrashExit);
+    QStringList core = QDir(cartella.path()).entryList({QStringLiteral("core*")}, QDir::Files);
+    QVERIFY2(core.isEmpty(), qPrintable(core.join(QLatin1Char(' '))));
 }
 
 QTEST_MAIN(TstRigaComando)

@@ -67,6 +67,7 @@ bool Aiuto(const QStringList& arg)
 
 int main(int argc, char* argv[])
 {
+    SenzaCoreDump();   // it reads and writes the stored password
     QCoreApplication app(argc, argv);
     QStringList arg = QCoreApplication::arguments().mid(1);
 
