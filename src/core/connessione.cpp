@@ -581,6 +581,13 @@ void Connessione::Riapri()
 void Connessione::DaAprire(const QString& stringa, const QString& cartella)
 {
     Close();
+    // the statements of the next action are made for this database before
+    // the first of them opens it
+    try {
+        m_dialetto = Dialetto(TraduciStringaConnessione(stringa, cartella).tipo);
+    } catch (const Errore&) {
+        return;   // a string no action could open: closed, as it is
+    }
     m_stringa = stringa;
     m_cartella = cartella;
     m_persa = true;

@@ -317,12 +317,16 @@ void TestAggiornamentoLista::nuoveChiavi()
     QCOMPARE(Testi(m), Testi(atteso));
     QCOMPARE(m.rowCount(), 3);
 
-    // An empty list reads every row; a row it cannot show is reported.
+    // An empty list reads every row; a row it cannot read as it is comes marked.
     ModelloInventario vuoto;
     Applica(vuoto, RigheNuove(c, Istantanea(vuoto, false)));
     QCOMPARE(Testi(vuoto), Testi(atteso));
     db.Riempi({}, {}, {Contato(7, 1, QVariant())});
-    QCOMPARE(RigheNuove(c, Istantanea(m, false)).stato, EsitoAggiornamento::ErroreDati);
+    e = RigheNuove(c, Istantanea(m, false));
+    QCOMPARE(e.stato, EsitoAggiornamento::Riuscito);
+    QCOMPARE(e.tratti.size(), 1);
+    QCOMPARE(e.tratti[0].righe.size(), 1);
+    QVERIFY(e.tratti[0].righe.Testo(0, RigheInventario::TestoDescrizione).startsWith(QLatin1String("[RIGA ILLEGGIBILE: ")));
     Connessione chiusa;
     QCOMPARE(RigheNuove(chiusa, Istantanea(m, false)).stato, EsitoAggiornamento::ErroreDatabase);
 }
