@@ -15,7 +15,7 @@
 // TDS_DIR and TDS_PORT in the environment) instead of the relay's refusal.
 // Loopback only; bounded: the wait for the journals ends after 120 s.
 #include "banco.h"
-#include "staffetta.h"
+#include "inventory/staffetta_prova.h"
 #include "core/connessione.h"
 #include "core/modulo.h"
 #include "inventory/frm_inventario.h"
@@ -28,7 +28,6 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -90,14 +89,8 @@ int main(int argc, char** argv)
     std::unique_ptr<Staffetta> relay;
     QString stringa = db.Stringa();
     if (!sqlite) {
-        static const QRegularExpression porta(QStringLiteral("Port=(\\d+)"), QRegularExpression::CaseInsensitiveOption);
-        stringa = db.StringaOdbc();
-        const auto m = porta.match(stringa);
-        relay = std::make_unique<Staffetta>(m.hasMatch() ? m.captured(1).toInt() : 1433);
-        if (m.hasMatch())
-            stringa.replace(m.capturedStart(1), m.capturedLength(1), QString::number(relay->Porta()));
-        else
-            stringa += QStringLiteral(";Port=%1").arg(relay->Porta());
+        relay = std::make_unique<Staffetta>(PortaServer(db.StringaOdbc()));
+        stringa = AttraversoStaffetta(db.StringaOdbc(), *relay);
     }
     const QString altrove = db.File() + QStringLiteral(".spostato");
     auto server = [&](const char* azione) {

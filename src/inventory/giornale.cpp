@@ -182,24 +182,16 @@ std::optional<VoceGiornale> GiornaleConteggi::Voce(qint64 id)
     return v.first();
 }
 
-int GiornaleConteggi::ContaInAttesa()
+int GiornaleConteggi::Conta(VoceGiornale::Stato stato)
 {
     if (!Aperto())
         return 0;
     QSqlQuery q(m_db);
     q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM Conteggi WHERE Stato = 0")) || !q.next())
+    if (!q.prepare(QStringLiteral("SELECT COUNT(*) FROM Conteggi WHERE Stato = ?")))
         throw ErroreGiornale(q.lastError());
-    return q.value(0).toInt();
-}
-
-int GiornaleConteggi::ContaDaVerificare()
-{
-    if (!Aperto())
-        return 0;
-    QSqlQuery q(m_db);
-    q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM Conteggi WHERE Stato = 2")) || !q.next())
+    q.addBindValue(int(stato));
+    if (!q.exec() || !q.next())
         throw ErroreGiornale(q.lastError());
     return q.value(0).toInt();
 }

@@ -61,8 +61,8 @@ public:
     /// The counts the operator must look at, oldest first.
     QList<VoceGiornale> DaVerificare();
     std::optional<VoceGiornale> Voce(qint64 id);
-    int ContaInAttesa();
-    int ContaDaVerificare();
+    int ContaInAttesa() { return Conta(VoceGiornale::Stato::InAttesa); }
+    int ContaDaVerificare() { return Conta(VoceGiornale::Stato::DaVerificare); }
 
     /// Before its write goes to the database: what the save read under the lock.
     void SegnaInviata(qint64 id, const LetturaPrima& prima);
@@ -84,6 +84,7 @@ public:
     static constexpr int MassimoProdotti = 5000;
 
 private:
+    int Conta(VoceGiornale::Stato stato);
     QList<VoceGiornale> Leggi(const QString& condizione, const QVariantList& parametri = {});
     void Esegui(const QString& sql, const QVariantList& parametri = {});
     QSqlDatabase m_db;

@@ -30,6 +30,12 @@ constexpr int PrimaRipresaMs = 2000;
 constexpr int UltimaRipresaMs = 30000;
 const QString Etichetta = QStringLiteral(" (frmInventarioReale - GiornaleConteggi)");
 
+/// The description as the save's log line writes it: its apostrophes doubled.
+QString DescrizioneLog(QString d)
+{
+    return d.replace(QLatin1Char('\''), QStringLiteral("''"));
+}
+
 RigaInAttesa RigaDellaVoce(const VoceGiornale& v)
 {
     RigaInAttesa r;
@@ -330,10 +336,8 @@ FrmInventario::EsitoVoce FrmInventario::ApplicaVoce(const VoceGiornale& v)
 
 bool FrmInventario::ScriviLogConteggio(const Conteggio& c, const EsitoConteggio& e, QString* errore)
 {
-    QString descrizioneLog = c.descrizione;
-    descrizioneLog.replace(QLatin1Char('\''), QStringLiteral("''"));
     return m_modulo.LogSalvaRiga(QStringLiteral("Salva"), e.nuovaRiga ? QVariant() : QVariant(e.chiave),
-                                 descrizioneLog, c.barcode, c.codInterno, e.totale,
+                                 DescrizioneLog(c.descrizione), c.barcode, c.codInterno, e.totale,
                                  e.nuovaRiga ? QVariant() : QVariant(c.quantita), errore);
 }
 
@@ -418,11 +422,9 @@ bool FrmInventario::ScartaVoce(qint64 voce)
     if (!v || v->stato != VoceGiornale::Stato::DaVerificare)
         return false;
     const Conteggio& c = v->conteggio;
-    QString descrizioneLog = c.descrizione;
-    descrizioneLog.replace(QLatin1Char('\''), QStringLiteral("''"));
     QString errore;
     // the log says what was given up, the journal keeps it as discarded
-    if (!m_modulo.LogSalvaRiga(QStringLiteral("Scarta"), QVariant(), descrizioneLog,
+    if (!m_modulo.LogSalvaRiga(QStringLiteral("Scarta"), QVariant(), DescrizioneLog(c.descrizione),
                                v->codiceLetto.isEmpty() ? c.barcode : v->codiceLetto, c.codInterno,
                                v->totaleOra ? QVariant(*v->totaleOra) : QVariant(), c.quantita, &errore)) {
         QMessageBox box(QMessageBox::Warning, QStringLiteral("Attenzione!!"),

@@ -98,6 +98,8 @@ private Q_SLOTS:
     void interruzione();
     void rispostaPersa_data();
     void rispostaPersa();
+    void rispostaPersaSenzaGiornale_data();
+    void rispostaPersaSenzaGiornale();
     void chiusuraConConteggiInAttesa();
 };
 
@@ -279,6 +281,47 @@ void TestGiornaleFinestra::rispostaPersa()
         QVERIFY2(b.RigheLog().at(1).startsWith(QStringLiteral("Salva")), qPrintable(b.RigheLog().at(1)));
     }
     QCOMPARE(p.Indicatore(), QString());
+    QVERIFY2(b.errori.isEmpty(), qPrintable(Errori(b)));
+}
+
+void TestGiornaleFinestra::rispostaPersaSenzaGiornale_data()
+{
+    QTest::addColumn<int>("taglio");
+    if (StringaTds().isEmpty())
+        QSKIP("no SQL Server for the relay (CONTAMERCE_TDS)");
+    QTest::newRow("answer lost after the commit") << int(Staffetta::Taglio::DopoIlCommit);
+    QTest::newRow("cut before the commit") << int(Staffetta::Taglio::PrimaDelCommit);
+}
+
+// Without the journal (GiornaleConteggi=0) too, a save whose link broke at
+// the commit is looked up before the operator is told: stored after all, or
+// not saved and kept in the fields for Enter, never counted twice.
+void TestGiornaleFinestra::rispostaPersaSenzaGiornale()
+{
+    QFETCH(int, taglio);
+    Postazione p(Motore::Tds, {}, {{QStringLiteral("GiornaleConteggi"), QStringLiteral("0")}});
+    FinestraProva& b = *p.b;
+    QVERIFY(!b.f().giornale());
+    RispondiModali r;
+    b.Scansiona(QStringLiteral("8000000000028"));
+    p.relay->TagliaAlProssimoCommit(Staffetta::Taglio(taglio));
+    b.Quantita(QStringLiteral("3"));
+    QCOMPARE(p.relay->Tagli(), 1);
+    if (taglio == int(Staffetta::Taglio::DopoIlCommit)) {
+        QVERIFY2(r.visti.isEmpty(), qPrintable(r.visti.isEmpty() ? QString() : r.visti[0].testo));
+        QCOMPARE(b.Widget<QLineEdit>("TxtIdProdotto")->text(), QString());
+    } else {
+        QCOMPARE(r.visti.size(), 1);
+        QCOMPARE(r.visti[0].testo, QStringLiteral("Il collegamento con il database si è interrotto: il conteggio non è "
+                                                  "stato salvato.\nIl prodotto e la quantità restano: premere Invio "
+                                                  "per riprovare."));
+        QCOMPARE(p.Totali(), QString());
+        QCOMPARE(b.Widget<QLineEdit>("TxtCopieReali")->text(), QStringLiteral("3"));
+        QTRY_COMPARE(b.f().focusWidget(), b.Widget<QLineEdit>("TxtCopieReali"));
+        QTest::keyClick(b.Widget<QLineEdit>("TxtCopieReali"), Qt::Key_Return);
+    }
+    QCOMPARE(p.Totali(), QStringLiteral("B2=3"));
+    QCOMPARE(b.RigheLog().size(), 2);
     QVERIFY2(b.errori.isEmpty(), qPrintable(Errori(b)));
 }
 
