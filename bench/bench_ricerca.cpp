@@ -32,8 +32,7 @@
 #include <QTemporaryDir>
 
 #include <malloc.h>
-#include <sql.h>
-#include <sqlext.h>
+#include "core/odbc.h"
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -147,7 +146,7 @@ public:
         SQLSetEnvAttr(m_env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
         SQLAllocHandle(SQL_HANDLE_DBC, m_env, &m_dbc);
         QByteArray s = stringa.toUtf8();
-        SQLDriverConnect(m_dbc, nullptr, reinterpret_cast<SQLCHAR*>(s.data()), SQL_NTS, nullptr, 0,
+        SQLDriverConnectA(m_dbc, nullptr, reinterpret_cast<SQLCHAR*>(s.data()), SQL_NTS, nullptr, 0,
                          nullptr, SQL_DRIVER_NOPROMPT);
     }
     ~GrezzoOdbc() override
@@ -173,7 +172,7 @@ public:
         QByteArray testo = sql.toUtf8();
         long n = 0;
         size_t lunghezza = 0;
-        if (SQL_SUCCEEDED(SQLExecDirect(st, reinterpret_cast<SQLCHAR*>(testo.data()), SQL_NTS))) {
+        if (SQL_SUCCEEDED(SQLExecDirectA(st, reinterpret_cast<SQLCHAR*>(testo.data()), SQL_NTS))) {
             SQLSMALLINT colonne = 0;
             SQLNumResultCols(st, &colonne);
             char buffer[4096];

@@ -9,8 +9,7 @@
 #include <QTimer>
 #include <QUdpSocket>
 
-#include <sql.h>
-#include <sqlext.h>
+#include "core/odbc.h"
 
 #include <memory>
 
@@ -126,15 +125,15 @@ bool ClientSqlServerPresente()
     SQLSetEnvAttr(ambiente, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
 
     bool trovato = false;
-    SQLCHAR nome[256];
-    SQLCHAR attributi[2048];
+    SQLWCHAR nome[256];
+    SQLWCHAR attributi[2048];
     SQLSMALLINT lunghezzaNome = 0;
     SQLSMALLINT lunghezzaAttributi = 0;
     SQLUSMALLINT direzione = SQL_FETCH_FIRST;
     while (!trovato
-           && SQL_SUCCEEDED(SQLDrivers(ambiente, direzione, nome, sizeof nome, &lunghezzaNome,
-                                       attributi, sizeof attributi, &lunghezzaAttributi))) {
-        trovato = QString::fromLatin1(reinterpret_cast<const char*>(nome))
+           && SQL_SUCCEEDED(SQLDriversW(ambiente, direzione, nome, 256, &lunghezzaNome, attributi, 2048,
+                                        &lunghezzaAttributi))) {
+        trovato = DaTestoOdbc(nome)
                       .trimmed()
                       .compare(QLatin1String("FreeTDS"), Qt::CaseInsensitive) == 0;
         direzione = SQL_FETCH_NEXT;

@@ -3,6 +3,7 @@
 #include "core/interruzione.h"
 #include "core/recordset.h"
 #include "core/messaggi.h"
+#include "core/sistema_operativo.h"
 #include "core/sql_interno.h"
 #include "core/sqlite_like.h"
 #include "core/stringa_connessione.h"
@@ -15,10 +16,8 @@
 #include <QSqlDriver>
 #include <QSqlResult>
 
-#include <sql.h>
-#include <sqlext.h>
+#include "core/odbc.h"
 #include <sqlite3.h>
-#include <sys/stat.h>
 
 #include <chrono>
 #include <thread>
@@ -47,9 +46,9 @@ struct ConnessioneInterna {
     {
         if (c.m_fileSqlite.isEmpty() || c.m_persa || InTransazione(c))
             return;
-        struct stat st {};
-        const bool presente = ::stat(c.m_fileSqlite.constData(), &st) == 0;
-        if (presente && quint64(st.st_dev) == c.m_dispositivo && quint64(st.st_ino) == c.m_inode)
+        const auto identita = SistemaOperativo::IdentitaFile(c.m_fileSqlite);
+        const bool presente = identita.has_value();
+        if (presente && *identita == c.m_identitaFile)
             return;
         c.m_persa = true;
         if (c.SuCambioStato)
@@ -79,18 +78,18 @@ struct ConnessioneInterna {
     /// The first diagnostic of an ODBC handle: its SQLSTATE, native number and text.
     static bool Diagnostica(SQLSMALLINT tipo, SQLHANDLE h, QString* stato, int* nativo, QString* testo)
     {
-        SQLCHAR s[6] = {};
+        SQLWCHAR s[6] = {};
         SQLINTEGER n = 0;
-        SQLCHAR t[1024] = {};
+        SQLWCHAR t[1024] = {};
         SQLSMALLINT lunghezza = 0;
-        if (!h || !SQL_SUCCEEDED(SQLGetDiagRec(tipo, h, 1, s, &n, t, sizeof t, &lunghezza)))
+        if (!h || !SQL_SUCCEEDED(SQLGetDiagRecW(tipo, h, 1, s, &n, t, 1024, &lunghezza)))
             return false;
         if (stato)
-            *stato = QString::fromLatin1(reinterpret_cast<const char*>(s), 5);
+            *stato = DaTestoOdbc(s, 5);
         if (nativo)
             *nativo = int(n);
         if (testo)
-            *testo = QString::fromUtf8(reinterpret_cast<const char*>(t)).trimmed();
+            *testo = DaTestoOdbc(t, qBound(qsizetype(0), qsizetype(lunghezza), qsizetype(1023))).trimmed();
         return true;
     }
 
@@ -517,14 +516,11 @@ void Connessione::Open(const QString& stringa, const QString& cartella)
     }
     if (client.driver == QLatin1String("QSQLITE")) {
         m_sqliteCAPI = true;
-        struct stat st {};
-        m_fileSqlite = QFile::encodeName(client.nomeDatabase);
-        if (::stat(m_fileSqlite.constData(), &st) == 0) {
-            m_dispositivo = quint64(st.st_dev);
-            m_inode = quint64(st.st_ino);
-        } else {
+        m_fileSqlite = client.nomeDatabase;
+        if (const auto identita = SistemaOperativo::IdentitaFile(m_fileSqlite))
+            m_identitaFile = *identita;
+        else
             m_fileSqlite.clear();
-        }
         // SQLite's own wait sleeps longer and longer between its looks at the
         // lock (up to 100 ms), and is not fair: a station saving back to back
         // keeps taking the lock in between. Looking every millisecond gives the
@@ -623,8 +619,7 @@ void Connessione::Subentra(Connessione& altra)
     m_cartella = altra.m_cartella;
     m_persa = altra.m_persa;
     m_fileSqlite = altra.m_fileSqlite;
-    m_dispositivo = altra.m_dispositivo;
-    m_inode = altra.m_inode;
+    m_identitaFile = altra.m_identitaFile;
     m_colonne = altra.m_colonne;
     altra.m_db = QSqlDatabase();
     altra.Close();

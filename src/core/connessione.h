@@ -121,10 +121,10 @@ private:
     QString m_cartella;
     bool m_persa = false;
     int m_transazioni = 0;
-    // The SQLite file opened and its identity (device, inode): a file removed
-    // or put in its place while the program runs is noticed.
-    QByteArray m_fileSqlite;
-    quint64 m_dispositivo = 0, m_inode = 0;
+    // The SQLite file opened and its identity (device and file number): a file
+    // removed or put in its place while the program runs is noticed.
+    QString m_fileSqlite;
+    QByteArray m_identitaFile;
     struct Colonna {
         int larghezza = -1;
         QString tipo;   // the SQL type as declared, e.g. "decimal(18,3)"

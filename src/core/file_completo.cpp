@@ -9,36 +9,11 @@
 #include <cerrno>
 #include <cstring>
 #include <utility>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+
+namespace Os = SistemaOperativo;
 
 namespace {
 constexpr qsizetype DimensioneBuffer = 256 * 1024;
-
-int ApriTemporaneo(QByteArray& modello)
-{
-    int fd = -1;
-    do {
-        fd = ::mkstemp(modello.data());
-    } while (fd < 0 && errno == EINTR);
-    return fd;
-}
-
-bool ScriviTutto(int fd, const char* dati, size_t n)
-{
-    while (n > 0) {
-        const ssize_t w = ::write(fd, dati, n);
-        if (w < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        dati += w;
-        n -= size_t(w);
-    }
-    return true;
-}
 } // namespace
 
 QString FileCompleto::Causa(int codice)
@@ -59,52 +34,34 @@ QString FileCompleto::Causa(int codice)
     }
 }
 
-FileCompleto::FileCompleto(const QString& percorso, bool accoda) : m_percorso(percorso)
+FileCompleto::FileCompleto(const QString& percorso, bool accoda, const QString& temporaneo) : m_percorso(percorso)
 {
     const QFileInfo info(percorso);
     m_esisteva = info.exists();
     if (info.isDir())
         Fallito(EISDIR, QStringLiteral("aprire"));
-    m_temporaneo = QFile::encodeName(QDir(info.absolutePath()).filePath(QLatin1Char('.') + info.fileName()
-                                                                        + QStringLiteral(".XXXXXX")));
-    m_fd = ApriTemporaneo(m_temporaneo);
-    if (m_fd < 0)
-        Fallito(errno, QStringLiteral("creare"));
-    // The rights of the file it replaces, else those a new file gets.
-    mode_t modo = 0;
-    struct stat st {};
-    if (m_esisteva && ::stat(QFile::encodeName(percorso).constData(), &st) == 0) {
-        modo = st.st_mode & 07777;
-    } else {
-        const mode_t maschera = ::umask(0);
-        ::umask(maschera);
-        modo = 0666 & ~maschera;
-    }
-    ::fchmod(m_fd, modo);
+    if (const int e = Os::CreaTemporaneo(percorso, temporaneo, m_file, m_temporaneo))
+        Fallito(e, QStringLiteral("creare"));
     m_buffer.resize(DimensioneBuffer);
 
     if (accoda && m_esisteva) {
-        const int in = ::open(QFile::encodeName(percorso).constData(), O_RDONLY | O_CLOEXEC);
-        if (in < 0)
-            Fallito(errno, QStringLiteral("leggere"));
+        Os::Maniglia in = Os::Nessuno;
+        if (const int e = Os::ApriLettura(percorso, in))
+            Fallito(e, QStringLiteral("leggere"));
         for (;;) {
-            const ssize_t r = ::read(in, m_buffer.data(), size_t(m_buffer.size()));
-            if (r < 0 && errno == EINTR)
-                continue;
-            if (r < 0) {
-                const int e = errno;
-                ::close(in);
+            qsizetype r = 0;
+            if (const int e = Os::Leggi(in, m_buffer.data(), m_buffer.size(), r)) {
+                Os::Chiudi(in);
                 Fallito(e, QStringLiteral("leggere"));
             }
             if (r == 0)
                 break;
-            if (!ScriviTutto(m_fd, m_buffer.constData(), size_t(r))) {
-                const int e = errno;
-                ::close(in);
+            if (const int e = Os::Scrivi(m_file, m_buffer.constData(), r)) {
+                Os::Chiudi(in);
                 Fallito(e, QStringLiteral("scrivere"));
             }
         }
-        ::close(in);
+        Os::Chiudi(in);
     }
 }
 
@@ -112,10 +69,9 @@ FileCompleto::~FileCompleto() { Chiudi(); }
 
 void FileCompleto::Chiudi()
 {
-    if (m_fd >= 0) {
-        ::close(m_fd);
-        m_fd = -1;
-        ::unlink(m_temporaneo.constData());
+    if (m_file != Os::Nessuno) {
+        Os::Chiudi(std::exchange(m_file, Os::Nessuno));
+        QFile::remove(m_temporaneo);
     }
 }
 
@@ -130,20 +86,21 @@ void FileCompleto::Fallito(int codice, const QString& cosa)
 
 void FileCompleto::Svuota()
 {
-    if (m_usati > 0 && !ScriviTutto(m_fd, m_buffer.constData(), size_t(m_usati)))
-        Fallito(errno, QStringLiteral("scrivere"));
+    if (m_usati > 0)
+        if (const int e = Os::Scrivi(m_file, m_buffer.constData(), m_usati))
+            Fallito(e, QStringLiteral("scrivere"));
     m_usati = 0;
 }
 
 void FileCompleto::Scrivi(const char* dati, qsizetype n)
 {
-    if (m_fd < 0)
+    if (m_file == Os::Nessuno)
         throw Errore(NumeroErrore::File, QStringLiteral("Il file %1 è già chiuso.").arg(m_percorso));
     if (m_usati + n > m_buffer.size()) {
         Svuota();
         if (n >= m_buffer.size()) {
-            if (!ScriviTutto(m_fd, dati, size_t(n)))
-                Fallito(errno, QStringLiteral("scrivere"));
+            if (const int e = Os::Scrivi(m_file, dati, n))
+                Fallito(e, QStringLiteral("scrivere"));
             return;
         }
     }
@@ -155,18 +112,14 @@ void FileCompleto::Conferma()
 {
     Svuota();
     // On the disk before the name moves: a crash then leaves the old file or the new, whole.
-    if (::fsync(m_fd) != 0)
-        Fallito(errno, QStringLiteral("scrivere"));
-    const int fd = std::exchange(m_fd, -1);
-    if (::close(fd) != 0) {
-        const int e = errno;
-        ::unlink(m_temporaneo.constData());
-        m_fd = -1;
+    if (const int e = Os::SuDisco(m_file))
+        Fallito(e, QStringLiteral("scrivere"));
+    if (const int e = Os::Chiudi(std::exchange(m_file, Os::Nessuno))) {
+        QFile::remove(m_temporaneo);
         Fallito(e, QStringLiteral("scrivere"));
     }
-    if (::rename(m_temporaneo.constData(), QFile::encodeName(m_percorso).constData()) != 0) {
-        const int e = errno;
-        ::unlink(m_temporaneo.constData());
+    if (const int e = Os::Sostituisci(m_temporaneo, m_percorso)) {
+        QFile::remove(m_temporaneo);
         Fallito(e, QStringLiteral("scrivere"));
     }
 }

@@ -2,6 +2,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include "core/sistema_operativo.h"
+
 /// A file written whole or not at all. The content goes into a temporary file
 /// beside it, which takes the file's name only when complete (an atomic
 /// rename); until then, and after any failure, the file is as it was: missing,
@@ -13,7 +15,8 @@
 /// names the file and the cause in Italian ("spazio su disco esaurito", ...).
 class FileCompleto {
 public:
-    FileCompleto(const QString& percorso, bool accoda);
+    /// temporaneo: the name of the temporary file, when it has one of its own.
+    FileCompleto(const QString& percorso, bool accoda, const QString& temporaneo = {});
     /// Without Conferma() the temporary file is removed and the file stays as it was.
     ~FileCompleto();
     FileCompleto(const FileCompleto&) = delete;
@@ -35,8 +38,8 @@ private:
     void Chiudi();
 
     QString m_percorso;
-    QByteArray m_temporaneo;
-    int m_fd = -1;
+    QString m_temporaneo;
+    SistemaOperativo::Maniglia m_file = SistemaOperativo::Nessuno;
     bool m_esisteva = false;
     QByteArray m_buffer;
     qsizetype m_usati = 0;

@@ -8,69 +8,29 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
-#include <iconv.h>
 
 namespace {
 
-// The five codes Windows-1252 leaves undefined travel as the C1 controls of
-// the same value (as Windows itself does), so that every byte 0..255 is a
+// Windows-1252 is Latin-1 but for 0x80..0x9F. The five codes it leaves
+// undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D) travel as the C1 controls of the
+// same value (as Windows itself does), so that every byte 0..255 is a
 // character and back: the scramble of term.ini relies on it.
-bool Indefinito(unsigned c) { return c == 0x81 || c == 0x8D || c == 0x8F || c == 0x90 || c == 0x9D; }
-
-class Iconv {
-public:
-    Iconv(const char* verso, const char* da) : m_h(iconv_open(verso, da)) {}
-    ~Iconv()
-    {
-        if (m_h != reinterpret_cast<iconv_t>(-1))
-            iconv_close(m_h);
-    }
-    Iconv(const Iconv&) = delete;
-    Iconv& operator=(const Iconv&) = delete;
-    bool valido() const { return m_h != reinterpret_cast<iconv_t>(-1); }
-    iconv_t h() const { return m_h; }
-
-private:
-    iconv_t m_h;
+constexpr char16_t Da80a9F[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
-// One character through iconv; false when it has no place in the target.
-bool Converti(iconv_t h, const char* in, size_t nIn, char* out, size_t nOut, size_t* scritti)
-{
-    iconv(h, nullptr, nullptr, nullptr, nullptr);
-    char* pin = const_cast<char*>(in);
-    char* pout = out;
-    size_t restaIn = nIn, restaOut = nOut;
-    if (iconv(h, &pin, &restaIn, &pout, &restaOut) == size_t(-1) || restaIn != 0)
-        return false;
-    *scritti = nOut - restaOut;
-    return true;
-}
-
-// Tables built once through glibc's iconv.
+// Both ways, built once from the table above.
 struct Tabelle {
     std::array<char16_t, 256> daByte{};
     std::array<qint16, 0x10000> versoByte{};   // -1: not in the code page
-    bool pronte = false;
     Tabelle()
     {
-        Iconv h("UTF-16LE", "WINDOWS-1252");
-        if (!h.valido())
-            return;
-        for (unsigned b = 0; b < 256; ++b) {
-            const char in = char(b);
-            char out[4];
-            size_t n = 0;
-            if (!Indefinito(b) && Converti(h.h(), &in, 1, out, sizeof out, &n) && n == 2)
-                daByte[b] = char16_t(uchar(out[0]) | (uchar(out[1]) << 8));
-            else
-                daByte[b] = char16_t(b);
-        }
+        for (unsigned b = 0; b < 256; ++b)
+            daByte[b] = b >= 0x80 && b < 0xA0 ? Da80a9F[b - 0x80] : char16_t(b);
         versoByte.fill(-1);
         for (unsigned b = 0; b < 256; ++b)
             versoByte[daByte[b]] = qint16(b);
-        pronte = true;
     }
 };
 
@@ -123,7 +83,7 @@ void AccodaCampoFisso(QByteArray& riga, QStringView testo, int larghezza)
         }
         if (QChar::isHighSurrogate(u) && i + 1 < testo.size() && QChar::isLowSurrogate(testo[i + 1].unicode()))
             ++i;   // a character beyond the BMP: one "?"
-        const qint16 b = t.pronte ? t.versoByte[u] : (u < 0x100 ? qint16(u) : qint16(-1));
+        const qint16 b = t.versoByte[u];
         p[n] = b < 0 || QChar::isSurrogate(u) ? '?' : char(b);
     }
     for (; n < larghezza; ++n)
@@ -141,7 +101,7 @@ QByteArray InCp1252(const QString& testo)
         const char16_t u = testo[i].unicode();
         if (QChar::isHighSurrogate(u) && i + 1 < testo.size() && QChar::isLowSurrogate(testo[i + 1].unicode()))
             ++i;   // a character beyond the BMP: one "?"
-        const qint16 b = t.pronte ? t.versoByte[u] : (u < 0x100 ? qint16(u) : qint16(-1));
+        const qint16 b = t.versoByte[u];
         r[n++] = b < 0 || QChar::isSurrogate(u) ? '?' : char(b);
     }
     r.resize(n);
@@ -155,7 +115,7 @@ QString DaCp1252(const QByteArray& byte)
     r.resize(byte.size());
     for (qsizetype i = 0; i < byte.size(); ++i) {
         const uchar b = uchar(byte[i]);
-        r[i] = t.pronte ? QChar(t.daByte[b]) : QChar(char16_t(b));
+        r[i] = QChar(t.daByte[b]);
     }
     return r;
 }

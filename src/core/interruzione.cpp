@@ -2,8 +2,7 @@
 
 #include "core/errore.h"
 
-#include <sql.h>
-#include <sqlext.h>
+#include "core/odbc.h"
 #include <sqlite3.h>
 
 namespace {

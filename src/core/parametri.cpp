@@ -1,20 +1,16 @@
 #include "core/parametri.h"
 
 #include "core/errore.h"
+#include "core/file_completo.h"
 #include "core/file_testo.h"
 #include "core/modulo.h"
 #include "core/protezione.h"
+#include "core/sistema_operativo.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
 
-#include <filesystem>
-#include <system_error>
-
-#ifdef Q_OS_UNIX
-#include <unistd.h>
-#endif
 
 namespace {
 
@@ -112,30 +108,27 @@ QList<QByteArray> LeggiRighe(const QString& percorso)
     return righe;
 }
 
-// The new content is completed in termTemp.ini and then put in place with one
-// rename, so that term.ini is never half written.
+// The new content is completed in termTemp.ini, put on the disk and then in
+// place with one replacing rename, so that term.ini is never half written.
 void Riscrivi(const QString& percorso, const QString& temporaneo, const QByteArray& dati)
 {
-    {
-        QFile t(temporaneo);
-        if (!t.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            ErroreFile(QStringLiteral("Impossibile creare il file"), temporaneo, t.errorString());
-        if (t.write(dati) != dati.size() || !t.flush()) {
-            const QString d = t.errorString();
-            t.close();
-            t.remove();
-            ErroreFile(QStringLiteral("Impossibile scrivere il file"), temporaneo, d);
-        }
-#ifdef Q_OS_UNIX
-        ::fsync(t.handle());
-#endif
-    }
-    QFile::setPermissions(temporaneo, QFile::permissions(percorso));
-    std::error_code ec;
-    std::filesystem::rename(QFileInfo(temporaneo).filesystemFilePath(), QFileInfo(percorso).filesystemFilePath(), ec);
-    if (ec) {
+    namespace Os = SistemaOperativo;
+    Os::Maniglia m = Os::Nessuno;
+    QString creato;
+    if (const int e = Os::CreaTemporaneo(percorso, temporaneo, m, creato))
+        ErroreFile(QStringLiteral("Impossibile creare il file"), temporaneo, FileCompleto::Causa(e));
+    int e = Os::Scrivi(m, dati.constData(), dati.size());
+    if (!e)
+        e = Os::SuDisco(m);
+    if (const int c = Os::Chiudi(m); !e)
+        e = c;
+    if (e) {
         QFile::remove(temporaneo);
-        ErroreFile(QStringLiteral("Impossibile sostituire il file"), percorso, QString::fromLocal8Bit(ec.message()));
+        ErroreFile(QStringLiteral("Impossibile scrivere il file"), temporaneo, FileCompleto::Causa(e));
+    }
+    if (const int r = Os::Sostituisci(temporaneo, percorso)) {
+        QFile::remove(temporaneo);
+        ErroreFile(QStringLiteral("Impossibile sostituire il file"), percorso, FileCompleto::Causa(r));
     }
 }
 

@@ -1,12 +1,13 @@
 #include "core/piattaforma.h"
 
+#include "core/sistema_operativo.h"
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QNetworkInterface>
-#include <QStandardPaths>
 #include <QTemporaryFile>
 #include <QUrl>
 
@@ -79,10 +80,8 @@ PiattaformaSistema::PiattaformaSistema(QString cartella) : m_cartella(std::move(
 
 SceltaCartella PiattaformaSistema::CartellaStazione(const QString& richiesta)
 {
-    const QString dati = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     return ScegliCartellaProgramma(richiesta, QCoreApplication::applicationDirPath(),
-                                   QStringLiteral(CONTAMERCE_CARTELLA_PACCHETTO),
-                                   dati.isEmpty() ? QString() : QDir(dati).filePath(QStringLiteral("contamerce")));
+                                   SistemaOperativo::CartellaPacchetto(), SistemaOperativo::CartellaDatiUtente());
 }
 
 QString PiattaformaSistema::CartellaProgramma() const
@@ -120,8 +119,4 @@ QStringList PiattaformaSistema::IndirizziRicercaPredefiniti() const
     return indirizzi;
 }
 
-QString PiattaformaSistema::CartellaChiaveUtente() const
-{
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
-        .filePath(QStringLiteral("contamerce"));
-}
+QString PiattaformaSistema::CartellaChiaveUtente() const { return SistemaOperativo::CartellaChiaveUtente(); }

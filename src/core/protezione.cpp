@@ -1,6 +1,7 @@
 #include "core/protezione.h"
 
 #include "core/errore.h"
+#include "core/sistema_operativo.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,8 +11,13 @@
 
 namespace {
 
-// Tells a protected value apart from a plain one stored by an earlier version.
+// Tells a protected value apart from a plain one stored by an earlier version,
+// and says the scheme: the program's own key (libsodium), or the system's
+// protection of the user (Windows' DPAPI). Each platform opens only its own;
+// the other's reads as empty, as a value of another machine does.
 const QString Prefisso = QStringLiteral("{Protetto:1}");
+const QString PrefissoSistema = QStringLiteral("{ProtettoDPAPI:1}");
+const QString& PrefissoProprio() { return SistemaOperativo::ProtezioneDelSistema() ? PrefissoSistema : Prefisso; }
 const QString NomeChiave = QStringLiteral("chiave-parametri");
 
 bool Inizializza() { return sodium_init() >= 0; }
@@ -29,12 +35,23 @@ QByteArray LeggiChiave(const QString& percorso)
 
 Protezione::Protezione(QString cartellaChiave) : m_cartella(std::move(cartellaChiave)) {}
 
-bool Protezione::Protetto(const QString& valore) { return valore.startsWith(Prefisso); }
+bool Protezione::Protetto(const QString& valore)
+{
+    return valore.startsWith(Prefisso) || valore.startsWith(PrefissoSistema);
+}
+
+QString Protezione::PrefissoPiattaforma() { return PrefissoProprio(); }
 
 QString Protezione::Proteggi(const QString& valore) const
 {
     if (valore.isEmpty())
         return {};
+    if (SistemaOperativo::ProtezioneDelSistema()) {
+        const auto busta = SistemaOperativo::ProteggiPerUtente(valore.toUtf8());
+        if (!busta)
+            throw Errore(NumeroErrore::Generico, QStringLiteral("Protezione dei dati non disponibile"));
+        return PrefissoSistema + QString::fromLatin1(busta->toBase64());
+    }
     if (!Inizializza())
         throw Errore(NumeroErrore::Generico, QStringLiteral("Protezione dei dati non disponibile"));
     const QString percorso = QDir(m_cartella).filePath(NomeChiave);
@@ -82,12 +99,21 @@ QString Protezione::Sproteggi(const QString& valore) const
     if (!Protetto(valore))
         return valore;
     // Anything that cannot be opened (another user's or machine's file, a lost
-    // key) reads as empty: the program starts disconnected and can be configured again.
+    // key, the other platform's scheme) reads as empty: the program starts
+    // disconnected and can be configured again.
+    if (!valore.startsWith(PrefissoProprio()))
+        return {};
+    const auto dec = QByteArray::fromBase64Encoding(valore.mid(PrefissoProprio().size()).toLatin1(),
+                                                    QByteArray::AbortOnBase64DecodingErrors);
+    if (!dec)
+        return {};
+    if (SistemaOperativo::ProtezioneDelSistema()) {
+        const auto chiaro = SistemaOperativo::SproteggiPerUtente(dec.decoded);
+        return chiaro ? QString::fromUtf8(*chiaro) : QString();
+    }
     if (!Inizializza())
         return {};
-    const auto dec = QByteArray::fromBase64Encoding(valore.mid(Prefisso.size()).toLatin1(),
-                                                    QByteArray::AbortOnBase64DecodingErrors);
-    if (!dec || dec.decoded.size() < qsizetype(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES))
+    if (dec.decoded.size() < qsizetype(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES))
         return {};
     QByteArray chiave = LeggiChiave(QDir(m_cartella).filePath(NomeChiave));
     if (chiave.isEmpty())

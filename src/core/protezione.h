@@ -1,8 +1,9 @@
 #pragma once
 #include <QString>
 
-/// Per-user protection of a stored secret (libsodium secret box, key in a file
-/// only the user can read, in `cartellaChiave`).
+/// Per-user protection of a stored secret: the system's own where it has one
+/// (DPAPI on Windows), else a libsodium secret box with the key in a file only
+/// the user can read, in `cartellaChiave`.
 class Protezione {
 public:
     explicit Protezione(QString cartellaChiave);
@@ -12,6 +13,8 @@ public:
     /// it is; a protected value that cannot be opened reads as "".
     QString Sproteggi(const QString& valore) const;
     static bool Protetto(const QString& valore);
+    /// The prefix of what Proteggi makes on this platform.
+    static QString PrefissoPiattaforma();
 private:
     QString m_cartella;
 };

@@ -18,8 +18,7 @@
 #include <QThread>
 #include <QTimer>
 
-#include <sql.h>
-#include <sqlext.h>
+#include "core/odbc.h"
 #include <sqlite3.h>
 
 #include <atomic>

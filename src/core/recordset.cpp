@@ -7,8 +7,7 @@
 
 #include <QScopeGuard>
 #include <QSqlRecord>
-#include <sql.h>
-#include <sqlext.h>
+#include "core/odbc.h"
 #include <sqlite3.h>
 
 #include <optional>
@@ -400,7 +399,7 @@ void LeggiRigheTesti(Connessione& conn, const QString& sql, const QVariantList& 
         SQLSMALLINT tipo = 0;
         SQLULEN ampiezza = 0;
         SQLSMALLINT decimali = 0, nullabile = 0;
-        if (SQL_SUCCEEDED(SQLDescribeCol(st, c, nullptr, 0, nullptr, &tipo, &ampiezza, &decimali, &nullabile)))
+        if (SQL_SUCCEEDED(SQLDescribeColW(st, c, nullptr, 0, nullptr, &tipo, &ampiezza, &decimali, &nullabile)))
             riga.intero[c - 1] = tipo == SQL_INTEGER || tipo == SQL_BIGINT || tipo == SQL_SMALLINT
                 || tipo == SQL_TINYINT;
     }

@@ -17,7 +17,8 @@ class TstDialetto : public QObject {
     {
         QTest::addColumn<QString>("stringa");
         QTest::newRow("QSQLITE") << QStringLiteral("Provider=SQLite;Data Source=d.db");
-        QTest::newRow("QODBC") << QStringLiteral("Driver=SQLite3;Database=%1").arg(m_p.Percorso(QStringLiteral("d.db")));
+        if (OdbcSqliteDisponibile())
+            QTest::newRow("QODBC") << StringaOdbcSqlite(m_p.Percorso(QStringLiteral("d.db")));
     }
 
     QStringList Piano(Connessione& c, const QString& condizione, const QVariantList& parametri)

@@ -3,6 +3,7 @@
 #include "core/connessione.h"
 #include "core/interruzione.h"
 #include "core/recordset.h"
+#include "support/database_prova.h"
 #include "support/supporto.h"
 
 #include <QDir>
@@ -15,7 +16,7 @@
 namespace {
 
 // A TDS server on this machine, when it answers (../shared/tds-server).
-QString StringaTds()
+QString ServerTds()
 {
     QString s = qEnvironmentVariable("CONTAMERCE_TDS");
     if (s.isEmpty()) {
@@ -54,12 +55,11 @@ private Q_SLOTS:
                              "SELECT i FROM n WHERE i < 0");
         QTest::newRow("QSQLITE") << QStringLiteral("Provider=SQLite;Data Source=prova.db")
                                  << infinita;
-        QTest::newRow("QODBC SQLite") << QStringLiteral("Driver=SQLite3;Database=%1")
-                                             .arg(m_p.Percorso(QStringLiteral("prova.db")))
-                                      << infinita;
+        if (OdbcSqliteDisponibile())
+            QTest::newRow("QODBC SQLite") << StringaOdbcSqlite(m_p.Percorso(QStringLiteral("prova.db"))) << infinita;
         // The TDS test server (Babelfish) leaves a cancel unanswered until the
         // statement ends, so there it is tried on statements that are not running.
-        const QString tds = StringaTds();
+        const QString tds = ServerTds();
         if (!tds.isEmpty())
             QTest::newRow("QODBC TDS") << tds << QString();
     }

@@ -6,7 +6,9 @@
 #include <QProcess>
 
 #include <csignal>
+#ifdef Q_OS_UNIX
 #include <sys/resource.h>
+#endif
 
 namespace {
 
@@ -299,6 +301,9 @@ void TestEsporta::discoPieno()
 // needs no root) leaves nothing either.
 void TestEsporta::fileTroppoGrande()
 {
+#ifndef Q_OS_UNIX
+    QSKIP("Windows has no limit of a process's file size to make a write fail halfway");
+#else
     FinestraProva b(Prodotti(), {}, Contati(40));
     const QStringList file = AltriFile(b.piattaforma.CartellaProgramma());
     rlimit vecchio{};
@@ -318,6 +323,7 @@ void TestEsporta::fileTroppoGrande()
              qPrintable(b.errori[0].descrizione));
     QCOMPARE(AltriFile(b.piattaforma.CartellaProgramma()), file);
     QVERIFY(b.piattaforma.documentiAperti.isEmpty());
+#endif
 }
 
 void TestEsporta::finestraViva_data()

@@ -355,7 +355,9 @@ private Q_SLOTS:
         QFETCH(bool, odbc);
         if (odbc) {
             m_modulo->ConnPrincipale.Close();
-            m_modulo->ConnPrincipale.Open(QStringLiteral("Driver=SQLite3;Database=%1").arg(m_db),
+            if (!OdbcSqliteDisponibile())
+                QSKIP("no SQLite ODBC driver on this machine");
+            m_modulo->ConnPrincipale.Open(StringaOdbcSqlite(m_db),
                                           m_piattaforma->CartellaProgramma());
         }
         const QString tabella = daProdotti ? QStringLiteral("Prodotti") : QStringLiteral("ProdottiC");

@@ -1,5 +1,7 @@
 #include "support/database_prova.h"
 
+#include "core/odbc.h"
+#include "core/sistema_operativo.h"
 #include "core/stringa_connessione.h"
 
 #include <QAtomicInt>
@@ -11,14 +13,18 @@
 #include <QThread>
 #include <QtTest>
 
-#include <sql.h>
-#include <sqlext.h>
-#include <unistd.h>
 
 #include <csignal>
 #include <mutex>
 
 namespace {
+
+// In a test database's name after "ct_": a process numbered by Windows.
+#ifdef Q_OS_WIN
+constexpr char MarcaProcesso[] = "w";
+#else
+constexpr char MarcaProcesso[] = "";
+#endif
 
 // ---------------------------------------------------------------------------
 // The ODBC API, straight: what the program does not go through.
@@ -34,8 +40,7 @@ struct Odbc {
         SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
         SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
         SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc);
-        QByteArray s = stringa.toUtf8();
-        const SQLRETURN r = SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR*>(s.data()), SQL_NTS,
+        const SQLRETURN r = SQLDriverConnectW(dbc, nullptr, TestoOdbc(stringa), SQLSMALLINT(stringa.size()),
                                              nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
         connessa = SQL_SUCCEEDED(r);
         if (!connessa)
@@ -52,16 +57,16 @@ struct Odbc {
     static QString Diagnostica(SQLSMALLINT tipo, SQLHANDLE h)
     {
         QString r;
-        SQLCHAR stato[6];
-        SQLCHAR testo[1024];
+        SQLWCHAR stato[6] = {};
+        SQLWCHAR testo[1024] = {};
         SQLINTEGER nativo = 0;
         SQLSMALLINT lung = 0;
         for (SQLSMALLINT i = 1;
-             SQL_SUCCEEDED(SQLGetDiagRec(tipo, h, i, stato, &nativo, testo, sizeof testo, &lung)); ++i)
+             SQL_SUCCEEDED(SQLGetDiagRecW(tipo, h, i, stato, &nativo, testo, 1024, &lung)); ++i)
             r += QStringLiteral("[%1 %2] %3 ")
-                     .arg(QString::fromLatin1(reinterpret_cast<char*>(stato)))
+                     .arg(DaTestoOdbc(stato))
                      .arg(nativo)
-                     .arg(QString::fromUtf8(reinterpret_cast<char*>(testo)));
+                     .arg(DaTestoOdbc(testo));
         return r.trimmed();
     }
 
@@ -84,8 +89,7 @@ struct Odbc {
     {
         SQLHSTMT st = SQL_NULL_HSTMT;
         SQLAllocHandle(SQL_HANDLE_STMT, dbc, &st);
-        QByteArray s = sql.toUtf8();
-        SQLRETURN r = SQLExecDirect(st, reinterpret_cast<SQLCHAR*>(s.data()), SQL_NTS);
+        SQLRETURN r = SQLExecDirectW(st, TestoOdbc(sql), SQLINTEGER(sql.size()));
         bool ok = SQL_SUCCEEDED(r) || r == SQL_NO_DATA;
         if (!ok)
             errore = Diagnostica(SQL_HANDLE_STMT, st);
@@ -94,22 +98,22 @@ struct Odbc {
             SQLNumResultCols(st, &colonne);
             QList<bool> numerica;
             for (SQLSMALLINT c = 1; c <= colonne; ++c) {
-                SQLCHAR nome[256];
+                SQLWCHAR nome[256];
                 SQLSMALLINT ln = 0, tipo = 0, dec = 0, nul = 0;
                 SQLULEN dim = 0;
-                SQLDescribeCol(st, SQLUSMALLINT(c), nome, sizeof nome, &ln, &tipo, &dim, &dec, &nul);
+                SQLDescribeColW(st, SQLUSMALLINT(c), nome, 256, &ln, &tipo, &dim, &dec, &nul);
                 numerica << (tipo == SQL_DECIMAL || tipo == SQL_NUMERIC || tipo == SQL_FLOAT
                              || tipo == SQL_REAL || tipo == SQL_DOUBLE);
             }
             while (SQL_SUCCEEDED(SQLFetch(st))) {
                 QStringList riga;
                 for (SQLSMALLINT c = 1; c <= colonne; ++c) {
-                    QByteArray valore;
-                    char buf[4096];
+                    QString valore;
+                    SQLWCHAR buf[2048];
                     SQLLEN ind = 0;
                     bool nullo = false;
                     for (;;) {
-                        r = SQLGetData(st, SQLUSMALLINT(c), SQL_C_CHAR, buf, sizeof buf, &ind);
+                        r = SQLGetData(st, SQLUSMALLINT(c), SQL_C_WCHAR, buf, sizeof buf, &ind);
                         if (r == SQL_NO_DATA)
                             break;
                         if (!SQL_SUCCEEDED(r)) {
@@ -121,11 +125,11 @@ struct Odbc {
                             nullo = true;
                             break;
                         }
-                        valore += QByteArray(buf, int(qstrnlen(buf, sizeof buf)));
+                        valore += DaTestoOdbc(buf);
                         if (r == SQL_SUCCESS)
                             break;
                     }
-                    QString t = nullo ? QStringLiteral("<NULL>") : QString::fromUtf8(valore);
+                    QString t = nullo ? QStringLiteral("<NULL>") : valore;
                     if (!nullo && numerica[c - 1])
                         t = SenzaZeri(t);
                     riga << t;
@@ -299,14 +303,20 @@ void EliminaOrfani()
         std::signal(SIGABRT, SuAbort);
         const QList<QStringList> nomi = InterrogaOdbc(
             StringaSuDatabase(QStringLiteral("master")),
-            QStringLiteral("SELECT name FROM sys.databases WHERE name LIKE 'ct[_]%'"));
-        static const QRegularExpression forma(QStringLiteral("^ct_(\\d+)_"));
+            QStringLiteral("SELECT name, DATEDIFF(hour, create_date, GETDATE()) FROM sys.databases "
+                           "WHERE name LIKE 'ct[_]%'"));
+        static const QRegularExpression forma(QStringLiteral("^ct_(w?)(\\d+)_"));
         for (const QStringList& r : nomi) {
             const auto m = forma.match(r.value(0));
-            if (!m.hasMatch())
+            if (!m.hasMatch() || m.captured(1) != QLatin1String(MarcaProcesso))
                 continue;
-            const pid_t pid = pid_t(m.captured(1).toLongLong());
-            if (pid != getpid() && kill(pid, 0) != 0 && errno == ESRCH)
+            const qint64 pid = m.captured(2).toLongLong();
+            // Windows' process numbers are not shared by another Wine run on
+            // the same machine: there only a day's age tells a database left.
+            const bool lasciato = MarcaProcesso[0] ? r.value(1).toInt() >= 24
+                                                   : pid != SistemaOperativo::IdProcesso()
+                                                         && !SistemaOperativo::ProcessoVivo(pid);
+            if (lasciato)
                 EliminaSulServer(r.value(0));
         }
     });
@@ -397,9 +407,46 @@ QString NomeMotore(Motore m)
     return {};
 }
 
+// The SQLite ODBC driver's name: its Windows installer registers a longer one.
+#ifdef Q_OS_WIN
+const QString DriverOdbcSqlite = QStringLiteral("SQLite3 ODBC Driver");
+#else
+const QString DriverOdbcSqlite = QStringLiteral("SQLite3");
+#endif
+
+bool OdbcSqliteDisponibile()
+{
+#ifdef Q_OS_WIN
+    static const bool presente = [] {
+        SQLHENV env = SQL_NULL_HENV;
+        if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env)))
+            return false;
+        SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+        SQLWCHAR nome[256], attributi[2048];
+        SQLSMALLINT ln = 0, la = 0;
+        bool trovato = false;
+        for (SQLUSMALLINT d = SQL_FETCH_FIRST;
+             !trovato && SQL_SUCCEEDED(SQLDriversW(env, d, nome, 256, &ln, attributi, 2048, &la)); d = SQL_FETCH_NEXT)
+            trovato = DaTestoOdbc(nome) == DriverOdbcSqlite;
+        SQLFreeHandle(SQL_HANDLE_ENV, env);
+        return trovato;
+    }();
+    return presente;
+#else
+    return true;
+#endif
+}
+
+QString StringaOdbcSqlite(const QString& file)
+{
+    return QStringLiteral("Driver={%1};Database=%2").arg(DriverOdbcSqlite, QDir::toNativeSeparators(file));
+}
+
 QList<Motore> MotoriDisponibili()
 {
-    QList<Motore> r{Motore::Sqlite, Motore::OdbcSqlite};
+    QList<Motore> r{Motore::Sqlite};
+    if (OdbcSqliteDisponibile())
+        r << Motore::OdbcSqlite;
     if (!StringaTds().isEmpty())
         r << Motore::Tds;
     return r;
@@ -438,8 +485,9 @@ DatabaseProva::DatabaseProva(Motore motore, const QString& cartella, const QStri
     if (StringaTds().isEmpty())
         qFatal("CONTAMERCE_TDS is not set");
     EliminaOrfani();
-    m_nome = QStringLiteral("ct_%1_%2_%3")
-                 .arg(getpid())
+    m_nome = QStringLiteral("ct_%1%2_%3_%4")
+                 .arg(QLatin1String(MarcaProcesso))
+                 .arg(SistemaOperativo::IdProcesso())
                  .arg(g_numero.fetchAndAddRelaxed(1) + 1)
                  .arg(QRandomGenerator::global()->bounded(0x10000), 4, 16, QLatin1Char('0'));
     {
@@ -523,7 +571,7 @@ QString DatabaseProva::Stringa() const
 {
     switch (m_motore) {
     case Motore::Sqlite: return QStringLiteral("Provider=SQLite;Data Source=") + m_file;
-    case Motore::OdbcSqlite: return QStringLiteral("Driver=SQLite3;Database=") + m_file;
+    case Motore::OdbcSqlite: return StringaOdbcSqlite(m_file);
     case Motore::Tds: {
         const QString composta = StringaComposta(m_nome);
         return composta.isEmpty() ? StringaOdbc() : composta;
@@ -535,7 +583,7 @@ QString DatabaseProva::Stringa() const
 QString DatabaseProva::StringaOdbc() const
 {
     if (m_motore != Motore::Tds)
-        return QStringLiteral("Driver=SQLite3;Database=") + m_file;
+        return StringaOdbcSqlite(m_file);
     return StringaSuDatabase(m_nome);
 }
 

@@ -33,6 +33,11 @@ Motore MotoreCorrente();
 Motore MotoreDellaRiga();
 /// The ODBC string of CONTAMERCE_TDS ("" when the SQL Server tests are off).
 QString StringaTds();
+/// Whether this machine has the SQLite ODBC driver the QODBC rows need (always
+/// on Linux, where scripts/setup installs it; on Windows only when installed).
+bool OdbcSqliteDisponibile();
+/// The ODBC string of the SQLite file `file`.
+QString StringaOdbcSqlite(const QString& file);
 
 class DatabaseProva {
 public:
