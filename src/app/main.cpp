@@ -1,5 +1,6 @@
 #include "core/modulo.h"
 #include "core/piattaforma.h"
+#include "core/sistema_operativo.h"
 #include "core/versione.h"
 #include "inventory/frm_inventario.h"
 
@@ -28,7 +29,7 @@ const char* const testoAiuto =
 
 void UsoSbagliato(const QString& testo)
 {
-    std::fprintf(stderr, "contamerce: %s\nUsa contamerce --help per l'aiuto.\n", qPrintable(testo));
+    std::fprintf(stderr, "contamerce: %s\nUsa contamerce --help per l'aiuto.\n", testo.toUtf8().constData());
 }
 
 } // namespace
@@ -36,6 +37,7 @@ void UsoSbagliato(const QString& testo)
 int main(int argc, char* argv[])
 {
     SenzaCoreDump();
+    SistemaOperativo::PreparaUscite();
     QCommandLineParser parser;
     // Qt's own options (-platform, -style) are single-dash words; they must not split into letters
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
@@ -90,7 +92,7 @@ int main(int argc, char* argv[])
 
     const SceltaCartella scelta = PiattaformaSistema::CartellaStazione(parser.value(cartella));
     if (scelta.cartella.isEmpty()) {
-        std::fprintf(stderr, "contamerce: %s\n", qPrintable(scelta.errore));
+        std::fprintf(stderr, "contamerce: %s\n", scelta.errore.toUtf8().constData());
         QMessageBox::critical(nullptr, QStringLiteral("Contamerce"), scelta.errore);
         return 1;
     }

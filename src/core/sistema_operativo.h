@@ -54,6 +54,10 @@ std::optional<QByteArray> ProteggiPerUtente(const QByteArray& chiaro);
 /// Empty when the value was not protected by this user on this kind of system.
 std::optional<QByteArray> SproteggiPerUtente(const QByteArray& protetto);
 
+/// stdout and stderr carry the program's UTF-8 as it is: on Windows without
+/// the C library's LF to CR LF, and a console shows it as UTF-8.
+void PreparaUscite();
+
 /// This process's number, and whether a process with that number is running.
 qint64 IdProcesso();
 bool ProcessoVivo(qint64 id);

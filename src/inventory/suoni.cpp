@@ -94,10 +94,19 @@ void Suoni::Suona(Suono s)
         SuSuono(s);
     if (!Uscita())
         return;
-    m_uscita->stop();
+    // Windows' sink fails when stopped without having started
+    if (m_uscita->state() != QAudio::StoppedState)
+        m_uscita->stop();
     m_buffer->close();
     m_dati = Campioni(s);
     m_buffer->setData(m_dati);
     m_buffer->open(QIODevice::ReadOnly);
     m_uscita->start(m_buffer);
+    if (m_uscita->error() == QAudio::OpenError) {
+        // an output that said yes to the format and then refused it (no sound
+        // card behind it): the tones stay silent from now on
+        m_uscita->deleteLater();
+        m_uscita = nullptr;
+        m_senzaUscita = true;
+    }
 }

@@ -138,6 +138,10 @@ private Q_SLOTS:
         QVERIFY(m.ApriConnessione());
         QCOMPARE(RecordSet(m.ConnPrincipale, QStringLiteral("SELECT * FROM Segno")).RecordCount(), 0);
 
+        // Windows lets no one remove or rename a file that SQLite holds open
+#ifdef Q_OS_WIN
+        QSKIP("Windows does not let an open database file be removed or renamed");
+#endif
         // The database is gone: false, and the main connection is not touched.
         QVERIFY(QFile::rename(file, file + QStringLiteral(".via")));
         QVERIFY(!m.ApriConnessione());

@@ -485,7 +485,11 @@ private Q_SLOTS:
     void fileInCartellaConNomeStrano()
     {
         // The file is opened as a URI: blanks, '#', '?', '%' and accents in its path stay a path.
+#ifdef Q_OS_WIN
+        const QString cartella = m_p.Percorso(QStringLiteral("Magazzino è #1 50%"));   // '?' is not in Windows' names
+#else
         const QString cartella = m_p.Percorso(QStringLiteral("Magazzino è #1 ?50%"));
+#endif
         QVERIFY(QDir().mkpath(cartella));
         const QString file = cartella + QStringLiteral("/conta 1.db");
         EseguiSqlite(file, QStringLiteral("CREATE TABLE t (x INTEGER); INSERT INTO t VALUES (7)"));

@@ -46,6 +46,10 @@ void TstFileDatabase::sostituito()
     c.Open(QStringLiteral("Provider=SQLite;Data Source=negozio.db"), p.CartellaProgramma());
     QCOMPARE(Prima(c), QStringLiteral("Vecchio"));
 
+    // Windows lets no one remove or rename a file that SQLite holds open
+#ifdef Q_OS_WIN
+    QSKIP("Windows does not let an open database file be removed or renamed");
+#endif
     // a copy restored over it, as a backup tool does: a new file under the old name
     QVERIFY(QFile::remove(file));
     QVERIFY(QFile::rename(p.Percorso(QStringLiteral("nuovo.db")), file));
@@ -72,6 +76,10 @@ void TstFileDatabase::rimossoERimesso()
     Connessione c;
     c.Open(QStringLiteral("Provider=SQLite;Data Source=negozio.db"), p.CartellaProgramma());
     QCOMPARE(Prima(c), QStringLiteral("Uno"));
+    // Windows lets no one remove or rename a file that SQLite holds open
+#ifdef Q_OS_WIN
+    QSKIP("Windows does not let an open database file be removed or renamed");
+#endif
     QVERIFY(QFile::rename(file, p.Percorso(QStringLiteral("altrove.db"))));
 
     // the bulk read notices it too, and nothing reads the removed file

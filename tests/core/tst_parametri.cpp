@@ -3,6 +3,7 @@
 #include "core/modulo.h"
 #include "core/parametri.h"
 #include "core/protezione.h"
+#include "core/sistema_operativo.h"
 #include "support/supporto.h"
 
 #include <QDir>
@@ -234,8 +235,9 @@ void TstParametri::chiaviProtette()
     QCOMPARE(righe.size(), 4);   // three lines and what follows the last LF
     const QByteArray r1 = Descrambla(righe[0].chopped(1));
     const QByteArray r2 = Descrambla(righe[1].chopped(1));
-    QVERIFY(r1.startsWith("STRCONNPRINCIPALE={Protetto:1}"));
-    QVERIFY(r2.startsWith("STRCONNPRINCIPALEPASSWORD={Protetto:1}"));
+    const QByteArray prefisso = Protezione::PrefissoPiattaforma().toLatin1();
+    QVERIFY(r1.startsWith("STRCONNPRINCIPALE=" + prefisso));
+    QVERIFY(r2.startsWith("STRCONNPRINCIPALEPASSWORD=" + prefisso));
     QCOMPARE(Descrambla(righe[2].chopped(1)), QByteArray("STRCONNPRINCIPALEUTENTE=sa"));
     for (const QByteArray& r : {r1, r2}) {
         QVERIFY(!r.contains("Segr"));
@@ -245,11 +247,15 @@ void TstParametri::chiaviProtette()
     QCOMPARE(m->LeggiParametro(QStringLiteral("StrConnPrincipale")), stringa);
     QCOMPARE(m->LeggiParametro(QStringLiteral("StrConnPrincipalePassword")), QStringLiteral("Segr\u00e8to"));
 
-    // the key: one file, only the user may read it
+    // the key: one file, only the user may read it (where the system keeps none)
     const QString chiave = QDir(p->CartellaChiaveUtente()).filePath(QStringLiteral("chiave-parametri"));
-    QCOMPARE(QFileInfo(chiave).size(), 32);
-    QCOMPARE(QFile::permissions(chiave) & ~(QFile::ReadUser | QFile::WriteUser),
-             QFile::ReadOwner | QFile::WriteOwner);
+    if (!SistemaOperativo::ProtezioneDelSistema()) {
+        QCOMPARE(QFileInfo(chiave).size(), 32);
+        QCOMPARE(QFile::permissions(chiave) & ~(QFile::ReadUser | QFile::WriteUser),
+                 QFile::ReadOwner | QFile::WriteOwner);
+    } else {
+        QVERIFY(!QFileInfo::exists(chiave));
+    }
 
     // two protections of the same text differ (random nonce), both open
     const Protezione prot(p->CartellaChiaveUtente());
@@ -281,6 +287,7 @@ void TstParametri::protettaIlleggibile_data()
     QTest::newRow("chiave di un altro utente") << "altra";
     QTest::newRow("file della chiave rovinato") << "rovinata";
     QTest::newRow("valore rovinato") << "valore";
+    QTest::newRow("protetto sull'altra piattaforma") << "piattaforma";
 }
 
 void TstParametri::protettaIlleggibile()
@@ -288,7 +295,14 @@ void TstParametri::protettaIlleggibile()
     QFETCH(QString, caso);
     QVERIFY(m->ScriviParametro(QStringLiteral("StrConnPrincipale"), QStringLiteral("Provider=SQLOLEDB;PWD=x")));
     const QString chiave = QDir(p->CartellaChiaveUtente()).filePath(QStringLiteral("chiave-parametri"));
-    if (caso == QLatin1String("sparita")) {
+    if (SistemaOperativo::ProtezioneDelSistema() && caso != QLatin1String("valore") && caso != QLatin1String("piattaforma"))
+        QSKIP("the system keeps this user's key itself: there is no key file to lose or spoil");
+    if (caso == QLatin1String("piattaforma")) {
+        // the same sealed text under the other platform's tag
+        const QByteArray proprio = Protezione::PrefissoPiattaforma().toLatin1();
+        const QByteArray altro = proprio == "{Protetto:1}" ? "{ProtettoDPAPI:1}" : "{Protetto:1}";
+        Scrivi(p->Percorso(QStringLiteral("term.ini")), Scrambla(Descrambla(term()).replace(proprio, altro)));
+    } else if (caso == QLatin1String("sparita")) {
         QVERIFY(QFile::remove(chiave));
     } else if (caso == QLatin1String("altra")) {
         PiattaformaProva altro;

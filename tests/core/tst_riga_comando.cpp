@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "support/supporto.h"
+
 class TstRigaComando : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -66,11 +68,11 @@ void TstRigaComando::esegui()
     else
         env.remove(QStringLiteral("QT_QPA_PLATFORM"));
     pr.setProcessEnvironment(env);
-    pr.start(QDir(qEnvironmentVariable("CONTAMERCE_BIN")).filePath(programma), argomenti);
+    pr.start(ProgrammaProgetto(programma), argomenti);
     QVERIFY(pr.waitForFinished(20000));
     QCOMPARE(pr.exitStatus(), QProcess::NormalExit);
-    const QString o = QString::fromLocal8Bit(pr.readAllStandardOutput());
-    const QString e = QString::fromLocal8Bit(pr.readAllStandardError());
+    const QString o = QString::fromUtf8(pr.readAllStandardOutput());
+    const QString e = QString::fromUtf8(pr.readAllStandardError());
     QVERIFY2(pr.exitCode() == codice, qPrintable(e));
     QVERIFY2(out.isEmpty() ? o.isEmpty() : o.startsWith(out), qPrintable(o));
     // Qt may add its own warnings (XDG_RUNTIME_DIR) on stderr

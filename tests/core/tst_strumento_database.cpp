@@ -19,13 +19,12 @@ class TstStrumentoDatabase : public QObject {
 
     Esito Lancia(const QStringList& argomenti)
     {
-        const QString bin = qEnvironmentVariable("CONTAMERCE_BIN", QCoreApplication::applicationDirPath());
         QProcess p;
-        p.start(bin + QStringLiteral("/contamerce-database"), argomenti);
+        p.start(ProgrammaProgetto(QStringLiteral("contamerce-database")), argomenti);
         if (!p.waitForFinished(60000))
             return {};
         return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-                QString::fromLocal8Bit(p.readAllStandardError())};
+                QString::fromUtf8(p.readAllStandardError())};
     }
 
     QByteArray Impronta(const QString& file)

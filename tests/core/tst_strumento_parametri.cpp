@@ -48,8 +48,7 @@ private:
 
 void TstStrumentoParametri::initTestCase()
 {
-    m_programma = QDir(qEnvironmentVariable("CONTAMERCE_BIN", QCoreApplication::applicationDirPath()))
-                      .filePath(QStringLiteral("contamerce-parametri"));
+    m_programma = ProgrammaProgetto(QStringLiteral("contamerce-parametri"));
     QVERIFY2(QFileInfo(m_programma).isExecutable(), qPrintable(m_programma));
 }
 
@@ -174,7 +173,7 @@ void TstStrumentoParametri::riscritturaFallita()
 void TstStrumentoParametri::cartellaDelProgramma()
 {
     // a copy of the tool in a station's folder works on that folder
-    const QString copia = m_cartella->filePath(QStringLiteral("contamerce-parametri"));
+    const QString copia = m_cartella->filePath(QFileInfo(m_programma).fileName());
     QVERIFY(QFile::copy(m_programma, copia));
     QVERIFY(QFile::setPermissions(copia, QFile::permissions(m_programma)));
     const Esito e = Esegui({QStringLiteral("scrivi"), QStringLiteral("StrConnPrincipaleUtente"), QStringLiteral("sa")}, {}, copia);
@@ -196,11 +195,21 @@ void TstStrumentoParametri::scrittoriInsieme()
     for (const char* nome : {"A", "B"}) {
         auto pr = std::make_unique<QProcess>();
         // each write is a process of its own, as a script runs the tool
+#ifdef Q_OS_WIN
+        pr->setProgram(QStringLiteral("cmd.exe"));
+        pr->setNativeArguments(QStringLiteral("/d /q /c \"for /L %%i in (1,1,%1) do @(\"%3\" --cartella \"%4\" scrivi %2%%i v%%i "
+                                              "|| echo fallita %2%%i)\"")
+                                   .arg(Volte)
+                                   .arg(QLatin1String(nome), QDir::toNativeSeparators(m_programma),
+                                        QDir::toNativeSeparators(cartella)));
+        pr->start();
+#else
         const QString script = QStringLiteral("for i in $(seq 1 %1); do \"$0\" --cartella \"$1\" scrivi %2$i v$i "
                                               "|| echo \"fallita %2$i\"; done")
                                    .arg(Volte)
                                    .arg(QLatin1String(nome));
         pr->start(QStringLiteral("bash"), {QStringLiteral("-c"), script, m_programma, cartella});
+#endif
         QVERIFY(pr->waitForStarted());
         strumenti.push_back(std::move(pr));
     }
@@ -214,7 +223,7 @@ void TstStrumentoParametri::scrittoriInsieme()
         QCOMPARE(pr->exitCode(), 0);
         for (const QByteArray& riga : pr->readAllStandardOutput().split('\n'))
             if (riga.startsWith("fallita "))
-                fallite << QString::fromLatin1(riga.mid(8));
+                fallite << QString::fromLatin1(riga.mid(8).trimmed());
     }
     QStringList perse;
     for (const char* nome : {"A", "B", "P"})

@@ -130,6 +130,8 @@ void TestDuePostazioni::salvataggiContemporanei()
 void TestDuePostazioni::postazioneOdbc()
 {
     // the second station through ODBC, the client path a SQL Server takes
+    if (!OdbcSqliteDisponibile())
+        QSKIP("no SQLite ODBC driver on this machine");
     FinestraProva a(Prodotti(), Eliminati());
     FinestraProva b(a, true);
     QCOMPARE(b.modulo.ConnPrincipale.db().driverName(), QStringLiteral("QODBC"));

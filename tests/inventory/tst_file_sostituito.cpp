@@ -21,6 +21,10 @@ void TestFileSostituito::rimossoERimesso()
     // the start's progress line is read on a connection of its own: moved once it has opened the file
     QTRY_VERIFY(b.Widget<QLabel>("lblAvanzamento")->text().startsWith(QStringLiteral("Contati "))
                 && b.Widget<QLabel>("lblAvanzamento")->text() != QStringLiteral("Contati ..."));
+    // Windows lets no one remove or rename a file that SQLite holds open
+#ifdef Q_OS_WIN
+    QSKIP("Windows does not let an open database file be removed or renamed");
+#endif
     QVERIFY(QFile::rename(b.db, altrove));
     {
         RispondiModali r;

@@ -313,8 +313,7 @@ void TestStrumenti::conteggioCieco()
     db.Riempi(Prodotti(), Eliminati(), GiaContati());
     FinestraProva p(db.Stringa(), {}, false);
     // set as an administrator sets it
-    const QString strumento = QDir(qEnvironmentVariable("CONTAMERCE_BIN", QCoreApplication::applicationDirPath()))
-                                  .filePath(QStringLiteral("contamerce-parametri"));
+    const QString strumento = ProgrammaProgetto(QStringLiteral("contamerce-parametri"));
     QCOMPARE(QProcess::execute(strumento, {QStringLiteral("--cartella"), p.piattaforma.CartellaProgramma(),
                                            QStringLiteral("scrivi"), QStringLiteral("ConteggioCieco"),
                                            QStringLiteral("1")}),

@@ -2,6 +2,8 @@
 
 #include "../../tools/database/schema_sqlite.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
@@ -244,4 +246,14 @@ void RispondiModali::Controlla()
         visti << v;
         suDialogo(w);
     }
+}
+
+QString ProgrammaProgetto(const QString& nome)
+{
+#ifdef Q_OS_WIN
+    const QString estensione = QStringLiteral(".exe");
+#else
+    const QString estensione;
+#endif
+    return QDir(qEnvironmentVariable("CONTAMERCE_BIN", QCoreApplication::applicationDirPath())).filePath(nome + estensione);
 }

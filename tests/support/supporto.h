@@ -97,6 +97,9 @@ QList<QStringList> InterrogaSqlite(const QString& file, const QString& sql);
 /// term.ini's line scramble as a reader of the file would apply it, byte by
 /// byte on the Windows-1252 text, apart from the program's own code.
 QByteArray Scrambla(const QByteArray& logica);
+/// The path of one of the project's programs (contamerce-parametri, ...): in
+/// CONTAMERCE_BIN, else beside the test; ".exe" on Windows.
+QString ProgrammaProgetto(const QString& nome);
 QByteArray Descrambla(const QByteArray& scramblata);
 
 /// What a modal box showed.

@@ -10,6 +10,7 @@
 #include "generatore.h"
 #include "schema_sqlite.h"
 #include "core/versione.h"
+#include "core/sistema_operativo.h"
 
 #include <sqlite3.h>
 
@@ -439,6 +440,7 @@ void Crea(const Opzioni& o)
 
 int main(int argc, char** argv)
 {
+    SistemaOperativo::PreparaUscite();
     if (argc < 2)
         return Uso("manca il comando.");
     if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)

@@ -10,6 +10,7 @@
 #include "core/modulo.h"
 #include "core/numeri.h"
 #include "core/piattaforma.h"
+#include "core/sistema_operativo.h"
 #include "core/versione.h"
 
 #include <QCoreApplication>
@@ -23,7 +24,7 @@ namespace {
 
 void Scrivi(FILE* f, const QString& testo)
 {
-    const QByteArray b = testo.toLocal8Bit();
+    const QByteArray b = testo.toUtf8();
     std::fwrite(b.constData(), 1, size_t(b.size()), f);
 }
 
@@ -68,6 +69,7 @@ bool Aiuto(const QStringList& arg)
 int main(int argc, char* argv[])
 {
     SenzaCoreDump();   // it reads and writes the stored password
+    SistemaOperativo::PreparaUscite();
     QCoreApplication app(argc, argv);
     QStringList arg = QCoreApplication::arguments().mid(1);
 
@@ -112,7 +114,7 @@ int main(int argc, char* argv[])
                 return Uso(QStringLiteral("manca il valore"));
             if (!riga.empty() && riga.back() == '\r')
                 riga.pop_back();
-            valore = QString::fromLocal8Bit(riga.data(), qsizetype(riga.size()));
+            valore = QString::fromUtf8(riga.data(), qsizetype(riga.size()));
         } else {
             valore = arg.takeFirst();
         }

@@ -132,6 +132,8 @@ std::optional<QByteArray> ProteggiPerUtente(const QByteArray&) { return std::nul
 
 std::optional<QByteArray> SproteggiPerUtente(const QByteArray&) { return std::nullopt; }
 
+void PreparaUscite() {}
+
 qint64 IdProcesso() { return qint64(::getpid()); }
 
 bool ProcessoVivo(qint64 id)

@@ -9,6 +9,9 @@
 #include <QStandardPaths>
 
 #include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <io.h>
 
 #ifndef NOMINMAX
 #define NOMINMAX
@@ -221,6 +224,13 @@ std::optional<QByteArray> SproteggiPerUtente(const QByteArray& protetto)
     SecureZeroMemory(out.pbData, out.cbData);
     LocalFree(out.pbData);
     return r;
+}
+
+void PreparaUscite()
+{
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+    SetConsoleOutputCP(CP_UTF8);
 }
 
 qint64 IdProcesso() { return qint64(GetCurrentProcessId()); }
