@@ -147,7 +147,7 @@ public:
         SQLAllocHandle(SQL_HANDLE_DBC, m_env, &m_dbc);
         QByteArray s = stringa.toUtf8();
         SQLDriverConnectA(m_dbc, nullptr, reinterpret_cast<SQLCHAR*>(s.data()), SQL_NTS, nullptr, 0,
-                         nullptr, SQL_DRIVER_NOPROMPT);
+                          nullptr, SQL_DRIVER_NOPROMPT);
     }
     ~GrezzoOdbc() override
     {

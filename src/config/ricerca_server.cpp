@@ -133,9 +133,7 @@ bool ClientSqlServerPresente()
     while (!trovato
            && SQL_SUCCEEDED(SQLDriversW(ambiente, direzione, nome, 256, &lunghezzaNome, attributi, 2048,
                                         &lunghezzaAttributi))) {
-        trovato = DaTestoOdbc(nome)
-                      .trimmed()
-                      .compare(QLatin1String("FreeTDS"), Qt::CaseInsensitive) == 0;
+        trovato = DaTestoOdbc(nome).trimmed().compare(QLatin1String("FreeTDS"), Qt::CaseInsensitive) == 0;
         direzione = SQL_FETCH_NEXT;
     }
     SQLFreeHandle(SQL_HANDLE_ENV, ambiente);

@@ -62,4 +62,4 @@ void PreparaUscite();
 qint64 IdProcesso();
 bool ProcessoVivo(qint64 id);
 
-} // namespace SistemaOperativo
+}   // namespace SistemaOperativo

@@ -41,7 +41,7 @@ struct Odbc {
         SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
         SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc);
         const SQLRETURN r = SQLDriverConnectW(dbc, nullptr, TestoOdbc(stringa), SQLSMALLINT(stringa.size()),
-                                             nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
+                                              nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
         connessa = SQL_SUCCEEDED(r);
         if (!connessa)
             errore = Diagnostica(SQL_HANDLE_DBC, dbc);
@@ -313,9 +313,8 @@ void EliminaOrfani()
             const qint64 pid = m.captured(2).toLongLong();
             // Windows' process numbers are not shared by another Wine run on
             // the same machine: there only a day's age tells a database left.
-            const bool lasciato = MarcaProcesso[0] ? r.value(1).toInt() >= 24
-                                                   : pid != SistemaOperativo::IdProcesso()
-                                                         && !SistemaOperativo::ProcessoVivo(pid);
+            const bool morto = pid != SistemaOperativo::IdProcesso() && !SistemaOperativo::ProcessoVivo(pid);
+            const bool lasciato = MarcaProcesso[0] ? r.value(1).toInt() >= 24 : morto;
             if (lasciato)
                 EliminaSulServer(r.value(0));
         }

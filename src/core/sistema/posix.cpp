@@ -17,7 +17,7 @@ namespace SistemaOperativo {
 
 namespace {
 int Fd(Maniglia m) { return int(m); }
-} // namespace
+}   // namespace
 
 int CreaTemporaneo(const QString& percorso, const QString& temporaneo, Maniglia& m, QString& creato)
 {
@@ -142,4 +142,4 @@ bool ProcessoVivo(qint64 id)
     return id > 0 && (::kill(pid_t(id), 0) == 0 || errno != ESRCH);
 }
 
-} // namespace SistemaOperativo
+}   // namespace SistemaOperativo

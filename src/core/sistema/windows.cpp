@@ -89,7 +89,7 @@ void CaricaDriverSql()
 }
 Q_COREAPP_STARTUP_FUNCTION(CaricaDriverSql)
 
-} // namespace
+}   // namespace
 
 int CreaTemporaneo(const QString& percorso, const QString& temporaneo, Maniglia& m, QString& creato)
 {
@@ -248,4 +248,4 @@ bool ProcessoVivo(qint64 id)
     return vivo;
 }
 
-} // namespace SistemaOperativo
+}   // namespace SistemaOperativo
