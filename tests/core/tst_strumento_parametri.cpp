@@ -1,5 +1,7 @@
 // contamerce-parametri from outside, as an administrator or a script meets it.
 #include "core/modulo.h"
+#include "core/protezione.h"
+#include "core/sistema_operativo.h"
 #include "support/supporto.h"
 
 #include <QDir>
@@ -114,13 +116,15 @@ void TstStrumentoParametri::passwordProtetta()
                 QStringLiteral("Provider=SQLOLEDB;Data Source=srv;UID=sa;PWD=pa;ss word;DATABASE=db")});
     QCOMPARE(e.codice, 0);
     const QByteArray f = Leggi(term());
-    QVERIFY(f.startsWith(Scrambla("STRCONNPRINCIPALEPASSWORD={Protetto:1}")));
+    QVERIFY(f.startsWith(Scrambla("STRCONNPRINCIPALEPASSWORD=" + Protezione::PrefissoPiattaforma().toLatin1())));
     QVERIFY(!f.contains(Scrambla("pa;ss")));
     QVERIFY(!f.contains(Scrambla("UID=sa")));
-    const QString chiave = QDir(m_config->path()).filePath(QStringLiteral("contamerce/chiave-parametri"));
-    QCOMPARE(QFileInfo(chiave).size(), 32);
-    QCOMPARE(QFile::permissions(chiave) & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
-             QFile::Permissions());
+    if (!SistemaOperativo::ProtezioneDelSistema()) {   // the key in a file of the user's alone
+        const QString chiave = QDir(m_config->path()).filePath(QStringLiteral("contamerce/chiave-parametri"));
+        QCOMPARE(QFileInfo(chiave).size(), 32);
+        QCOMPARE(QFile::permissions(chiave) & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+                 QFile::Permissions());
+    }
     e = Esegui({QStringLiteral("--cartella"), c, QStringLiteral("leggi"), QStringLiteral("StrConnPrincipalePassword")});
     QCOMPARE(e.out, QByteArray("pa;ss word\n"));
     e = Esegui({QStringLiteral("--cartella"), c, QStringLiteral("leggi"), QStringLiteral("StrConnPrincipale")});
@@ -197,8 +201,8 @@ void TstStrumentoParametri::scrittoriInsieme()
         // each write is a process of its own, as a script runs the tool
 #ifdef Q_OS_WIN
         pr->setProgram(QStringLiteral("cmd.exe"));
-        pr->setNativeArguments(QStringLiteral("/d /q /c \"for /L %%i in (1,1,%1) do @(\"%3\" --cartella \"%4\" scrivi %2%%i v%%i "
-                                              "|| echo fallita %2%%i)\"")
+        pr->setNativeArguments(QStringLiteral("/d /q /s /c \"for /L %i in (1,1,%1) do @\"%3\" --cartella \"%4\" scrivi %2%i v%i "
+                                              "& if errorlevel 1 echo fallita %2%i\"")
                                    .arg(Volte)
                                    .arg(QLatin1String(nome), QDir::toNativeSeparators(m_programma),
                                         QDir::toNativeSeparators(cartella)));

@@ -431,8 +431,9 @@ void Crea(const Opzioni& o)
             Fallisci(std::string("errore nel chiudere il database: ") + sqlite3_errmsg(db.h));
         db.h = nullptr;
     }
-    if (std::rename(temp.c_str(), o.file.c_str()) != 0)
-        Fallisci("impossibile mettere il database in \"" + o.file + "\": " + std::strerror(errno));
+    // replacing the file there (--sovrascrivi), as rename does not on Windows
+    if (const int e = SistemaOperativo::Sostituisci(QString::fromLocal8Bit(temp), QString::fromLocal8Bit(o.file)))
+        Fallisci("impossibile mettere il database in \"" + o.file + "\": " + std::strerror(e));
     pulizia.tieni = true;
 }
 

@@ -76,10 +76,12 @@ DATA_BLOB Blob(const QByteArray& b)
     return d;
 }
 
-// A plugin DLL loaded first on a thread that Qt did not start (a std::thread)
-// crashes that thread's end: the DLL's thread storage was never set up for it.
-// The SQL drivers the helpers open are loaded here, on the main thread, first.
-void CaricaDriverSql()
+// Under mingw, the end of a thread that Qt did not start (a std::thread)
+// crashes in a DLL's thread storage in two cases: a plugin DLL loaded first by
+// that thread, and the JIT stack a QRegularExpression grew on it. The SQL
+// drivers the helpers open are loaded here, on the main thread, and
+// QRegularExpression runs without JIT.
+void PreparaFili()
 {
     const QString nome = QStringLiteral("contamerce-caricamento");
     for (const QString& driver : {QStringLiteral("QSQLITE"), QStringLiteral("QODBC")}) {
@@ -87,7 +89,13 @@ void CaricaDriverSql()
         QSqlDatabase::removeDatabase(nome);
     }
 }
-Q_COREAPP_STARTUP_FUNCTION(CaricaDriverSql)
+Q_COREAPP_STARTUP_FUNCTION(PreparaFili)
+// Before main(): Qt reads it once, at the first expression it compiles.
+[[maybe_unused]] const bool SenzaJit = [] {
+    if (!qEnvironmentVariableIsSet("QT_ENABLE_REGEXP_JIT"))
+        qputenv("QT_ENABLE_REGEXP_JIT", "0");
+    return true;
+}();
 
 }   // namespace
 
