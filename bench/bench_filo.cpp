@@ -95,6 +95,10 @@ int main(int argc, char** argv)
     try {
         const EsitoConteggio nuovo = RegistraConteggio(conn, c);
         Stampa(relay, "primo conteggio (riga nuova)");
+        std::printf("   descrizione salvata: %s\n",
+                    qPrintable(db.Valore(QStringLiteral("SELECT DescProdotto FROM InventarioReale WHERE "
+                                                        "IDInventarioReale = %1")
+                                             .arg(nuovo.chiave))));
         const EsitoConteggio aggiunto = RegistraConteggio(conn, c);
         Stampa(relay, "conteggio aggiunto");
         UltimoConteggio u;
@@ -105,8 +109,6 @@ int main(int argc, char** argv)
         Stampa(relay, "annullamento");
         EliminaRigaVista(conn, nuovo.chiave, nuovo.totale);
         Stampa(relay, "eliminazione della riga");
-        std::printf("   descrizione salvata: %s\n",
-                    qPrintable(db.Valore(QStringLiteral("SELECT COUNT(*) FROM InventarioReale"))));
     } catch (const Errore& e) {
         Stampa(relay, "salvataggio");
         std::printf("   ERRORE %g: %s\n", double(e.Numero()), qPrintable(e.Descrizione()));

@@ -9,6 +9,9 @@
 #include "core/stringa_connessione.h"
 
 #include <QAtomicInt>
+#include <QDir>
+#include <QMutex>
+#include <QSaveFile>
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
@@ -441,6 +444,34 @@ void Apri(Connessione& conn, QSqlQuery& q, const QString& sql, const QVariantLis
 }   // namespace SqlInterno
 
 
+void ConfigurazioneFreeTds(const QString& cartella)
+{
+    // Set once, before the first connection that needs it; one that the
+    // system's administrator gave (FREETDSCONF) stays.
+    static QMutex mutex;
+    const QMutexLocker blocco(&mutex);
+    if (qEnvironmentVariableIsSet("FREETDSCONF"))
+        return;
+    const QString file = QDir(cartella.isEmpty() ? QDir::tempPath() : cartella)
+                             .filePath(QStringLiteral("freetds-certificato.conf"));
+    QSaveFile f(file);
+    if (!f.open(QIODevice::WriteOnly))
+        throw Errore(NumeroErrore::File, QStringLiteral("Impossibile scrivere %1: il certificato del server non "
+                                                        "si potrebbe verificare.")
+                                             .arg(QDir::toNativeSeparators(file)));
+    f.write("; Contamerce: the connection string asks for encryption with the server's\n"
+            "; certificate checked (no TrustServerCertificate): FreeTDS checks it against\n"
+            "; the system's certificate authorities, and the server's name in it.\n"
+            "[global]\n"
+            "\tca file = system\n"
+            "\tcheck certificate hostname = yes\n");
+    if (!f.commit())
+        throw Errore(NumeroErrore::File, QStringLiteral("Impossibile scrivere %1: il certificato del server non "
+                                                        "si potrebbe verificare.")
+                                             .arg(QDir::toNativeSeparators(file)));
+    qputenv("FREETDSCONF", QFile::encodeName(file));
+}
+
 Connessione::Connessione()
     : m_nome(QStringLiteral("contamerce_%1").arg(g_contatore.fetchAndAddRelaxed(1) + 1))
 {
@@ -499,9 +530,18 @@ void Connessione::Open(const QString& stringa, const QString& cartella)
     m_db.setConnectOptions(opzioni.join(QLatin1Char(';')));
 
     m_dialetto = Dialetto(client.tipo);
+    if (client.verificaCertificato)
+        ConfigurazioneFreeTds(cartella);
     if (!m_db.open()) {
-        const Errore e = SqlInterno::DaSqlError(*this, m_db.lastError(), {});
+        Errore e = SqlInterno::DaSqlError(*this, m_db.lastError(), {});
         Close();
+        if (client.cifrata)
+            e = Errore(NumeroErrore::Connessione,
+                       QStringLiteral("La connessione cifrata richiesta dalla stringa (Encrypt) non è riuscita, e "
+                                      "in chiaro non si tenta: il server deve offrire la cifratura TLS con un "
+                                      "certificato valido (o TrustServerCertificate=yes). Un SQL Server 2022 con "
+                                      "«Force Strict Encryption» (TDS 8) non è raggiungibile con FreeTDS 1.3. [")
+                           + e.Descrizione() + QLatin1Char(']'));
         throw e;
     }
     if (client.tipo == Dialetto::Tipo::SqlServer && CommandTimeout > 0) {

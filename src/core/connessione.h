@@ -171,6 +171,12 @@ private:
     bool m_attiva = false;
 };
 
+/// FreeTDS 1.3 checks the server's certificate only when its configuration
+/// file names the authorities (ca file): a file of the program's (in
+/// `cartella`) that names the system's is given to it through FREETDSCONF,
+/// unless the system sets one. Throws Errore (File) when it cannot be written.
+void ConfigurazioneFreeTds(const QString& cartella);
+
 /// The availability test and the open in one login: `conn` is opened off the
 /// user-interface thread, on a connection of its own with a login time-out of
 /// `timeoutSecondi`, while the user interface keeps processing events, and takes

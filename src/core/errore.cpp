@@ -110,7 +110,8 @@ TipoErrore ClassificaErrore(int numero, const QString& sqlstate, const QString& 
         return TipoErrore::Deadlock;
     if (Contiene(testo, "lock timeout"))
         return TipoErrore::Occupato;
-    if (Contiene(testo, "does not exist") && (Contiene(testo, "relation") || Contiene(testo, "column")))
+    if (Contiene(testo, "Invalid object name")
+        || (Contiene(testo, "does not exist") && (Contiene(testo, "relation") || Contiene(testo, "column"))))
         return TipoErrore::OggettoMancante;
     if (Contiene(testo, "value too long"))
         return TipoErrore::Troncamento;

@@ -139,8 +139,33 @@ bool NumeroPorta(const QString& s)
     return ok && n > 0 && n <= 65535 && !s.startsWith(QLatin1Char('+'));
 }
 
+/// What a SQL Server string asks of encryption, in the words of Microsoft's
+/// clients: Encrypt (yes/true/Mandatory, no/Optional, Strict),
+/// TrustServerCertificate, and the OLE DB "Use Encryption for Data" and
+/// "Trust Server Certificate".
+struct Cifratura {
+    bool richiesta = false;
+    bool fidata = false;   // the server's certificate is taken unchecked
+};
+
+Cifratura CifraturaRichiesta(const QList<QPair<QString, QString>>& coppie)
+{
+    Cifratura c;
+    const QString encrypt = Valore(coppie, {"Encrypt"}).trimmed().toLower();
+    if (encrypt == QLatin1String("strict"))
+        throw Errore(NumeroErrore::Connessione,
+                     QStringLiteral("La cifratura rigorosa (Encrypt=Strict, TDS 8 di SQL Server 2022) non è "
+                                    "disponibile con il client FreeTDS 1.3: sul server togliere «Force Strict "
+                                    "Encryption», e nella stringa indicare Encrypt=yes."));
+    c.richiesta = Vero(encrypt) || encrypt == QLatin1String("mandatory")
+        || Vero(Valore(coppie, {"Use Encryption for Data"}));
+    c.fidata = Vero(Valore(coppie, {"TrustServerCertificate", "Trust Server Certificate"}));
+    return c;
+}
+
 ConnessioneClient SqlServer(const QList<QPair<QString, QString>>& coppie)
 {
+    const Cifratura cifratura = CifraturaRichiesta(coppie);
     bool integrata = false;
     const QString sicurezza = Valore(coppie, {"Integrated Security"}, &integrata);
     bool fidata = false;
@@ -206,6 +231,9 @@ ConnessioneClient SqlServer(const QList<QPair<QString, QString>>& coppie)
     if (!porta.isEmpty())
         odbc += QStringLiteral(";Port=") + porta;
     odbc += QStringLiteral(";TDS_Version=7.4;ClientCharset=UTF-8");
+    // require: never in the clear once encryption was asked (request would fall back)
+    if (cifratura.richiesta)
+        odbc += QStringLiteral(";Encryption=require");
     if (!utente.isEmpty())
         odbc += QStringLiteral(";UID=") + ValoreOdbc(utente);
     odbc += QStringLiteral(";PWD=") + ValoreOdbc(password);
@@ -219,6 +247,8 @@ ConnessioneClient SqlServer(const QList<QPair<QString, QString>>& coppie)
     c.driver = QStringLiteral("QODBC");
     c.nomeDatabase = odbc;
     c.tipo = Dialetto::Tipo::SqlServer;
+    c.cifrata = cifratura.richiesta;
+    c.verificaCertificato = cifratura.richiesta && !cifratura.fidata;
     if (!password.isEmpty())
         c.segreti << password << ValoreOdbc(password);
     return c;
@@ -236,6 +266,16 @@ ConnessioneClient Odbc(const QString& stringa)
     c.nomeDatabase = stringa.endsWith(QLatin1Char(';')) ? stringa : stringa + QLatin1Char(';');
     c.tipo = driver.contains(QLatin1String("sqlite"), Qt::CaseInsensitive) ? Dialetto::Tipo::Sqlite
                                                                           : Dialetto::Tipo::SqlServer;
+    if (c.tipo == Dialetto::Tipo::SqlServer) {
+        // FreeTDS 1.3 knows Encryption only, and drops Microsoft's Encrypt unread
+        bool detta = false;
+        const QString encryption = Valore(coppie, {"Encryption"}, &detta).trimmed().toLower();
+        const Cifratura cifratura = CifraturaRichiesta(coppie);
+        if (cifratura.richiesta && !detta)
+            c.nomeDatabase += QStringLiteral("Encryption=require;");
+        c.cifrata = cifratura.richiesta || encryption == QLatin1String("require");
+        c.verificaCertificato = c.cifrata && !cifratura.fidata;
+    }
     const QString password = Valore(coppie, {"PWD", "Password"});
     if (!password.isEmpty())
         c.segreti << password << ValoreOdbc(password);

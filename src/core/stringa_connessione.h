@@ -16,6 +16,13 @@ struct ConnessioneClient {
     QString driver;         // "QODBC" or "QSQLITE"
     QString nomeDatabase;   // the ODBC string, or the SQLite file's full path
     Dialetto::Tipo tipo = Dialetto::Tipo::Sqlite;
+    /// The string asked for encryption (the ODBC string then says Encryption=require):
+    /// a server that cannot encrypt refuses the login, never a login in the clear.
+    bool cifrata = false;
+    /// ... and the server's certificate checked (not TrustServerCertificate):
+    /// FreeTDS 1.3 checks it only by its configuration file (ca file), which the
+    /// connection then gets (ConfigurazioneFreeTds).
+    bool verificaCertificato = false;
     /// Values of the string that must never be shown (the password): error
     /// descriptions are cleaned of them.
     QStringList segreti;

@@ -12,14 +12,9 @@ QStringList TabelleMancanti(Connessione& conn)
             // no row is read: only whether the table is there
             RecordSet rs(conn, QStringLiteral("SELECT COUNT(*) FROM ") + nome + QStringLiteral(" WHERE 1 = 0"));
         } catch (const Errore& e) {
-            // SQLite, SQL Server (error 208), and a server of the same protocol
-            // that speaks as PostgreSQL does
-            const QString& d = e.Descrizione();
-            const bool manca = e.Numero() == 208 || d.contains(QLatin1String("no such table"), Qt::CaseInsensitive)
-                || d.contains(QLatin1String("Invalid object name"), Qt::CaseInsensitive)
-                || (d.contains(QLatin1String("relation"), Qt::CaseInsensitive)
-                    && d.contains(QLatin1String("does not exist"), Qt::CaseInsensitive));
-            if (!manca)
+            // SQLite, SQL Server (208), and a server of the same protocol that
+            // speaks as PostgreSQL does: the kind says it
+            if (e.Tipo() != TipoErrore::OggettoMancante)
                 throw;
             mancanti << nome;
         }

@@ -367,6 +367,31 @@ private Q_SLOTS:
         QCOMPARE(m_db->Valore(QStringLiteral("SELECT Giacenza FROM Prodotti")), QStringLiteral("4"));
     }
 
+    // Encryption asked of a server that offers none (the test server has no
+    // certificate): the login is refused and said as such, none goes in the clear.
+    void cifraturaMaiInChiaro()
+    {
+        if (StringaTds().isEmpty())
+            QSKIP("CONTAMERCE_TDS is not set");
+        m_db = std::make_unique<DatabaseProva>(Motore::Tds, m_p.CartellaProgramma());
+        const QRegularExpression porta(QStringLiteral("Port=(\\d+)"), QRegularExpression::CaseInsensitiveOption);
+        const auto m = porta.match(m_db->StringaOdbc());
+        QVERIFY(m.hasMatch());
+        Staffetta relay(m.captured(1).toInt());
+        QString stringa = m_db->StringaOdbc();
+        stringa.replace(m.capturedStart(1), m.capturedLength(1), QString::number(relay.Porta()));
+        Connessione c;
+        try {
+            c.Open(stringa + QStringLiteral(";Encrypt=yes;TrustServerCertificate=yes"), m_p.CartellaProgramma());
+            QFAIL("connected without encryption");
+        } catch (const Errore& e) {
+            QVERIFY2(e.Descrizione().contains(QStringLiteral("in chiaro non si tenta")), qPrintable(e.Descrizione()));
+        }
+        QCOMPARE(relay.Adesso().accessi, 0L);       // no login went
+        c.Open(stringa, m_p.CartellaProgramma());   // the same server without it
+        QCOMPARE(relay.Adesso().accessi, 1L);
+    }
+
     void attesaSulServer()
     {
         if (StringaTds().isEmpty())

@@ -44,6 +44,30 @@ private Q_SLOTS:
         QTest::newRow("Integrated Security=False")
             << "Provider=SQLOLEDB;Integrated Security=False;Data Source=srv;UID=sa;PWD=pw;DATABASE=Negozio"
             << "QODBC" << "Driver=FreeTDS;Server=srv;Port=1433" + coda;
+        // encryption asked: never in the clear (FreeTDS 1.3 knows Encryption, not Microsoft's Encrypt)
+        const QString cifrata = QStringLiteral(";TDS_Version=7.4;ClientCharset=UTF-8;Encryption=require;UID=sa;PWD=pw;"
+                                               "Database=Negozio;");
+        QTest::newRow("Encrypt=yes") << "Provider=MSOLEDBSQL;Data Source=srv;UID=sa;PWD=pw;DATABASE=Negozio;Encrypt=yes"
+                                     << "QODBC"
+                                     << "Driver=FreeTDS;Server=srv;Port=1433" + cifrata;
+        QTest::newRow("Encrypt=Mandatory, certificate trusted")
+            << "Provider=MSOLEDBSQL19;Data Source=srv;UID=sa;PWD=pw;DATABASE=Negozio;Encrypt=Mandatory;"
+               "TrustServerCertificate=True"
+            << "QODBC"
+            << "Driver=FreeTDS;Server=srv;Port=1433" + cifrata;
+        QTest::newRow("Use Encryption for Data") << "Provider=SQLOLEDB;Data Source=srv;UID=sa;PWD=pw;DATABASE=Negozio;"
+                                                    "Use Encryption for Data=True"
+                                                 << "QODBC"
+                                                 << "Driver=FreeTDS;Server=srv;Port=1433" + cifrata;
+        QTest::newRow("Encrypt=no") << "Provider=MSOLEDBSQL;Data Source=srv;UID=sa;PWD=pw;DATABASE=Negozio;Encrypt=no"
+                                    << "QODBC"
+                                    << "Driver=FreeTDS;Server=srv;Port=1433" + coda;
+        QTest::newRow("ODBC with Encrypt=yes") << "Driver=FreeTDS;Server=srv;Encrypt=yes"
+                                               << "QODBC"
+                                               << "Driver=FreeTDS;Server=srv;Encrypt=yes;Encryption=require;";
+        QTest::newRow("ODBC with its own Encryption") << "Driver=FreeTDS;Server=srv;Encrypt=yes;Encryption=off"
+                                                      << "QODBC"
+                                                      << "Driver=FreeTDS;Server=srv;Encrypt=yes;Encryption=off;";
         QTest::newRow("ODBC passata com'è") << "  Driver={SQLite3};Database=/tmp/x.db  " << "QODBC"
                                             << "Driver={SQLite3};Database=/tmp/x.db;";
         QTest::newRow("SQLite relativo") << "Provider=SQLite;Data Source=negozio.db" << "QSQLITE"
@@ -59,6 +83,19 @@ private Q_SLOTS:
         const ConnessioneClient c = TraduciStringaConnessione(stringa, QStringLiteral("/prog"));
         QCOMPARE(c.driver, driver);
         QCOMPARE(c.nomeDatabase, atteso);
+    }
+
+    // Whether the server's certificate is to be checked: asked for encryption
+    // without TrustServerCertificate.
+    void certificato()
+    {
+        const auto c = [](const char* s) { return TraduciStringaConnessione(QString::fromLatin1(s), {}); };
+        QVERIFY(c("Provider=SQLOLEDB;Data Source=s;PWD=b;Encrypt=yes").verificaCertificato);
+        QVERIFY(!c("Provider=SQLOLEDB;Data Source=s;PWD=b;Encrypt=yes;Trust Server Certificate=yes").verificaCertificato);
+        QVERIFY(c("Provider=SQLOLEDB;Data Source=s;PWD=b;Encrypt=yes;Trust Server Certificate=yes").cifrata);
+        QVERIFY(!c("Provider=SQLOLEDB;Data Source=s;PWD=b").cifrata);
+        QVERIFY(c("Driver=FreeTDS;Server=s;Encryption=require").verificaCertificato);
+        QVERIFY(!c("Driver=FreeTDS;Server=s;Encryption=request").cifrata);
     }
 
     void dialetto()
@@ -96,6 +133,8 @@ private Q_SLOTS:
         QTest::newRow("graffa aperta") << "Driver={FreeTDS;Server=srv;PWD=Zq9" << "graffa";
         QTest::newRow("ODBC, elemento senza =") << "Driver=FreeTDS;Server=srv;Zq9x;PWD=Zq9" << "elemento";
         QTest::newRow("SQLite senza file") << "Provider=SQLite;Data Source=" << "Data Source";
+        QTest::newRow("TDS 8 strict") << "Provider=MSOLEDBSQL19;Data Source=srv;PWD=Zq9;Encrypt=Strict"
+                                      << "FreeTDS 1.3";
     }
     void rifiutate()
     {
