@@ -47,10 +47,11 @@ void FrmInventario::AvvisoNonSalvato(bool critico, const QString& motivo, const 
     // the keys typed while it waited are not for the window as it is now
     ScartaTastiInAttesa();
     QApplication::beep();
+    // the quantity first: a long description is cut at the end of the bar
     const QString cosa =
-        QStringLiteral("NON SALVATO: %1 %2, quantità %3")
-            .arg(m_prodotto ? m_prodotto->codInterno : QString(), m_prodotto ? m_prodotto->descrizione : QString(),
-                 TxtCopieReali->text());
+        QStringLiteral("NON SALVATO: quantità %1 di %2 %3")
+            .arg(TxtCopieReali->text(), m_prodotto ? m_prodotto->codInterno : QString(),
+                 m_prodotto ? m_prodotto->descrizione : QString());
     // where the operator looks, for as long as the warning is up
     lblNonSalvato->setText(cosa);
     lblNonSalvato->show();

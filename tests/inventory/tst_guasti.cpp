@@ -606,7 +606,7 @@ void TestGuasti::nonSalvatoNonSiChiudeConITasti()
     QVERIFY2(connessa ? testo.startsWith(Occupato) : testo == QStringLiteral("DataBase SQL non Connesso Correttamente!!"),
              qPrintable(testo));
     QVERIFY(restaAperto);
-    QCOMPARE(visto, QStringLiteral("NON SALVATO: B2 Biscotti, quantità 3"));
+    QCOMPARE(visto, QStringLiteral("NON SALVATO: quantità 3 di B2 Biscotti"));
     QVERIFY(!etichetta->isVisible());
     // what was not saved is still there for Enter to retry
     QCOMPARE(b.Widget<QLineEdit>("TxtIdProdotto")->text(), QStringLiteral("2"));

@@ -320,7 +320,7 @@ void TestLista::rigaIllegibileSegnata()
     QVERIFY2(r->visti[0].testo.startsWith(QStringLiteral("Il prodotto ha già una riga contata (ID 2) con la "
                                                          "quantità vuota")),
              qPrintable(r->visti[0].testo));
-    QVERIFY(r->visti[0].informativo.startsWith(QStringLiteral("NON SALVATO: B2 ")));
+    QVERIFY(r->visti[0].informativo.startsWith(QStringLiteral("NON SALVATO: quantità 2 di B2 ")));
     r.reset();
     QCOMPARE(b.dati->Valore(QStringLiteral("SELECT COUNT(*) FROM InventarioReale WHERE GiacenzaReale IS NULL")),
              QStringLiteral("1"));
