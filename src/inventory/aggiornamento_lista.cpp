@@ -277,9 +277,10 @@ void AggiornamentoLista::Richiedi()
     Avvia();
 }
 
-void AggiornamentoLista::Caricata()
+void AggiornamentoLista::Caricata(qint64 millisecondi)
 {
     m_daCompleta.start();
+    m_lettura = millisecondi;
 }
 
 void AggiornamentoLista::CompletaSubito()
@@ -298,7 +299,13 @@ qint64 AggiornamentoLista::DurataCompleta() const
 
 qint64 AggiornamentoLista::Periodo() const
 {
-    return std::max(PeriodoMinimo, FattorePeriodo * DurataCompleta());
+    const qint64 d = DurataCompleta();
+    if (d > 0)
+        return std::max(PeriodoMinimo, FattorePeriodo * d);
+    // Before the first comparison, the list's read stands for it (a list just
+    // read is not compared again at once), for a minute at most: on a server
+    // the read of every row costs more than its sums.
+    return std::clamp(FattorePeriodo * m_lettura, PeriodoMinimo, qint64(60000));
 }
 
 void AggiornamentoLista::Avvia()

@@ -94,8 +94,10 @@ public:
     void Prepara(bool restaAperta);
     /// A refresh is running or waiting.
     bool Occupato() const { return m_inCorso || m_inAttesa; }
-    /// The list was just read whole: the whole table is next due a period from now.
-    void Caricata();
+    /// The list was just read whole, in `millisecondi`: the whole table is
+    /// next due a period from now; before any comparison of it, that read's
+    /// time stands for the comparison's (for a minute at most).
+    void Caricata(qint64 millisecondi = 0);
     /// The next refresh compares the whole table.
     void CompletaSubito();
     /// Ms between comparisons of the whole table, as of the last one.
@@ -119,5 +121,6 @@ private:
     QElapsedTimer m_daCompleta;         // since the last whole comparison started, or the list was read
     std::array<qint64, 3> m_durate{};   // ms of the last whole comparisons, 0 for none yet
     size_t m_prossimaDurata = 0;
+    qint64 m_lettura = 0;                                           // ms of the last read of the whole list
     FiloConnessione m_filo{QStringLiteral("AggiornamentoLista")};   // last: it ends first
 };

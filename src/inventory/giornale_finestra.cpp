@@ -232,6 +232,7 @@ bool FrmInventario::ApplicaGiornaleOra()
         double statistico, reale;
         m_inventario->Somme(statistico, reale);
         MostraTotali(statistico, reale);
+        m_versioneDati = -1;   // a count whose row did not come back is not in the list: the whole table next
         RichiediAggiornamento();
         AggiornaAvanzamento();
     }

@@ -10,6 +10,7 @@
 #include "inventory/vista_conteggi.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -80,6 +81,8 @@ void FrmInventario::LeggiLista()
     RigheInventario righe;
     ListaInventario::Totali t;
     m_versioneDati = VersioneDati();   // before the read: a commit during it shows later
+    QElapsedTimer lettura;
+    lettura.start();
     try {
         t = ListaInventario::Leggi(m_modulo.ConnPrincipale, righe);
     } catch (const Errore& e) {
@@ -95,7 +98,7 @@ void FrmInventario::LeggiLista()
     }
     m_inventario->Carica(std::move(righe));
     m_chiaveLetta = m_inventario->ChiaveMassima();
-    m_aggiornamento->Caricata();
+    m_aggiornamento->Caricata(lettura.elapsed());
     MostraTotali(t.statistico, t.reale);
 }
 
