@@ -1,10 +1,14 @@
 #pragma once
 // The Piattaforma of the benchmarks: a folder of their own, nothing opened,
-// discovery on 127.0.0.1 only; and the lookup of a window's controls.
+// discovery on 127.0.0.1 only; the lookup of a window's controls; message
+// boxes answered.
 #include "core/piattaforma.h"
 
+#include <QApplication>
 #include <QDateTime>
+#include <QMessageBox>
 #include <QObject>
+#include <QTimer>
 #include <QStringList>
 
 #include <cstdio>
@@ -38,3 +42,21 @@ T* Controllo(QObject* finestra, const char* nome)
     }
     return c;
 }
+
+/// Accepts every message box (an export's closing message) as soon as it is
+/// up, for as long as it lives.
+class AccettaMessaggi {
+public:
+    AccettaMessaggi()
+    {
+        m_timer.setInterval(5);
+        QObject::connect(&m_timer, &QTimer::timeout, [] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+                box->accept();
+        });
+        m_timer.start();
+    }
+
+private:
+    QTimer m_timer;
+};

@@ -1,7 +1,9 @@
 // The listing file ("Crea File testo Tabulato") of every counted row, against
 // its real floor: the same rows read, formatted to the same fixed-width bytes
 // and written with plain C (sqlite3 C API, snprintf, stdio) in the same run.
-// Also the memory the export takes above what the window holds already.
+// Also the memory the export takes above what the window holds already, and
+// the spreadsheet file (Ctrl+E) against the same kind of floor: its columns
+// read, formatted as numbers and texts and written with plain C.
 //
 //   bench_listato DATABASE [samples]    (DATABASE: contamerce-database crea ...)
 #include "banco.h"
@@ -105,6 +107,61 @@ size_t ListatoC(const char* database, const char* uscita)
     return byte;
 }
 
+// The spreadsheet file's lines in C: the same columns and separators, the
+// numbers with "%.15g" and "%.2f" and a decimal comma.
+size_t FoglioC(const char* database, const char* uscita)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(database, &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db,
+                       "SELECT IDInventarioReale, CodInterno, Barcode, DescProdotto, DataModifica, PrezzoAcquisto, "
+                       "GiacenzaStatistica, GiacenzaReale FROM InventarioReale",
+                       -1, &st, nullptr);
+    FILE* f = std::fopen(uscita, "wb");
+    std::string riga = "\xEF\xBB\xBFID;CodInterno;Barcode;Descrizione;Data Inv.;Prezzo acquisto;Qta Tarvino;Qta Reale;"
+                       "Qta Differenza;Valore Tarvino;Valore Reale;Valore Differenza\r\n";
+    size_t byte = 0;
+    char numero[64];
+    const auto aggiungi = [&](const char* formato, double v) {
+        const int n = std::snprintf(numero, sizeof numero, formato, v);
+        for (int i = 0; i < n; ++i)
+            riga += numero[i] == '.' ? ',' : numero[i];
+        riga += ';';
+    };
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        riga += std::to_string(sqlite3_column_int64(st, 0));
+        riga += ';';
+        for (int c = 1; c <= 3; ++c) {
+            riga.append(reinterpret_cast<const char*>(sqlite3_column_text(st, c)), size_t(sqlite3_column_bytes(st, c)));
+            riga += ';';
+        }
+        const char* t = reinterpret_cast<const char*>(sqlite3_column_text(st, 4));
+        const char data[11] = {t[8], t[9], '/', t[5], t[6], '/', t[0], t[1], t[2], t[3], ';'};
+        riga.append(data, 11);
+        const double prezzo = sqlite3_column_double(st, 5), libro = sqlite3_column_double(st, 6),
+                     contato = sqlite3_column_double(st, 7);
+        for (double v : {prezzo, libro, contato, libro - contato})
+            aggiungi("%.15g", v);
+        for (double v : {prezzo * libro, prezzo * contato, prezzo * libro - prezzo * contato})
+            aggiungi("%.2f", v);
+        riga.back() = '\r';
+        riga += '\n';
+        if (riga.size() > 60000) {
+            std::fwrite(riga.data(), 1, riga.size(), f);
+            byte += riga.size();
+            riga.clear();
+        }
+    }
+    riga += "\r\nTOT MAG;0,00\r\nTOT REALE;0,00\r\nTOT DIFF.;0,00\r\n";
+    std::fwrite(riga.data(), 1, riga.size(), f);
+    byte += riga.size();
+    std::fclose(f);
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return byte;
+}
+
 std::vector<double> Tempi(int volte, const std::function<void()>& prima, const std::function<void()>& f)
 {
     std::vector<double> t;
@@ -176,13 +233,7 @@ int main(int argc, char* argv[])
     finestra.CaricaDati();
     QCoreApplication::processEvents();
 
-    QTimer chiudi;
-    chiudi.setInterval(5);
-    QObject::connect(&chiudi, &QTimer::timeout, [] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
-            box->accept();
-    });
-    chiudi.start();
+    const AccettaMessaggi chiudi;
 
     const QString listato = QDir(cartella.path()).filePath(QStringLiteral("Inventario_17122024_090503.Dat"));
     const QByteArray fileC = QFile::encodeName(QDir(cartella.path()).filePath(QStringLiteral("c.Dat")));
@@ -196,6 +247,18 @@ int main(int argc, char* argv[])
     const auto c = Tempi(volte, pulisci, [&] { byteC = ListatoC(fileDb.constData(), fileC.constData()); });
     const auto programma = Tempi(volte, pulisci, [&] { finestra.CreaFileInventarioTab(); });
     const qint64 byteProgramma = QFileInfo(listato).size();
+
+    const QString foglio = QDir(cartella.path()).filePath(QStringLiteral("Inventario_17122024_090503.csv"));
+    const QByteArray foglioC = QFile::encodeName(QDir(cartella.path()).filePath(QStringLiteral("c.csv")));
+    auto pulisciFoglio = [&] {
+        QFile::remove(foglio);
+        QFile::remove(QString::fromLocal8Bit(foglioC));
+    };
+    size_t byteFoglioC = 0;
+    const auto cFoglio =
+        Tempi(volte, pulisciFoglio, [&] { byteFoglioC = FoglioC(fileDb.constData(), foglioC.constData()); });
+    const auto programmaFoglio = Tempi(volte, pulisciFoglio, [&] { finestra.EsportaFoglio_Click(); });
+    const qint64 byteFoglio = QFileInfo(foglio).size();
 
     pulisci();
     const long rssPrima = RssKb();
@@ -211,5 +274,11 @@ int main(int argc, char* argv[])
                 Mediana(programma), programma[programma.size() * 95 / 100], static_cast<long long>(byteProgramma),
                 Mediana(programma) / Mediana(c));
     std::printf("memoria in piu' durante il file                 %8ld KB picco\n", picco);
+    std::printf("foglio di calcolo, C (lettura+formato+scrittura) %8.1f ms mediana  %8.1f ms p95  %zu byte\n",
+                Mediana(cFoglio), cFoglio[cFoglio.size() * 95 / 100], byteFoglioC);
+    std::printf("foglio di calcolo, programma                     %8.1f ms mediana  %8.1f ms p95  %lld byte"
+                "  (%.2f x C)\n",
+                Mediana(programmaFoglio), programmaFoglio[programmaFoglio.size() * 95 / 100],
+                static_cast<long long>(byteFoglio), Mediana(programmaFoglio) / Mediana(cFoglio));
     return 0;
 }

@@ -1,5 +1,8 @@
-// Reload of the counted list with 100,000 counted rows, against the same rows
-// read straight through the sqlite3 C API in the same run; also the listing
+// Reload of the counted list, against the same rows read straight through the
+// sqlite3 C API in the same run, on 20,000, 100,000 and 400,000 counted rows
+// (or those given: bench_ricarica 100000,400000); the heap the list holds
+// after it against the rows' own bytes (the values as the C API hands them
+// over: the texts' UTF-8 and 8 bytes a number or date); also the listing
 // file. The save has a bench of its own, bench_salva.
 #include "../tools/database/schema_sqlite.h"
 #include "banco.h"
@@ -21,6 +24,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <malloc.h>
 #include <sqlite3.h>
 #include <vector>
 
@@ -73,16 +77,21 @@ void CreaDatabase(const QString& file, int righe)
     sqlite3_close(db);
 }
 
-// The same rows and columns the reload reads, typed, through the C API.
-double LetturaGrezza(const QString& file)
+// The same rows and columns the reload reads, typed, through the C API;
+// `byteRighe` their own size.
+double LetturaGrezza(const QString& file, size_t* byteRighe = nullptr)
 {
     sqlite3* db = nullptr;
     sqlite3_open(file.toUtf8().constData(), &db);
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(db, "SELECT * FROM   InventarioReale", -1, &st, nullptr);
     double somma = 0;
-    size_t byte = 0;
+    size_t byte = 0, righe = 0, testi = 0;
     while (sqlite3_step(st) == SQLITE_ROW) {
+        ++righe;
+        if (byteRighe)
+            for (int c : {2, 3, 8, 9, 17})   // the list's five texts
+                testi += size_t(sqlite3_column_bytes(st, c - 1));
         for (int c : {1, 2, 8, 9, 17, 14}) {
             sqlite3_column_text(st, c - 1);
             byte += size_t(sqlite3_column_bytes(st, c - 1));
@@ -94,7 +103,15 @@ double LetturaGrezza(const QString& file)
     }
     sqlite3_finalize(st);
     sqlite3_close(db);
+    if (byteRighe)
+        *byteRighe = testi + righe * 8 * 11;   // four prices and quantities, five whole numbers, the date and time
     return somma + double(byte);
+}
+
+size_t HeapInUso()
+{
+    malloc_trim(0);
+    return mallinfo2().uordblks;
 }
 
 double Minimo(int volte, const std::function<void()>& f)
@@ -116,51 +133,57 @@ int main(int argc, char* argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    constexpr int Righe = 100000;
+    const QStringList dimensioni =
+        QString::fromLocal8Bit(argc > 1 ? argv[1] : "20000,100000,400000").split(QLatin1Char(','));
+    for (const QString& d : dimensioni) {
+        const int righe = d.toInt();
+        QTemporaryDir cartella;
+        const QString file = QDir(cartella.path()).filePath(QStringLiteral("banco.db"));
+        CreaDatabase(file, righe);
 
-    QTemporaryDir cartella;
-    const QString file = QDir(cartella.path()).filePath(QStringLiteral("banco.db"));
-    CreaDatabase(file, Righe);
-
-    PiattaformaBanco piattaforma(cartella.path());
-    Modulo modulo(piattaforma);
-    modulo.SuErrore = [](const RapportoErrore& r) {
-        std::fprintf(stderr, "errore: %s\n", qPrintable(r.descrizione));
-        std::exit(1);
-    };
-    modulo.ConnPrincipale.Open(QStringLiteral("Provider=SQLite;Data Source=banco.db"), cartella.path());
-    FrmInventario finestra(modulo);
-    auto* lvwProdotti = Controllo<VistaConteggi>(&finestra, "lvwProdotti");
-    finestra.show();
-    finestra.ImpostaColonneLista();
-    finestra.CaricaDati();
-    QCoreApplication::processEvents();
-
-    const int volte = 7;
-    const double grezza = Minimo(volte, [&] { LetturaGrezza(file); });
-    const double lettura = Minimo(volte, [&] {
-        RigheInventario r;
-        ListaInventario::Leggi(modulo.ConnPrincipale, r);
-    });
-    const double ricarica = Minimo(volte, [&] {
+        PiattaformaBanco piattaforma(cartella.path());
+        Modulo modulo(piattaforma);
+        modulo.SuErrore = [](const RapportoErrore& r) {
+            std::fprintf(stderr, "errore: %s\n", qPrintable(r.descrizione));
+            std::exit(1);
+        };
+        modulo.ConnPrincipale.Open(QStringLiteral("Provider=SQLite;Data Source=banco.db"), cartella.path());
+        FrmInventario finestra(modulo);
+        auto* lvwProdotti = Controllo<VistaConteggi>(&finestra, "lvwProdotti");
+        finestra.show();
+        finestra.ImpostaColonneLista();
+        QCoreApplication::processEvents();
+        const size_t heapPrima = HeapInUso();
         finestra.CaricaDati();
-        lvwProdotti->viewport()->repaint();
-    });
+        QCoreApplication::processEvents();
+        const size_t heapDopo = HeapInUso();
 
-    // The listing file; its closing message is answered at once.
-    QTimer chiudi;
-    chiudi.setInterval(5);
-    QObject::connect(&chiudi, &QTimer::timeout, [] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
-            box->accept();
-    });
-    chiudi.start();
-    const double esporta = Minimo(3, [&] { finestra.CreaFileInventarioTab(); });
+        const int volte = righe > 200000 ? 5 : 7;
+        size_t byteRighe = 0;
+        LetturaGrezza(file, &byteRighe);
+        const double grezza = Minimo(volte, [&] { LetturaGrezza(file); });
+        const double lettura = Minimo(volte, [&] {
+            RigheInventario r;
+            ListaInventario::Leggi(modulo.ConnPrincipale, r);
+        });
+        const double ricarica = Minimo(volte, [&] {
+            finestra.CaricaDati();
+            lvwProdotti->viewport()->repaint();
+        });
 
-    std::printf("righe contate                       %d\n", Righe);
-    std::printf("lettura sqlite3 C API               %8.1f ms\n", grezza);
-    std::printf("lettura nelle colonne della lista   %8.1f ms  (%.2f x C API)\n", lettura, lettura / grezza);
-    std::printf("CaricaDati con il disegno           %8.1f ms  (%.2f x C API)\n", ricarica, ricarica / grezza);
-    std::printf("file inventario                     %8.1f ms  (%.2f x C API)\n", esporta, esporta / grezza);
+        // The listing file; its closing message is answered at once.
+        const AccettaMessaggi chiudi;
+        const double esporta = Minimo(3, [&] { finestra.CreaFileInventarioTab(); });
+
+        std::printf("righe contate                       %d\n", righe);
+        std::printf("lettura sqlite3 C API               %8.1f ms\n", grezza);
+        std::printf("lettura nelle colonne della lista   %8.1f ms  (%.2f x C API)\n", lettura, lettura / grezza);
+        std::printf("CaricaDati con il disegno           %8.1f ms  (%.2f x C API)\n", ricarica, ricarica / grezza);
+        std::printf("memoria della lista dopo CaricaDati %8.1f MB  (%.2f x i %.1f MB delle righe)\n",
+                    double(heapDopo - heapPrima) / 1e6, double(heapDopo - heapPrima) / double(byteRighe),
+                    double(byteRighe) / 1e6);
+        std::printf("file inventario                     %8.1f ms  (%.2f x C API)\n", esporta, esporta / grezza);
+        std::fflush(stdout);
+    }
     return 0;
 }

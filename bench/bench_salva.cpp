@@ -8,7 +8,7 @@
 // (counted by a relay on 127.0.0.1 between the program and the server).
 //
 //   bench_salva [counted rows, default 100000] [samples per path, default 60] [paths]
-//   bench_salva ritmo [counted rows, default 20000,100000,400000] [saves, default 12]
+//   bench_salva ritmo [counted rows, default 20000,100000,400000] [saves, default 8]
 //
 // ritmo: the program's CPU per save at an operator's pace (a save every
 // 1.5 s, first counts and additions in turn; all its threads, from
@@ -333,6 +333,17 @@ struct Risultato {
     double byteSalva = -1, byteAggiornamento = -1;
 };
 
+// A station's module on `stringa`, the refresh after each save; an error ends the bench.
+void Imposta(Modulo& modulo, const QString& stringa)
+{
+    modulo.SuErrore = [](const RapportoErrore& e) {
+        std::fprintf(stderr, "errore: %s\n", qPrintable(e.descrizione));
+        std::exit(1);
+    };
+    modulo.ScriviParametro(QStringLiteral("StrConnPrincipale"), stringa);
+    modulo.ScriviParametro(QStringLiteral("RicaricaCompleta"), QStringLiteral("0"));
+}
+
 // One database: `stringa` for the program; `file` the SQLite file for the C API floor.
 Risultato Misura(const QString& stringa, const QString& cartella, const QString& file, int righe, int campioni,
                  bool inserimento, Relay* relay, qint64& prossimo, int contatiIniziali, bool completa)
@@ -340,12 +351,7 @@ Risultato Misura(const QString& stringa, const QString& cartella, const QString&
     Risultato r;
     PiattaformaBanco piattaforma(cartella);
     Modulo modulo(piattaforma);
-    modulo.SuErrore = [](const RapportoErrore& e) {
-        std::fprintf(stderr, "errore: %s\n", qPrintable(e.descrizione));
-        std::exit(1);
-    };
-    modulo.ScriviParametro(QStringLiteral("StrConnPrincipale"), stringa);
-    modulo.ScriviParametro(QStringLiteral("RicaricaCompleta"), QStringLiteral("0"));
+    Imposta(modulo, stringa);
     std::vector<double> finestra, grezza, registra, aggiornamento;
     long long byteSalva = 0, byteAggiornamento = 0;
     {
@@ -555,12 +561,7 @@ Ritmo MisuraRitmo(const QString& stringa, const QString& cartella, int righe, in
     Ritmo r;
     PiattaformaBanco piattaforma(cartella);
     Modulo modulo(piattaforma);
-    modulo.SuErrore = [](const RapportoErrore& e) {
-        std::fprintf(stderr, "errore: %s\n", qPrintable(e.descrizione));
-        std::exit(1);
-    };
-    modulo.ScriviParametro(QStringLiteral("StrConnPrincipale"), stringa);
-    modulo.ScriviParametro(QStringLiteral("RicaricaCompleta"), QStringLiteral("0"));
+    Imposta(modulo, stringa);
     FrmInventario f(modulo);
     f.show();
     f.Form_Load();
@@ -691,7 +692,7 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     if (argc > 1 && std::strcmp(argv[1], "ritmo") == 0)
         return Ritmi(QString::fromLocal8Bit(argc > 2 ? argv[2] : "20000,100000,400000").split(QLatin1Char(',')),
-                     argc > 3 ? std::atoi(argv[3]) : 12);
+                     argc > 3 ? std::atoi(argv[3]) : 8);
     const int righe = argc > 1 ? std::atoi(argv[1]) : 100000;
     const int campioni = argc > 2 ? std::atoi(argv[2]) : 60;
     const QStringList percorsi = (argc > 3 ? QString::fromLocal8Bit(argv[3])
