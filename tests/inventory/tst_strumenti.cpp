@@ -3,6 +3,7 @@
 // spreadsheet file, the tones.
 #include "support/finestra_prova.h"
 
+#include "inventory/aggiornamento_lista.h"
 #include "inventory/da_contare.h"
 #include "inventory/frm_da_contare.h"
 
@@ -431,6 +432,8 @@ void TestStrumenti::avanzamentoDaAltrePostazioni()
     QTRY_COMPARE(a.lista().rowCount(), 3);
     QTRY_COMPARE(riga->text(), QStringLiteral("Contati 2 di 5 prodotti (20,50 € di 40,50 €)"));
     db.Esegui(QStringLiteral("DELETE FROM InventarioReale WHERE IDProdottoTarvino = 1"));
+    // a deletion shows at the next comparison of the whole table: asked for now
+    a.f().aggiornamento()->CompletaSubito();
     a.f().RichiediAggiornamento();
     QTRY_COMPARE(a.lista().rowCount(), 2);
     QTRY_COMPARE(riga->text(), QStringLiteral("Contati 1 di 5 prodotti (8,00 € di 40,50 €)"));
