@@ -119,10 +119,9 @@ bool StessoTotale(double a, double b) { return std::fabs(a - b) < 0.0005; }
 
 bool DatabaseNonRaggiungibile(const Errore& e)
 {
-    // A time-out is not one, even when FreeTDS gave the link up with the
-    // cancelled statement: the server may be there, waiting for another
-    // station's lock. A server that stopped answering fails the reopen next.
-    return TipoGuasto(e) == GuastoTransitorio::Perso;
+    // the kinds as the driver's error was classified: a lock another station
+    // holds (Occupato) or a deadlock is waited out, never journaled
+    return e.Tipo() == TipoErrore::ConnessionePersa || e.Tipo() == TipoErrore::NessunaRisposta;
 }
 
 namespace {

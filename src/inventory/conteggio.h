@@ -77,8 +77,9 @@ EsitoVerifica VerificaConteggio(Connessione& conn, const Conteggio& c, const Let
 
 /// The one decision whether a count goes to the station's journal: the
 /// database cannot be reached (the link is lost, the connection does not
-/// open again), unlike a lock another station holds, which the operator
-/// waits out.
+/// open again, the server gave no answer within the command time-out),
+/// unlike a lock another station holds or a deadlock, which the operator
+/// waits out, and a refusal, which waiting does not mend.
 bool DatabaseNonRaggiungibile(const Errore& e);
 
 /// " WHERE ..." of a product's counted row, its id the one parameter. The

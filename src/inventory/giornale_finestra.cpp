@@ -302,7 +302,10 @@ FrmInventario::EsitoVoce FrmInventario::ApplicaVoce(const VoceGiornale& v)
                     throw;
                 if (!prima.commitInviato && prima.letta)
                     m_giornale->SegnaNonInviata(v.id);   // rolled back
-                if (DatabaseNonRaggiungibile(errore) || TipoGuasto(errore) != GuastoTransitorio::Nessuno)
+                // away, busy or a deadlock: the next round tries again; a refusal is the operator's
+                const GuastoTransitorio g = TipoGuasto(errore);
+                if (DatabaseNonRaggiungibile(errore)
+                    || (g != GuastoTransitorio::Nessuno && g != GuastoTransitorio::Rifiutato))
                     return EsitoVoce::Ferma;
                 if (prima.commitInviato)
                     m_giornale->SegnaNonInviata(v.id);   // the commit refused: rolled back
@@ -328,8 +331,21 @@ FrmInventario::EsitoVoce FrmInventario::ApplicaVoce(const VoceGiornale& v)
             m_inventario->Applica(e.riga);
         return EsitoVoce::Applicata;
     } catch (const Errore& errore) {
-        if (!giornaleFallito && TipoGuasto(errore) != GuastoTransitorio::Nessuno)
+        const GuastoTransitorio g = TipoGuasto(errore);
+        if (!giornaleFallito
+            && (DatabaseNonRaggiungibile(errore) || (g != GuastoTransitorio::Nessuno && g != GuastoTransitorio::Rifiutato)))
             return EsitoVoce::Ferma;
+        if (!giornaleFallito) {
+            // this count's own fault (data of its product that cannot be read,
+            // a refusal): the operator's to look at, and the others go on; never
+            // the error dialog, whose button ends the program at every start
+            try {
+                return daVerificare(QStringLiteral("Il conteggio non si può applicare: ") + errore.Descrizione());
+            } catch (const Errore& scrittura) {
+                m_modulo.Segnala(scrittura, 4, Etichetta);
+                return EsitoVoce::Ferma;
+            }
+        }
         m_modulo.Segnala(errore, 4, Etichetta);
         return EsitoVoce::Ferma;
     }

@@ -98,6 +98,8 @@ private Q_SLOTS:
     void interruzione();
     void rispostaPersa_data();
     void rispostaPersa();
+    void nonApplicabili_data();
+    void nonApplicabili();
     void rispostaPersaSenzaGiornale_data();
     void rispostaPersaSenzaGiornale();
     void chiusuraConConteggiInAttesa();
@@ -281,6 +283,62 @@ void TestGiornaleFinestra::rispostaPersa()
         QVERIFY2(b.RigheLog().at(1).startsWith(QStringLiteral("Salva")), qPrintable(b.RigheLog().at(1)));
     }
     QCOMPARE(p.Indicatore(), QString());
+    QVERIFY2(b.errori.isEmpty(), qPrintable(Errori(b)));
+}
+
+void TestGiornaleFinestra::nonApplicabili_data()
+{
+    QTest::addColumn<Motore>("motore");
+    QTest::addColumn<QString>("sqlite");   // done from outside while the database is away
+    QTest::addColumn<QString>("sqlServer");
+    QTest::addColumn<QString>("motivo");   // how the reason begins
+    for (Motore m : MotoriDisponibili()) {
+        if (m == Motore::OdbcSqlite)
+            continue;
+        const QString n = QLatin1Char(' ') + NomeMotore(m);
+        QTest::newRow(qPrintable(QStringLiteral("product deleted meanwhile") + n))
+            << m << "DELETE FROM Prodotti WHERE IDProdotto = 2"
+            << "DELETE FROM Prodotti WHERE IDProdotto = 2"
+            << "Il prodotto non c'è più nel database.";
+        QTest::newRow(qPrintable(QStringLiteral("refused by the database") + n))
+            << m
+            << "CREATE TRIGGER rifiuta BEFORE INSERT ON InventarioReale WHEN NEW.IDProdottoTarvino = 2 "
+               "BEGIN SELECT RAISE(ABORT, 'quantita rifiutata'); END"
+            << "CREATE TRIGGER rifiuta ON InventarioReale AFTER INSERT AS "
+               "IF EXISTS (SELECT 1 FROM inserted WHERE IDProdottoTarvino = 2) THROW 50000, 'quantita rifiutata', 1"
+            << "Il database ha rifiutato il conteggio: ";
+    }
+}
+
+// A count that cannot be applied by itself goes to the operator, and the ones
+// after it still go in.
+void TestGiornaleFinestra::nonApplicabili()
+{
+    QFETCH(Motore, motore);
+    QFETCH(QString, sqlite);
+    QFETCH(QString, sqlServer);
+    QFETCH(QString, motivo);
+    Postazione p(motore);
+    FinestraProva& b = *p.b;
+    b.Scansiona(QStringLiteral("8000000000028"));   // loaded once: known while away
+    b.Scansiona(QStringLiteral("8000000000011"));
+    p.Via();
+    b.Conta(QStringLiteral("8000000000028"), QStringLiteral("2"));
+    b.Conta(QStringLiteral("8000000000011"), QStringLiteral("3"));
+    QCOMPARE(p.Indicatore(), QStringLiteral("IN ATTESA 2"));
+    if (p.dati)
+        p.dati->Esegui(sqlServer);
+    else
+        EseguiSqlite(p.altrove, sqlite);
+    p.Ritorno();
+    QTRY_COMPARE_WITH_TIMEOUT(p.giornale().ContaInAttesa(), 0, 30000);
+    QCOMPARE(p.Totali(), QStringLiteral("A1=3"));
+    QCOMPARE(p.Indicatore(), QStringLiteral("DA VERIFICARE 1"));
+    const QList<VoceGiornale> v = p.giornale().DaVerificare();
+    QCOMPARE(v.size(), 1);
+    QCOMPARE(v[0].conteggio.idTarvino, 2);
+    QVERIFY2(v[0].motivo.startsWith(motivo), qPrintable(v[0].motivo));
+    QCOMPARE(b.RigheLog().size(), 2);
     QVERIFY2(b.errori.isEmpty(), qPrintable(Errori(b)));
 }
 
