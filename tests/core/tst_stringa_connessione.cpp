@@ -1,7 +1,9 @@
 // Translation of the stored connection string for the client.
+#include "core/connessione.h"
 #include "core/errore.h"
 #include "core/stringa_connessione.h"
 
+#include <QTemporaryDir>
 #include <QtTest>
 
 class TstStringaConnessione : public QObject {
@@ -96,6 +98,31 @@ private Q_SLOTS:
         QVERIFY(!c("Provider=SQLOLEDB;Data Source=s;PWD=b").cifrata);
         QVERIFY(c("Driver=FreeTDS;Server=s;Encryption=require").verificaCertificato);
         QVERIFY(!c("Driver=FreeTDS;Server=s;Encryption=request").cifrata);
+    }
+
+    // FreeTDS checks a certificate only by its configuration file: the program's
+    // names the system's authorities, and one the system gives stays.
+    void configurazioneDelCertificato()
+    {
+        QTemporaryDir cartella;
+        const QByteArray prima = qgetenv("FREETDSCONF");
+        qunsetenv("FREETDSCONF");
+        ConfigurazioneFreeTds(cartella.path());
+        const QString file = cartella.filePath(QStringLiteral("freetds-certificato.conf"));
+        QCOMPARE(qEnvironmentVariable("FREETDSCONF"), file);
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray testo = f.readAll();
+        QVERIFY(testo.contains("[global]"));
+        QVERIFY(testo.contains("ca file = system"));
+        QVERIFY(testo.contains("check certificate hostname = yes"));
+        qputenv("FREETDSCONF", "/etc/freetds/del-sistema.conf");
+        ConfigurazioneFreeTds(cartella.path());
+        QCOMPARE(qgetenv("FREETDSCONF"), QByteArray("/etc/freetds/del-sistema.conf"));
+        if (prima.isNull())
+            qunsetenv("FREETDSCONF");
+        else
+            qputenv("FREETDSCONF", prima);
     }
 
     void dialetto()
