@@ -34,10 +34,9 @@ for p in contamerce contamerce-parametri contamerce-database; do
   x86_64-w64-mingw32-strip -o "$cartella/$p.exe" "$build/bin/$p.exe"
 done
 
-# The plugins Qt loads at run time: the window, the Windows look, the two SQL
-# drivers, the tones. Qt finds them and the translation through qt.conf.
-for plugin in platforms/qwindows.dll styles/qwindowsvistastyle.dll sqldrivers/qsqlite.dll \
-              sqldrivers/qsqlodbc.dll multimedia/windowsmediaplugin.dll; do
+# The plugins Qt loads at run time: the window, the two SQL drivers, the tones
+# (the look is Fusion, built into Qt). Qt finds them and the translation through qt.conf.
+for plugin in platforms/qwindows.dll sqldrivers/qsqlite.dll sqldrivers/qsqlodbc.dll multimedia/windowsmediaplugin.dll; do
   mkdir -p "$cartella/plugins/$(dirname "$plugin")"
   cp "$prefisso/plugins/$plugin" "$cartella/plugins/$plugin"
 done

@@ -65,6 +65,11 @@ int main(int argc, char* argv[])
     QApplication::setApplicationVersion(Modulo::Versione());
     QApplication::setDesktopFileName(QStringLiteral("it.contamerce.Contamerce"));
     QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("it.contamerce.Contamerce")));
+#ifdef Q_OS_WIN
+    // Windows' own style paints push buttons itself, without the colours the
+    // counting window gives them; Fusion, the style the program has on Linux, keeps them.
+    QApplication::setStyle(QStringLiteral("Fusion"));
+#endif
 
     // what is left once Qt has taken its own options
     if (!parser.parse(QCoreApplication::arguments())) {

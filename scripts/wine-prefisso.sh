@@ -1,0 +1,40 @@
+# Sourced by the scripts that try the Windows installer: a Wine prefix of their
+# own under $tmp, on an X display of its own, ended and removed on exit.
+#   nuovo_prefisso      Xvfb, then a new prefix with a persistent wineserver
+#   msiexec /i|/x FILE  silent install or removal; it must succeed
+# The caller sets tmp (a new folder) and defines errore.
+
+xvfb=
+fine_prefisso() {
+  if [ -d "$tmp/wine" ]; then
+    WINEPREFIX=$tmp/wine wineserver -k 2>/dev/null || true
+    WINEPREFIX=$tmp/wine wineserver -w 2>/dev/null || true
+  fi
+  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
+}
+
+nuovo_prefisso() {
+  # The display comes first: Wine's desktop process, made with the prefix, must
+  # have it for a program's window to show later.
+  exec 3> "$tmp/display"
+  Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x1024x24 >/dev/null 2>&1 &
+  xvfb=$!
+  exec 3>&-
+  for _ in $(seq 100); do [ -s "$tmp/display" ] && break; sleep 0.1; done
+  [ -s "$tmp/display" ] || errore "Xvfb non è partito"
+  export DISPLAY=:$(cat "$tmp/display")
+
+  export TMPDIR=$tmp   # where the wineserver makes its folder, removed with the rest
+  export WINEPREFIX=$tmp/wine WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+  # The installed program must carry every DLL and plugin itself: nothing from the Qt prefix.
+  unset WINEPATH WINEQT_QPA_PLATFORM WINEQT_PLUGIN_PATH
+  mkdir -p "$WINEPREFIX"
+  wineserver -p   # one server for every wine call, started before the prefix is made
+  wineboot -i >/dev/null 2>&1
+}
+
+msiexec() {
+  local t0=$SECONDS
+  wine msiexec "$1" "$(winepath -w "$2")" /qn >/dev/null 2>&1 || errore "msiexec $1 $(basename "$2") non riuscito"
+  echo "$(basename "$0"): msiexec $1 $(basename "$2"): $((SECONDS - t0)) s"
+}
