@@ -2,6 +2,7 @@
 # own under $tmp, on an X display of its own, ended and removed on exit.
 #   nuovo_prefisso      Xvfb, then a new prefix with a persistent wineserver
 #   msiexec /i|/x FILE  silent install or removal; it must succeed
+#   odbc_sql_server     the SQL Server ODBC driver names of a Windows PC, for FreeTDS
 # The caller sets tmp (a new folder) and defines errore.
 
 xvfb=
@@ -37,4 +38,21 @@ msiexec() {
   local t0=$SECONDS
   wine msiexec "$1" "$(winepath -w "$2")" /qn >/dev/null 2>&1 || errore "msiexec $1 $(basename "$2") non riuscito"
   echo "$(basename "$0"): msiexec $1 $(basename "$2"): $((SECONDS - t0)) s"
+}
+
+# Wine's odbc32 hands the calls to the host's unixODBC: a configuration of our
+# own gives FreeTDS the names of the SQL Server drivers a Windows PC has.
+odbc_sql_server() {
+  local freetds
+  freetds=$(odbcinst -q -d -n FreeTDS 2>/dev/null | sed -n 's/^Driver=//p' | head -n 1)
+  case "$freetds" in
+    /*) ;;
+    *) freetds=$(dirname "$(find /usr/lib -name libtdsodbc.so -print -quit)")/${freetds:-libtdsodbc.so} ;;
+  esac
+  mkdir -p "$tmp/odbc"
+  : > "$tmp/odbc/odbc.ini"
+  for nome in "ODBC Driver 18 for SQL Server" "ODBC Driver 17 for SQL Server" "SQL Server" FreeTDS; do
+    printf '[%s]\nDriver=%s\nUsageCount=1\n\n' "$nome" "$freetds"
+  done > "$tmp/odbc/odbcinst.ini"
+  export ODBCSYSINI=$tmp/odbc ODBCINSTINI=odbcinst.ini
 }

@@ -19,10 +19,8 @@ fi
 toolchain=$(bash "$qt_mingw" toolchain)
 prefisso=$(bash "$qt_mingw" prefix)
 
-if [ ! -f "$build/CMakeCache.txt" ]; then
-  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCONTAMERCE_WERROR=ON \
-        -DCMAKE_TOOLCHAIN_FILE="$toolchain" >/dev/null
-fi
+# configured as scripts/test --windows does, so that the two share build-win/
+scripts/configura "$build" -DCONTAMERCE_WERROR=ON -DCMAKE_TOOLCHAIN_FILE="$toolchain"
 cmake --build "$build" -j"${CONTAMERCE_JOBS:-$(nproc)}" --target contamerce contamerce-parametri contamerce-database
 versione=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 versione=${CONTAMERCE_VERSIONE_MSI:-$versione}   # a later version for the upgrade test
