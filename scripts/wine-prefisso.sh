@@ -3,6 +3,8 @@
 #   nuovo_prefisso      Xvfb, then a new prefix with a persistent wineserver
 #   msiexec /i|/x FILE  silent install or removal; it must succeed
 #   odbc_sql_server     the SQL Server ODBC driver names of a Windows PC, for FreeTDS
+#   finestra SECONDI    prints the id of the window "Controllo Magazzino" once it shows
+#   chiusa SECONDI      returns once no such window is left
 # The caller sets tmp (a new folder) and defines errore.
 
 xvfb=
@@ -55,4 +57,26 @@ odbc_sql_server() {
     printf '[%s]\nDriver=%s\nUsageCount=1\n\n' "$nome" "$freetds"
   done > "$tmp/odbc/odbcinst.ini"
   export ODBCSYSINI=$tmp/odbc ODBCINSTINI=odbcinst.ini
+}
+
+# xdotool's own --sync dies of an X error when a window goes while it looks
+# (the previous program's, closing): both ask again instead.
+finestra() {
+  local w fino=$((SECONDS + $1))
+  while [ $SECONDS -lt $fino ]; do
+    w=$(xdotool search --onlyvisible --name '^Controllo Magazzino$' 2>/dev/null | head -n 1) || true
+    [ -n "$w" ] && { echo "$w"; return 0; }
+    sleep 0.05
+  done
+  return 1
+}
+chiusa() {
+  local r vuote=0 fino=$((SECONDS + $1))
+  while [ $SECONDS -lt $fino ]; do
+    r=$(xdotool search --onlyvisible --name '^Controllo Magazzino$' 2>&1) && vuote=0 ||
+      { case "$r" in *Error*) vuote=0 ;; *) vuote=$((vuote + 1)) ;; esac; }
+    [ $vuote -ge 3 ] && return 0
+    sleep 0.1
+  done
+  return 1
 }
