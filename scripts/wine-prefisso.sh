@@ -5,6 +5,7 @@
 #   odbc_sql_server     the SQL Server ODBC driver names of a Windows PC, for FreeTDS
 #   finestra SECONDI    prints the id of the window "Controllo Magazzino" once it shows
 #   chiusa SECONDI      returns once no such window is left
+#   attiva FINESTRA     returns once the window manager has made it the active one
 # The caller sets tmp (a new folder) and defines errore.
 
 xvfb=
@@ -17,6 +18,13 @@ fine_prefisso() {
 }
 
 nuovo_prefisso() {
+  local mancanti=() p sudo=()
+  for p in xvfb openbox xdotool imagemagick; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || mancanti+=("$p")
+  done
+  [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+  [ ${#mancanti[@]} -eq 0 ] ||
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${mancanti[@]}" >/dev/null
   # The display comes first: Wine's desktop process, made with the prefix, must
   # have it for a program's window to show later.
   exec 3> "$tmp/display"
@@ -77,6 +85,18 @@ chiusa() {
       { case "$r" in *Error*) vuote=0 ;; *) vuote=$((vuote + 1)) ;; esac; }
     [ $vuote -ge 3 ] && return 0
     sleep 0.1
+  done
+  return 1
+}
+
+# A new window may be shown before the window manager has taken it: keys typed
+# then go nowhere. Asked until it says this window is the active one.
+attiva() {
+  local fino=$((SECONDS + 30))
+  while [ $SECONDS -lt $fino ]; do
+    [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ] && return 0
+    xdotool windowactivate "$1" >/dev/null 2>&1 || true
+    sleep 0.2
   done
   return 1
 }

@@ -102,6 +102,7 @@ nella_cartella=$(find "$cartella" -type f | wc -l)
 if [ "$nel_msi" -ne "$nella_cartella" ]; then
   echo "package: $msi ha $nel_msi file, la cartella $nella_cartella" >&2; exit 1
 fi
-msiinfo export "$msi" Shortcut | grep -q 'Contamerce - Controllo Magazzino' \
+collegamenti=$(msiinfo export "$msi" Shortcut)   # read whole: grep -q would cut msiinfo's pipe short
+grep -qF 'Contamerce - Controllo Magazzino' <<< "$collegamenti" \
   || { echo "package: $msi: manca il collegamento nel menu Start" >&2; exit 1; }
 echo "package: $msi ($(du -h "$msi" | cut -f1), $nel_msi file)"
