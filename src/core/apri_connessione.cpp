@@ -14,8 +14,13 @@ bool Modulo::ApriConnessione()
         StringaConnessione.clear();   // an unreadable parameter file: not connected
     }
     const QString stringa = StringaConnessione.trimmed();
+    const QString cartella = m_piattaforma.CartellaProgramma();
+    // Another database configured meanwhile: the main connection leaves the
+    // one it holds, so that the station never works on two at once.
+    if (!stringa.isEmpty() && (ConnPrincipale.State() == StatoConnessione::Aperta || ConnPrincipale.Persa())
+        && (ConnPrincipale.StringaAperta() != stringa || ConnPrincipale.CartellaAperta() != cartella))
+        ConnPrincipale.Close();
     if (!stringa.isEmpty()) {
-        const QString cartella = m_piattaforma.CartellaProgramma();
         // The server is tried on a connection of its own: 3 seconds for the
         // attempt, 5 at most for the wait. An open main connection is left as
         // it is; a closed one becomes the tested one, so that the start logs

@@ -40,7 +40,8 @@ public:
     Connessione& ConnPrincipale;
     QString StringaConnessione;
     /// Tests the stored server on a separate connection (5 seconds at most) and
-    /// opens ConnPrincipale when it answered and it is not open yet.
+    /// opens ConnPrincipale when it answered and it is not open yet. An open
+    /// ConnPrincipale on another database than the stored one is closed first.
     bool ApriConnessione();
     /// The connection open check: when ConnPrincipale is not open, enables
     /// `finestra`, shows "DataBase SQL non Connesso Correttamente!!" and returns false.

@@ -27,17 +27,28 @@ QString CampoTesto(const QString& testo)
     return t;
 }
 
-QString CampoNumero(double valore, int decimali)
+QString CampoNumero(double valore, int decimali, int minimi)
 {
-    if (decimali < 0)
-        return TestoNumero(valore);
-    QString t = QString::number(valore, 'f', decimali);
+    QString t = QString::number(valore, 'f', qMax(decimali, 0));
     // -0,00 reads as a negative amount of nothing
     if (t.startsWith(QLatin1Char('-')) && std::fabs(t.toDouble()) == 0)
         t.remove(0, 1);
+    if (minimi >= 0 && minimi < decimali) {
+        qsizetype fine = t.size();
+        const qsizetype punto = t.indexOf(QLatin1Char('.'));
+        while (fine > punto + 1 + minimi && t.at(fine - 1) == QLatin1Char('0'))
+            --fine;
+        if (fine == punto + 1)
+            --fine;   // no decimals left: no comma either
+        t.truncate(fine);
+    }
     t.replace(QLatin1Char('.'), QLatin1Char(','));
     return t;
 }
+
+QString CampoQuantita(double valore) { return CampoNumero(valore, 3, 0); }
+
+QString CampoPrezzo(double valore) { return CampoNumero(valore, 4, 2); }
 
 QByteArray Testo(const RigheInventario& r)
 {
@@ -64,8 +75,8 @@ QByteArray Testo(const RigheInventario& r)
               CampoTesto(r.Testo(i, RigheInventario::TestoCodInterno).toString()),
               CampoTesto(r.Testo(i, RigheInventario::TestoBarcode).toString()),
               CampoTesto(r.Testo(i, RigheInventario::TestoDescrizione).toString()),
-              TestoDataInventario(r.giorno[i], r.ora[i]), CampoNumero(prezzo), CampoNumero(libro),
-              CampoNumero(contato), CampoNumero(libro - contato), CampoNumero(prezzo * libro, 2),
+              TestoDataInventario(r.giorno[i], r.ora[i]), CampoPrezzo(prezzo), CampoQuantita(libro),
+              CampoQuantita(contato), CampoQuantita(libro - contato), CampoNumero(prezzo * libro, 2),
               CampoNumero(prezzo * contato, 2), CampoNumero(prezzo * libro - prezzo * contato, 2)});
     }
     testo += QStringLiteral("\r\n");

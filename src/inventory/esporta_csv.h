@@ -16,8 +16,14 @@ QByteArray Testo(const RigheInventario& righe);
 /// that a spreadsheet would run as a formula (= + - @ first) gets a leading
 /// apostrophe, so a product description can never compute anything.
 QString CampoTesto(const QString& testo);
-/// A number with "," and `decimali` fixed decimals, or as few as needed (-1).
-QString CampoNumero(double valore, int decimali = -1);
+/// A number rounded to `decimali` decimals with ",", its zeros at the end
+/// dropped down to `minimi` decimals (-1: all `decimali` kept).
+QString CampoNumero(double valore, int decimali, int minimi = -1);
+/// A quantity as the database keeps it: 3 decimals at most, only those needed
+/// (a difference of sums carries no rounding noise).
+QString CampoQuantita(double valore);
+/// A unit price: 2 decimals, up to the 4 of its column when it has them.
+QString CampoPrezzo(double valore);
 
 /// Writes `dati` whole or not at all (temporary file renamed into place);
 /// throws Errore.

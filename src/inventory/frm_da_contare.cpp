@@ -178,6 +178,7 @@ FrmDaContare::FrmDaContare(Modulo& modulo, bool cieco, QWidget* parent)
         Scegli(i.isValid() ? i.row() : -1);
     });
     connect(cmdChiudi, &QPushButton::clicked, this, &QDialog::reject);
+    txtFiltro->installEventFilter(this);
 
     Aggiorna();
 }
@@ -238,6 +239,22 @@ void FrmDaContare::Scegli(int riga)
 
 bool FrmDaContare::eventFilter(QObject* oggetto, QEvent* evento)
 {
+    // The keyboard alone: Down or Enter in the filter goes to the list (of
+    // what is typed, not of the last filter), Enter there loads the product.
+    if (oggetto == txtFiltro && evento->type() == QEvent::KeyPress) {
+        const int tasto = static_cast<QKeyEvent*>(evento)->key();
+        if (tasto == Qt::Key_Down || tasto == Qt::Key_PageDown || tasto == Qt::Key_Return
+            || tasto == Qt::Key_Enter) {
+            if (m_ritardoFiltro->isActive())
+                Aggiorna();
+            lvwDaContare->setFocus(Qt::TabFocusReason);
+            const QModelIndex i = lvwDaContare->currentIndex();
+            if (i.isValid())
+                lvwDaContare->selectionModel()->select(
+                    i, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            return true;
+        }
+    }
     if (oggetto == lvwDaContare && evento->type() == QEvent::KeyPress) {
         const int tasto = static_cast<QKeyEvent*>(evento)->key();
         if (tasto == Qt::Key_Return || tasto == Qt::Key_Enter) {

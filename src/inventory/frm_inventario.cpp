@@ -430,6 +430,18 @@ void FrmInventario::CostruisciFinestra()
 
     CostruisciStrumenti();
     CostruisciGiornale();
+
+    // Tab as a count goes: search, quantity, save, the product's buttons, then
+    // the counted list and its filter. The read-only fields take the mouse
+    // only; the result rows follow the arrows of the search fields.
+    ListProdotti->setFocusPolicy(Qt::NoFocus);
+    for (QLineEdit* c : {TxtTotStatistico, TxtTotReale, TxtDiff, TxtBarcode, TxtDetCodiceLoro, txtDescrizione1,
+                         txtQta, txtQtaReale, txtPrVe1, txtPrezAcquisto, TxtIdProdotto, txtProdeliminto})
+        c->setFocusPolicy(Qt::ClickFocus);
+    const QList<QWidget*> giro{txtCodice, CheckTipoRicerca, txtNome, TxtCopieReali, cmdSalva, cmdModifica,
+                               CmdElimina, lvwProdotti, cmdSelezionaTutto, cmdDeselezionaTutto, txtFiltroLista};
+    for (qsizetype i = 1; i < giro.size(); ++i)
+        setTabOrder(giro[i - 1], giro[i]);
     setFixedSize(sizeHint());
 }
 
@@ -467,8 +479,7 @@ void FrmInventario::AvviaCollegamento()
         return;   // the test lets events run: a second click waits for the first
     m_testInCorso = true;
     Lavoro lavoro(*this);
-    const bool ok = m_modulo.ApriConnessione();
-    ImpostaIndicatore(ok);
+    const bool ok = ProvaCollegamento();
     m_testInCorso = false;
     if (!ok || m_avviato)
         return;
@@ -489,6 +500,7 @@ void FrmInventario::AvvioDopoAzione()
 void FrmInventario::PrimoCollegamento(bool avvio)
 {
     m_avviato = true;
+    m_databaseLista = DatabaseAperto();
     try {
         m_ricaricaCompleta = m_modulo.LeggiParametro(QStringLiteral("RicaricaCompleta")).trimmed()
                              == QLatin1String("1");
@@ -530,12 +542,62 @@ void FrmInventario::PrimoCollegamento(bool avvio)
     });
 }
 
+QString FrmInventario::DatabaseAperto() const
+{
+    const Connessione& c = m_modulo.ConnPrincipale;
+    if (c.State() != StatoConnessione::Aperta && !c.Persa())
+        return {};
+    return c.StringaAperta() + QLatin1Char('\n') + c.CartellaAperta();
+}
+
+bool FrmInventario::ProvaCollegamento()
+{
+    const bool ok = m_modulo.ApriConnessione();
+    ImpostaIndicatore(ok);
+    if (m_avviato && DatabaseAperto() != m_databaseLista)
+        CambioDatabase();
+    return ok;
+}
+
+void FrmInventario::CambioDatabase()
+{
+    // Nothing read from the other database stays: its list, totals, progress,
+    // the product in the detail, the search's results, the undo of its count.
+    m_databaseLista = DatabaseAperto();
+    m_ultimo.reset();
+    m_preparaSalto->stop();
+    SvuotaRisultati();
+    txtCodice->clear();
+    txtNome->clear();
+    if (m_databaseLista.isEmpty()) {
+        m_inventario->Svuota();
+        ClearForm(QString());
+        for (QLineEdit* t : {TxtTotStatistico, TxtTotReale, TxtDiff})
+            t->clear();
+        AggiornaAvanzamento();
+        return;
+    }
+    CaricaDati();
+    AzzeraRicerca();
+    TxtCopieReali->setText(QStringLiteral("1"));
+    m_ricerca->Prepara(m_modulo.ConnPrincipale.StringaAperta(), m_modulo.ConnPrincipale.CartellaAperta(),
+                       m_modulo.ConnPrincipale.CommandTimeout);
+    AggiornaAvanzamento();
+    PreparaAggiornamento();
+}
+
 void FrmInventario::Form_KeyUp(int tasto)
 {
     if (tasto == Qt::Key_F1 && txtCodice->isEnabled())
         txtCodice->setFocus(Qt::ShortcutFocusReason);
     else if (tasto == Qt::Key_F2 && txtNome->isEnabled())
         txtNome->setFocus(Qt::ShortcutFocusReason);
+}
+
+void FrmInventario::CursoreAlCodice()
+{
+    if (txtCodice->isEnabled() && isEnabled())
+        txtCodice->setFocus(Qt::OtherFocusReason);
 }
 
 void FrmInventario::InizioLavoro() { ++m_lavori; }

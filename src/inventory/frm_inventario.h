@@ -70,6 +70,10 @@ public:
     // --- start and keys -----------------------------------------------------
     void Form_Load();
     void ImpostaIndicatore(bool ok);   // lblTest1 green "OK" / red "NO"
+    /// ApriConnessione and the indicator; when the main connection is now on
+    /// another database than the list was read from (a new connection was
+    /// saved), the whole window moves to it, or empties when it is closed.
+    bool ProvaCollegamento();
     void IndicatoreInAttesa();         // grey "...": no test has answered yet
 
     // --- search panel -------------------------------------------------------
@@ -262,6 +266,8 @@ private:
     void CostruisciFinestra();
     void SvuotaCampiDettaglio(const QString& conserva);   // ClearForm and ClearDettaglio
     void Form_KeyUp(int tasto);
+    /// The cursor where the next scan goes, when the code field takes it.
+    void CursoreAlCodice();
     /// Start steps: tests the connection, paints the indicator and, the first
     /// time it shows "OK", builds the list and resets the search panel.
     void AvviaCollegamento();
@@ -359,6 +365,9 @@ private:
     bool m_salvataggioInCorso = false; // a save ignores further confirmations
     bool m_esportazioneInCorso = false; // the listing is being written
     bool m_avviato = false;            // list columns built and counted rows loaded
+    QString m_databaseLista;           // string and folder the list was read from ("" none)
+    QString DatabaseAperto() const;    // the same of the open main connection
+    void CambioDatabase();
     bool m_testInCorso = false;
     int m_rigaCaricata = -1;           // row of ListProdotti the detail was loaded from
     QObject* m_invioPremutoSu = nullptr;  // field that got the last Enter press

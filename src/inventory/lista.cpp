@@ -125,7 +125,7 @@ void FrmInventario::RichiediAggiornamento()
     if (m_ricaricaCompleta || !m_avviato || m_aggiornamentoSospeso
         || m_modulo.ConnPrincipale.State() != StatoConnessione::Aperta)
         return;
-    m_aggiornamento->Imposta(m_modulo.StringaConnessione.trimmed(), m_modulo.piattaforma().CartellaProgramma());
+    m_aggiornamento->Imposta(m_modulo.ConnPrincipale.StringaAperta(), m_modulo.ConnPrincipale.CartellaAperta());
     m_aggiornamento->Richiedi();
 }
 
@@ -136,8 +136,7 @@ void FrmInventario::PreparaAggiornamento()
     // A database file just copied into place is still mostly in memory: the
     // first save's commit would write all of it out (a third of a second for
     // the bench's 270 MB) with the window waiting. The worker does it now.
-    m_aggiornamento->Imposta(m_modulo.StringaConnessione.trimmed(),
-                             m_modulo.piattaforma().CartellaProgramma());
+    m_aggiornamento->Imposta(m_modulo.ConnPrincipale.StringaAperta(), m_modulo.ConnPrincipale.CartellaAperta());
     m_aggiornamento->Prepara(!m_ricaricaCompleta);
 }
 

@@ -61,7 +61,7 @@ void FrmInventario::cmdModifica_Click()
 
     // 4. connection re-tested, indicator repainted
     ImpostaIndicatore(false);
-    ImpostaIndicatore(m_modulo.ApriConnessione());
+    ProvaCollegamento();
 
     // 5.
     m_modulo.ConnessioneAperta(this);

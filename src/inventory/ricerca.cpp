@@ -366,8 +366,17 @@ void FrmInventario::txtNome_KeyUp(int tasto)
         return;
     if (!m_elencoInCorso)
         AttendiRicerca();
-    if (RigaSelezionata() >= 0)
+    // Enter on a chosen result (or on the only one) takes it to the count, as
+    // a scan does.
+    if (RigaSelezionata() < 0 && m_risultati->rowCount() == 1 && !m_elencoInCorso
+        && !txtNome->text().trimmed().isEmpty())
+        SelezionaRiga(0);
+    const int riga = RigaSelezionata();
+    if (riga >= 0) {
         QCoreApplication::processEvents();
+        if (m_prodotto && riga == m_rigaCaricata && TxtCopieReali->isEnabled())
+            TxtCopieReali->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void FrmInventario::CheckTipoRicerca_Click()

@@ -79,6 +79,9 @@ void FrmInventario::lvwProdotti_ItemClick(int riga)
 
 void FrmInventario::CmdElimina_Click()
 {
+    // On every way out, after the window is enabled again: the next scan goes
+    // to the code, whether the row went, stayed or a message came between.
+    const auto alCodice = qScopeGuard([this] { CursoreAlCodice(); });
     const auto occupata = FinestraOccupata(this);
     Lavoro lavoro(*this);
     short linea = 2;
@@ -139,7 +142,7 @@ void FrmInventario::CmdElimina_Click()
         }
 
         linea = 7;
-        ImpostaIndicatore(m_modulo.ApriConnessione());
+        ProvaCollegamento();
 
         linea = 8;
         if (lblTest1->text() == QLatin1String("OK")) {

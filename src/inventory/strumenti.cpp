@@ -21,10 +21,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenuBar>
+#include <QScopeGuard>
 #include <QMessageBox>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -180,8 +182,8 @@ void FrmInventario::AggiornaAvanzamento()
     }
     // Every product is scanned: off this thread, so that the window is usable meanwhile.
     lblAvanzamento->setText(QStringLiteral("Contati ..."));
-    m_letturaAvanzamento->Richiedi(m_modulo.StringaConnessione.trimmed(),
-                                   m_modulo.piattaforma().CartellaProgramma());
+    m_letturaAvanzamento->Richiedi(m_modulo.ConnPrincipale.StringaAperta(),
+                                   m_modulo.ConnPrincipale.CartellaAperta());
 }
 
 void FrmInventario::ApplicaAvanzamento(const EsitoAvanzamento& e)
@@ -314,6 +316,7 @@ void FrmInventario::CaricaProdotto(qint64 id, bool daProdotti, const QString& co
 
 void FrmInventario::AnnullaUltimoConteggio_Click()
 {
+    const auto alCodice = qScopeGuard([this] { CursoreAlCodice(); });
     if (!m_ultimo) {
         QMessageBox box(QMessageBox::Information, QStringLiteral("Contamerce"),
                         QStringLiteral("Nessun conteggio da annullare."), QMessageBox::Ok, this);
@@ -359,7 +362,6 @@ void FrmInventario::AnnullaUltimoConteggio_Click()
     CaricaDati();
     AzzeraRicerca();
     AggiornaAvanzamento();
-    txtCodice->setFocus();
 }
 
 void FrmInventario::EsportaFoglio_Click()
@@ -386,6 +388,7 @@ void FrmInventario::EsportaFoglio_Click()
         linea = 4;
         QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Contamerce"),
                         QStringLiteral("OK File per foglio di calcolo Completato"), QMessageBox::Ok, this);
+        box.setInformativeText(QStringLiteral("Il file è in:\n") + QDir::toNativeSeparators(percorso));
         box.exec();
         p.ApriDocumento(percorso);
     } catch (const Errore& e) {

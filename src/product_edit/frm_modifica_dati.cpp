@@ -196,12 +196,14 @@ void FrmModificaDati::CostruisciFinestra()
     tutto->addWidget(Frame2);
     tutto->addLayout(pulsanti);
 
-    // Tab goes barcode -> save -> exit only; the frame's fields take the
-    // mouse or Enter.
-    for (QLineEdit* c : {TxtDetCodiceLoro, txtDescrizione1, txtPrVe1, txtPrAcq1, txtBarcodeForn2})
+    // Tab visits the fields that can be changed, as they stand from the top,
+    // then the buttons; the two read-only ones take the mouse only.
+    for (QLineEdit* c : {TxtDetCodiceLoro, txtBarcodeForn2})
         c->setFocusPolicy(Qt::ClickFocus);
-    txtBarcodeForn->setFocusPolicy(Qt::StrongFocus);
-    setTabOrder(txtBarcodeForn, cmdSalva);
+    setTabOrder(txtBarcodeForn, txtDescrizione1);
+    setTabOrder(txtDescrizione1, txtPrVe1);
+    setTabOrder(txtPrVe1, txtPrAcq1);
+    setTabOrder(txtPrAcq1, cmdSalva);
     setTabOrder(cmdSalva, CmdEsci);
 
     for (QLineEdit* c : {txtBarcodeForn, txtDescrizione1, txtPrVe1, txtPrAcq1, TxtDetCodiceLoro,

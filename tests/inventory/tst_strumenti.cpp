@@ -495,7 +495,8 @@ void TestStrumenti::foglioDiCalcolo()
     db.Riempi(Prodotti(), Eliminati(),
               {Contato(QStringLiteral("Acqua naturale"), QStringLiteral("8000000000011"), 1.25, 8, 10, 1, 0,
                        QStringLiteral("A1")),
-               Contato(QStringLiteral("Caffè d'orzo; \"speciale\""), QStringLiteral("8000000000035"), 4, 3, 2.5, 3, 0,
+               // a difference of these two is -0,23999999999999488 in binary
+               Contato(QStringLiteral("Caffè d'orzo; \"speciale\""), QStringLiteral("8000000000035"), 4, 101, 100.76, 3, 0,
                        QStringLiteral("C3")),
                Contato(QStringLiteral("=1+1 formula"), QString(), 0.5, 20.5, 20, 0, 100, QStringLiteral("-X1"))});
     FinestraProva p(db.Stringa());
@@ -509,6 +510,8 @@ void TestStrumenti::foglioDiCalcolo()
     QCOMPARE(p.piattaforma.Leggi(nome), atteso.readAll());
     QCOMPARE(risposte.visti.size(), 1);
     QCOMPARE(risposte.visti.first().testo, QStringLiteral("OK File per foglio di calcolo Completato"));
+    QCOMPARE(risposte.visti.first().informativo,
+             QStringLiteral("Il file è in:\n") + QDir::toNativeSeparators(p.piattaforma.Percorso(nome)));
     QCOMPARE(p.piattaforma.documentiAperti, QStringList{p.piattaforma.Percorso(nome)});
     // beside the listing, nothing else left in the folder
     QCOMPARE(QDir(p.piattaforma.CartellaProgramma()).entryList({QStringLiteral("Inventario_*")}, QDir::Files),

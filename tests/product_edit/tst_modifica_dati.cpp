@@ -157,14 +157,16 @@ private Q_SLOTS:
         QCOMPARE(Widget<QLineEdit>(d, "txtBarcodeForn")->selectedText(), QStringLiteral("800111"));
         QCOMPARE(Sfondo(Widget<QLineEdit>(d, "txtBarcodeForn")), QColor(255, 255, 128));
 
-        // Tab: barcode -> save -> exit -> barcode, nothing else
+        // Tab: every field that can be changed, top to bottom, then save,
+        // exit and the barcode again; the read-only ones are passed by
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), Widget<QPushButton>(d, "cmdSalva"));
         QCOMPARE(Sfondo(Widget<QLineEdit>(d, "txtBarcodeForn")), QColor(Qt::white));
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), Widget<QPushButton>(d, "CmdEsci"));
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), Widget<QLineEdit>(d, "txtBarcodeForn"));
+        QStringList giro{QApplication::focusWidget()->objectName()};
+        for (int i = 0; i < 5; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            giro << QApplication::focusWidget()->objectName();
+        }
+        QCOMPARE(giro, (QStringList{"txtDescrizione1", "txtPrVe1", "txtPrAcq1", "cmdSalva", "CmdEsci", "txtBarcodeForn"}));
     }
 
     void centratoSullaFinestra()
