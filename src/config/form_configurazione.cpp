@@ -206,6 +206,9 @@ void FormConfigurazione::CostruisciFinestra()
     griglia->addWidget(Label5, 5, 0, 1, 2);
     griglia->addWidget(txtStringa, 6, 0, 1, 2);
     auto* pulsanti = new QHBoxLayout;
+    pulsanti->setSpacing(12);
+    for (QPushButton* b : {cmdDBSalva, CmdEsci})
+        b->setMinimumWidth(b->sizeHint().width() + 24);
     pulsanti->addWidget(ImageSi);
     pulsanti->addWidget(imageNo);
     pulsanti->addStretch(1);

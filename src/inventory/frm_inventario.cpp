@@ -338,6 +338,16 @@ void FrmInventario::CostruisciFinestra()
     TxtCopieReali->setFont(grande);
     TxtCopieReali->setAlignment(Qt::AlignCenter);
     Sfondo(TxtCopieReali, QColor(255, 128, 0));
+    // "2,5" or "-12" in 48 points is wider than the field: the figure gets
+    // smaller until it fits, never cut
+    connect(TxtCopieReali, &QLineEdit::textChanged, this, [this, grande](const QString& t) {
+        QFont f = grande;
+        const int spazio = TxtCopieReali->contentsRect().width() - 8;
+        const int serve = QFontMetrics(f).horizontalAdvance(t);
+        if (serve > spazio && spazio > 0)
+            f.setPointSizeF(qMax(12.0, grande.pointSizeF() * spazio / serve));
+        TxtCopieReali->setFont(f);
+    });
     cmdSalva = new PulsanteImmagine(QStringLiteral("Salva Riga"),
                                     style()->standardIcon(QStyle::SP_DialogSaveButton), area);
     posa(cmdSalva, "cmdSalva", 13920, 600, 1215, 1455);
@@ -354,6 +364,11 @@ void FrmInventario::CostruisciFinestra()
         c = campo(area, nomeCampo, 12600, top, 2415, 285);
         c->setReadOnly(true);
         c->setFont(dettaglio);
+        // a long text shows its beginning, and whole under the mouse
+        connect(c, &QLineEdit::textChanged, c, [c](const QString& t) {
+            c->setCursorPosition(0);
+            c->setToolTip(t);
+        });
     };
     voce("Barcode", QStringLiteral("Barcode"), Barcode, "TxtBarcode", TxtBarcode, 2520);
     voce("Label13", QStringLiteral("CodInterno"), Label13, "TxtDetCodiceLoro", TxtDetCodiceLoro, 3000);
@@ -369,6 +384,30 @@ void FrmInventario::CostruisciFinestra()
         Sfondo(prezzo, QColor(255, 255, 192));
         ColoreTesto(prezzo, QColor(255, 0, 0));
     }
+    // Until a connection is stored, where the list stands: what to do first.
+    lblPrimoAvvio = new QLabel(area);
+    lblPrimoAvvio->setObjectName(QStringLiteral("lblPrimoAvvio"));
+    ImpostaGeometriaTwips(lblPrimoAvvio, GeometriaTwips(lvwProdotti).adjusted(600, 600, -600, -1200));
+    lblPrimoAvvio->setWordWrap(true);
+    lblPrimoAvvio->setAlignment(Qt::AlignCenter);
+    lblPrimoAvvio->setTextFormat(Qt::RichText);
+    lblPrimoAvvio->setAutoFillBackground(true);
+    lblPrimoAvvio->setFrameShape(QFrame::StyledPanel);
+    {
+        QFont f = base;
+        f.setPointSizeF(11);
+        lblPrimoAvvio->setFont(f);
+    }
+    lblPrimoAvvio->setText(QStringLiteral(
+        "<p><b>Nessun collegamento al database configurato.</b></p>"
+        "<p>Scegli <b>Configurazione &gt; Configura Connessione SQL</b>, scrivi server, utente, password "
+        "e database del negozio, premi <b>TESTA e SALVA</b> e poi <b>ESCI</b>; infine fai clic sul "
+        "riquadro rosso <b>NO</b> qui in alto.</p>"
+        "<p>Per una prova senza server, con un database di prova fatto da contamerce-database, scrivi "
+        "come stringa di connessione <tt>Provider=SQLite;Data Source=demo.db</tt></p>"));
+    lblPrimoAvvio->hide();
+    lblPrimoAvvio->stackUnder(Frame3);
+
     TxtIdInvReale = campo(area, "TxtIdInvReale", 12600, 6960, 735, 375);
     TxtIdInvReale->setReadOnly(true);
     TxtIdInvReale->hide();
@@ -481,6 +520,7 @@ void FrmInventario::AvviaCollegamento()
     Lavoro lavoro(*this);
     const bool ok = ProvaCollegamento();
     m_testInCorso = false;
+    lblPrimoAvvio->setVisible(!ok && m_modulo.StringaConnessione.trimmed().isEmpty());
     if (!ok || m_avviato)
         return;
     PrimoCollegamento(true);

@@ -100,6 +100,8 @@ public:
     void CaricaDati();
     /// CaricaDati's reading of the rows and totals, without emptying the detail.
     void LeggiLista();
+    /// The columns widened to their title and to the texts of the first lines.
+    void AllargaColonne();
     /// Brings the list to the table's content off this thread (coalesced);
     /// nothing with RicaricaCompleta=1, before the start or without a connection.
     void RichiediAggiornamento();
@@ -259,6 +261,7 @@ private:
     QLabel* lblConteggioCieco = nullptr;
     QLineEdit* txtFiltroLista = nullptr;     // narrows the counted list by text
     QLabel* lblNonSalvato = nullptr;         // the count a warning says was not stored
+    QLabel* lblPrimoAvvio = nullptr;         // what to do while no connection is stored
     // counting through an outage
     QLabel* lblInAttesa = nullptr;   // "IN ATTESA n"
     QAction* mnuDaVerificare = nullptr;

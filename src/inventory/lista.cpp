@@ -5,6 +5,7 @@
 #include "core/recordset.h"
 #include "inventory/aggiornamento_lista.h"
 #include "inventory/conteggio.h"
+#include "inventory/filtro_lista.h"
 #include "inventory/lista_inventario.h"
 #include "inventory/lista_modello.h"
 #include "inventory/vista_conteggi.h"
@@ -100,6 +101,27 @@ void FrmInventario::LeggiLista()
     m_chiaveLetta = m_inventario->ChiaveMassima();
     m_aggiornamento->Caricata(lettura.elapsed());
     MostraTotali(t.statistico, t.reale);
+    AllargaColonne();
+}
+
+void FrmInventario::AllargaColonne()
+{
+    // Each column at least as wide as its title and the texts of its first
+    // lines (a date, a code, a quantity): the widths above are the least.
+    // The description keeps its width and shows "..." at its end.
+    QHeaderView* h = lvwProdotti->header();
+    const QFontMetrics titolo(h->font());
+    const QFontMetrics testo(lvwProdotti->font());
+    const int righe = qMin(m_filtroLista->rowCount(), 200);
+    for (int c = 0; c < int(Colonne.size()); ++c) {
+        if (lvwProdotti->isColumnHidden(c) || c == ModelloInventario::Descrizione)
+            continue;
+        int serve = titolo.horizontalAdvance(QString::fromUtf8(Colonne[size_t(c)].intestazione)) + 24;
+        for (int r = 0; r < righe; ++r)
+            serve = qMax(serve, testo.horizontalAdvance(m_filtroLista->index(r, c).data().toString()) + 14);
+        if (h->sectionSize(c) < serve)
+            h->resizeSection(c, serve);
+    }
 }
 
 void FrmInventario::MostraTotali(double statistico, double reale)

@@ -198,9 +198,13 @@ void TestLista::colonne()
     for (int i = 0; i < 16; ++i) {
         QCOMPARE(b.lista().headerData(i, Qt::Horizontal).toString(), attese[i]);
         QCOMPARE(b.Widget<VistaConteggi>("lvwProdotti")->isColumnHidden(i), twips[i] == 0);
+        // the widths in twips the least; wider where the title or the texts need it
         if (twips[i])
-            QCOMPARE(h->sectionSize(i), qRound(twips[i] / 15.0));
+            QVERIFY2(h->sectionSize(i) >= qRound(twips[i] / 15.0), qPrintable(attese[i]));
+        if (twips[i] && i != ModelloInventario::Descrizione)
+            QVERIFY2(h->sectionSize(i) > h->fontMetrics().horizontalAdvance(attese[i]), qPrintable(attese[i]));
     }
+    QCOMPARE(h->sectionSize(ModelloInventario::Descrizione), qRound(4000 / 15.0));
 }
 
 void TestLista::totali_data()

@@ -10,6 +10,7 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QScrollBar>
+#include <QRandomGenerator>
 #include <QTest>
 
 namespace {
@@ -98,6 +99,8 @@ private Q_SLOTS:
     void righeCopiate_data();
     void righeCopiate();
     void tastiPerRighe();
+    void sequenzeDiCambi_data();
+    void sequenzeDiCambi();
 };
 
 void TestVistaConteggi::ridipingeLeRigheMosse_data()
@@ -438,6 +441,144 @@ void TestVistaConteggi::tastiPerRighe()
     QCOMPARE(b.vista->currentIndex().row(), 0);
     // Tab leaves the list
     QVERIFY(!b.vista->tabKeyNavigation());
+}
+
+void TestVistaConteggi::sequenzeDiCambi_data()
+{
+    QTest::addColumn<quint32>("seme");
+    for (quint32 seme = 1; seme <= 40; ++seme)
+        QTest::newRow(qPrintable(QStringLiteral("seme %1").arg(seme))) << seme;
+}
+
+// Whatever a day does to the list, in any order (a count of a line there or
+// new, a deletion, an undo, a sort, a filter, a background merge, a scroll),
+// the window shows after each step what a full painting shows.
+void TestVistaConteggi::sequenzeDiCambi()
+{
+    QFETCH(quint32, seme);
+    QRandomGenerator caso(seme);
+    Banco b(60);
+    ModelloInventario& m = b.modello;
+    if (b.Schermo().isNull())
+        QSKIP("this platform's backing store is not an image");
+    QStringList passi;
+    qint32 nuova = 10000;
+    const auto chiaveACaso = [&] {
+        return m.rowCount() > 0 ? m.righe().id[int(caso.bounded(m.rowCount()))] : 10;
+    };
+    // a save as the window makes it: the line, the jump to it, its highlight
+    const auto salva = [&](qint32 chiave, double quantita) {
+        RigheInventario r;
+        r.Aggiungi(QStringLiteral("Prodotto %1").arg(chiave), QStringLiteral("800%1").arg(chiave), 1,
+                   QStringLiteral("Generico"), QStringLiteral("N°"), QStringLiteral("C%1").arg(chiave), 0, 2.5,
+                   1.5, quantita, 10, 2460000 + chiave % 30, 0, chiave, chiave, 0);
+        const int riga = m.Applica(r);
+        const QModelIndex i = b.filtro.mapFromSource(m.index(riga, 0));
+        if (i.isValid()) {
+            b.vista->selectionModel()->setCurrentIndex(i, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            b.vista->scrollTo(i);
+        }
+        m.Evidenzia(riga);
+    };
+    for (int passo = 0; passo < 25; ++passo) {
+        const int cosa = int(caso.bounded(10));
+        switch (cosa) {
+        case 0: {   // a line counted again
+            const qint32 k = chiaveACaso();
+            passi << QStringLiteral("conta %1").arg(k);
+            b.vista->PreparaSalto(b.filtro.mapFromSource(m.index(m.RigaDiChiave(k), 0)));
+            QCoreApplication::processEvents();
+            salva(k, double(caso.bounded(20)) + 0.5);
+            break;
+        }
+        case 1:   // a product counted the first time
+            passi << QStringLiteral("aggiunge %1").arg(nuova);
+            salva(nuova++, 1);
+            break;
+        case 2: {   // a deletion: the list reloaded from the table
+            const qint32 k = chiaveACaso();
+            passi << QStringLiteral("elimina %1").arg(k);
+            RigheInventario resto;
+            const RigheInventario& x = m.righe();
+            for (qsizetype i = 0; i < x.size(); ++i)
+                if (x.id[i] != k)
+                    resto.Sostituisci(resto.size(), 0, x.Parte(i, 1));
+            m.Carica(std::move(resto));
+            break;
+        }
+        case 3: {   // an undo: the quantity back, or the line gone
+            const qint32 k = chiaveACaso();
+            passi << QStringLiteral("annulla %1").arg(k);
+            const int r = m.RigaDiChiave(k);
+            RigheInventario via;
+            m.SostituisciIntervallo(k, k + 1, caso.bounded(2) ? via : m.righe().Parte(r, 1));
+            break;
+        }
+        case 4: {
+            const int colonna = int(caso.bounded(3));
+            const Qt::SortOrder verso = caso.bounded(2) ? Qt::AscendingOrder : Qt::DescendingOrder;
+            passi << QStringLiteral("ordina %1 %2").arg(colonna).arg(int(verso));
+            b.filtro.sort(caso.bounded(4) == 0 ? -1 : colonna, verso);
+            break;
+        }
+        case 5: {
+            const QString t = caso.bounded(3) == 0 ? QString() : QString::number(caso.bounded(10));
+            passi << QStringLiteral("filtra '%1'").arg(t);
+            b.filtro.ImpostaTesto(t);
+            break;
+        }
+        case 6: {   // another station: lines in, out and changed in a range of keys
+            const qint32 da = chiaveACaso();
+            const qint32 a = da + 1 + qint32(caso.bounded(200));
+            passi << QStringLiteral("fonde %1-%2").arg(da).arg(a);
+            RigheInventario nuove;
+            const RigheInventario& x = m.righe();
+            for (qsizetype i = 0; i < x.size(); ++i) {
+                if (x.id[i] < da || x.id[i] >= a || caso.bounded(4) == 0)
+                    continue;
+                RigheInventario r = x.Parte(i, 1);
+                if (caso.bounded(3) == 0)
+                    r.giacenzaReale[0] += 1;
+                nuove.Sostituisci(nuove.size(), 0, r);
+            }
+            if (caso.bounded(2) && a - da > 2) {
+                const qint32 k = da + 1;
+                if (m.RigaDiChiave(k) < 0) {
+                    RigheInventario r = Righe({k}, 3);
+                    qsizetype dove = 0;
+                    while (dove < nuove.size() && nuove.id[dove] < k)
+                        ++dove;
+                    nuove.Sostituisci(dove, 0, r);
+                }
+            }
+            m.SostituisciIntervallo(da, a, nuove);
+            break;
+        }
+        case 7: {
+            QScrollBar* v = b.vista->verticalScrollBar();
+            const int dove = caso.bounded(3) == 0 ? v->maximum() : int(caso.bounded(v->maximum() + 1));
+            passi << QStringLiteral("scorre %1").arg(dove);
+            v->setValue(dove);
+            break;
+        }
+        case 8: {
+            const int r = int(caso.bounded(qMax(1, b.filtro.rowCount())));
+            passi << QStringLiteral("spunta %1").arg(r);
+            m.ImpostaSpunta(b.filtro.mapToSource(b.filtro.index(r, 0)).row(), true);
+            break;
+        }
+        default:
+            passi << QStringLiteral("in fondo");
+            b.vista->scrollToBottom();
+            break;
+        }
+        // the view lays itself out after a zero timer, then paints
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+        const QImage schermo = b.Schermo();
+        if (schermo != b.DaStile())
+            QFAIL(qPrintable(passi.join(QStringLiteral(", "))));
+    }
 }
 
 QTEST_MAIN(TestVistaConteggi)
