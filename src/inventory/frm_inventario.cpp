@@ -24,6 +24,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -31,12 +32,14 @@
 #include <QListView>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStylePainter>
 #include <QStyledItemDelegate>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -44,7 +47,13 @@ namespace {
 
 const char* const ProprietaTwips = "contamerceTwips";
 
-int Pixel(int twips) { return int(std::lround(twips / 15.0)); }
+// Pixels per twip: 1/15, times the window's scale.
+double g_scala = 1.0;
+
+int Pixel(int twips) { return int(std::lround(twips * g_scala / 15.0)); }
+
+/// A point size at the window's scale.
+double Punti(double punti) { return punti * g_scala; }
 
 /// A tall button: its picture above the caption, the caption wrapped.
 class PulsanteImmagine : public QPushButton {
@@ -126,6 +135,17 @@ void ColoreTesto(QWidget* w, const QColor& colore)
 
 } // namespace
 
+double FrmInventario::Scala() { return g_scala; }
+
+double FrmInventario::ScalaPerArea(const QRect& libero)
+{
+    // The client area as large as the screen takes it, whole: 1016 x 559
+    // pixels at 1, in steps of 5%, never smaller, at most twice. The frame,
+    // menu, filter bar and status line take about 20 x 150 around it.
+    const double s = std::min((libero.width() - 20) / 1016.0, (libero.height() - 150) / 559.0);
+    return std::clamp(std::floor(s * 20) / 20, 1.0, 2.0);
+}
+
 QRect FrmInventario::GeometriaTwips(const QWidget* controllo)
 {
     return controllo ? controllo->property(ProprietaTwips).toRect() : QRect();
@@ -168,10 +188,12 @@ void FrmInventario::CostruisciFinestra()
     setObjectName(QStringLiteral("frmInventario"));
     setWindowTitle(QStringLiteral("Controllo Magazzino"));
 
+    const QScreen* schermo = screen() ? screen() : QGuiApplication::primaryScreen();
+    g_scala = schermo ? ScalaPerArea(schermo->availableGeometry()) : 1.0;
     auto* area = new QWidget(this);
     area->setObjectName(QStringLiteral("areaClient"));
     QFont base = area->font();
-    base.setPointSizeF(8.25);
+    base.setPointSizeF(Punti(8.25));
     area->setFont(base);
     area->setFixedSize(Pixel(15240), Pixel(8385));
     setCentralWidget(area);
@@ -223,7 +245,7 @@ void FrmInventario::CostruisciFinestra()
     Label4->setFont(base);
     txtNome = campo(Frame3, "txtNome", 3960, 600, 8175, 465);
     QFont campoRicerca = base;
-    campoRicerca.setPointSizeF(12);
+    campoRicerca.setPointSizeF(Punti(12));
     txtCodice->setFont(campoRicerca);
     txtNome->setFont(campoRicerca);
 
@@ -233,7 +255,7 @@ void FrmInventario::CostruisciFinestra()
     fisso.setStyleHint(QFont::TypeWriter);
     fisso.setFixedPitch(true);
     fisso.setBold(true);
-    fisso.setPointSizeF(14.25);
+    fisso.setPointSizeF(Punti(14.25));
     ListProdotti->setFont(fisso);
     ListProdotti->setUniformItemSizes(true);
     ListProdotti->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -309,7 +331,7 @@ void FrmInventario::CostruisciFinestra()
     cmdDeselezionaTutto = new QPushButton(QStringLiteral("Deseleziona Tutto"), area);
     posa(cmdDeselezionaTutto, "cmdDeselezionaTutto", 1440, 7680, 1455, 195);
     QFont piccolo = base;
-    piccolo.setPointSizeF(6.75);
+    piccolo.setPointSizeF(Punti(6.75));
     cmdSelezionaTutto->setFont(piccolo);
     cmdDeselezionaTutto->setFont(piccolo);
 
@@ -334,7 +356,7 @@ void FrmInventario::CostruisciFinestra()
     TxtCopieReali = campo(area, "TxtCopieReali", 12480, 600, 1335, 1455);
     TxtCopieReali->setText(QStringLiteral("1"));
     QFont grande = base;
-    grande.setPointSizeF(48);
+    grande.setPointSizeF(Punti(48));
     TxtCopieReali->setFont(grande);
     TxtCopieReali->setAlignment(Qt::AlignCenter);
     Sfondo(TxtCopieReali, QColor(255, 128, 0));
@@ -345,7 +367,7 @@ void FrmInventario::CostruisciFinestra()
         const int spazio = TxtCopieReali->contentsRect().width() - 8;
         const int serve = QFontMetrics(f).horizontalAdvance(t);
         if (serve > spazio && spazio > 0)
-            f.setPointSizeF(qMax(12.0, grande.pointSizeF() * spazio / serve));
+            f.setPointSizeF(qMax(Punti(12), grande.pointSizeF() * spazio / serve));
         TxtCopieReali->setFont(f);
     });
     cmdSalva = new PulsanteImmagine(QStringLiteral("Salva Riga"),
@@ -395,7 +417,7 @@ void FrmInventario::CostruisciFinestra()
     lblPrimoAvvio->setFrameShape(QFrame::StyledPanel);
     {
         QFont f = base;
-        f.setPointSizeF(11);
+        f.setPointSizeF(Punti(11));
         lblPrimoAvvio->setFont(f);
     }
     lblPrimoAvvio->setText(QStringLiteral(

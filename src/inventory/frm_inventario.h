@@ -153,8 +153,13 @@ public:
     /// RicaricaCompleta=1 in term.ini: every save reloads the whole list.
     bool RicaricaCompleta() const { return m_ricaricaCompleta; }
 
-    /// Geometry in twips (15 to a pixel) of a control placed by this window,
-    /// as last set; the pixel geometry is this rounded.
+    /// Pixels per fifteen twips: 1, or more where the screen has room for a
+    /// larger window (its fonts grow with it).
+    static double Scala();
+    /// The scale for a screen whose free area is `libero`.
+    static double ScalaPerArea(const QRect& libero);
+    /// Geometry in twips (15 to a pixel at scale 1) of a control placed by
+    /// this window, as last set; the pixel geometry is this scaled and rounded.
     static QRect GeometriaTwips(const QWidget* controllo);
     static void ImpostaGeometriaTwips(QWidget* controllo, const QRect& twips);
     /// Row of ListProdotti that is selected, -1 when none.

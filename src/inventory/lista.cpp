@@ -56,7 +56,7 @@ void FrmInventario::ImpostaColonneLista()
     h->setStretchLastSection(false);
     h->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     for (int i = 0; i < int(Colonne.size()); ++i) {
-        const int pixel = qRound(Colonne[size_t(i)].twips / TwipsPerPixel);
+        const int pixel = qRound(Colonne[size_t(i)].twips * Scala() / TwipsPerPixel);
         lvwProdotti->setColumnHidden(i, pixel == 0);
         if (pixel > 0)
             h->resizeSection(i, pixel);

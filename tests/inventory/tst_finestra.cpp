@@ -3,6 +3,7 @@
 
 #include <QAbstractItemModel>
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenuBar>
 #include "inventory/filtro_lista.h"
@@ -31,6 +32,10 @@ private Q_SLOTS:
     void invioCheChiudeUnMessaggio();
     void avviataConIlServerSpento_data();
     void avviataConIlServerSpento();
+    void scalaPerSchermo_data();
+    void scalaPerSchermo();
+    void primoAvvio();
+    void testiNonTagliati();
 };
 
 void TestFinestra::disposizione_data()
@@ -308,6 +313,77 @@ void TestFinestra::avviataConIlServerSpento()
              QStringLiteral("3"));
     QVERIFY(modali.visti.isEmpty());
     QVERIFY(p.errori.isEmpty());
+}
+
+void TestFinestra::scalaPerSchermo_data()
+{
+    QTest::addColumn<QRect>("libero");
+    QTest::addColumn<double>("scala");
+    QTest::newRow("1024x768") << QRect(0, 0, 1024, 768) << 1.0;
+    QTest::newRow("1280x800") << QRect(0, 0, 1280, 800) << 1.15;
+    QTest::newRow("1280x800 less a panel") << QRect(0, 0, 1280, 760) << 1.05;
+    QTest::newRow("1920x1080") << QRect(0, 0, 1920, 1040) << 1.55;
+    QTest::newRow("800x600: never smaller") << QRect(0, 0, 800, 600) << 1.0;
+    QTest::newRow("4K: at most twice") << QRect(0, 0, 3840, 2100) << 2.0;
+}
+
+// The window as large as the screen's free area takes it whole.
+void TestFinestra::scalaPerSchermo()
+{
+    QFETCH(QRect, libero);
+    QFETCH(double, scala);
+    QCOMPARE(FrmInventario::ScalaPerArea(libero), scala);
+    QVERIFY(qRound(1016 * scala) + 20 <= qMax(libero.width(), 1036));
+    QVERIFY(qRound(559 * scala) + 150 <= qMax(libero.height(), 709));
+}
+
+// While no connection is stored the list's place says what to do; once one
+// is stored and answers, the list.
+void TestFinestra::primoAvvio()
+{
+    FinestraProva p({Articolo(1, QStringLiteral("A"), QStringLiteral("Uno"))}, {}, {}, Avvio::Nessuno);
+    p.f().Form_Load();
+    auto* avviso = p.Widget<QLabel>("lblPrimoAvvio");
+    QVERIFY(avviso->isVisible());
+    QVERIFY(avviso->text().contains(QStringLiteral("Configurazione &gt; Configura Connessione SQL")));
+    QVERIFY(avviso->text().contains(QStringLiteral("Provider=SQLite;Data Source=demo.db")));
+    QVERIFY(p.modulo.ScriviParametro(QStringLiteral("StrConnPrincipale"), p.stringa));
+    QTest::mouseClick(p.Widget<QLabel>("lblTest1"), Qt::LeftButton);
+    QCOMPARE(p.Widget<QLabel>("lblTest1")->text(), QStringLiteral("OK"));
+    QVERIFY(!avviso->isVisible());
+}
+
+// A long description shows its beginning, a wide quantity every digit, the
+// list's titles and dates whole.
+void TestFinestra::testiNonTagliati()
+{
+    const QString lunga = QStringLiteral("Cioccolato fondente all'arancia affumicato La Massaia 100 g");
+    ContatoProva c;
+    c.descrizione = lunga;
+    c.barcode = QStringLiteral("800");
+    c.codice = QStringLiteral("COD00000001");
+    c.prezzoPubblico = 2.5;
+    c.prezzoAcquisto = 1.25;
+    c.giacenzaReale = 3;
+    c.giacenzaStatistica = 10;
+    c.idTarvino = 1;
+    FinestraProva p({Articolo(1, QStringLiteral("COD00000001"), lunga, QStringLiteral("800"))}, {}, {c});
+    p.Scansiona(QStringLiteral("800"));
+    auto* descrizione = p.Widget<QLineEdit>("txtDescrizione1");
+    QCOMPARE(descrizione->text(), lunga);
+    QCOMPARE(descrizione->cursorPosition(), 0);
+    QCOMPARE(descrizione->toolTip(), lunga);
+    auto* quantita = p.Widget<QLineEdit>("TxtCopieReali");
+    for (const QString& t : {QStringLiteral("1"), QStringLiteral("2,5"), QStringLiteral("-12,75")}) {
+        quantita->setText(t);
+        QVERIFY2(QFontMetrics(quantita->font()).horizontalAdvance(t) <= quantita->contentsRect().width(), qPrintable(t));
+    }
+    quantita->setText(QStringLiteral("1"));
+    QCOMPARE(quantita->font().pointSizeF(), 48.0);
+    QHeaderView* h = p.Widget<VistaConteggi>("lvwProdotti")->header();
+    const QModelIndex data = p.f().IndiceLista(0, ModelloInventario::DataInv);
+    QVERIFY(h->sectionSize(ModelloInventario::DataInv)
+            > QFontMetrics(p.Widget<VistaConteggi>("lvwProdotti")->font()).horizontalAdvance(data.data().toString()));
 }
 
 QTEST_MAIN(TestFinestra)
