@@ -625,13 +625,16 @@ void FrmInventario::CambioDatabase()
 {
     // Nothing read from the other database stays: its list, totals, progress,
     // the product in the detail, the search's results, the undo of its count.
-    m_databaseLista = DatabaseAperto();
+    // A new database that did not answer: nothing is read from it yet (the
+    // connection may still hold its string, to open it at the next action).
+    const bool aperta = m_modulo.ConnPrincipale.State() == StatoConnessione::Aperta;
+    m_databaseLista = aperta ? DatabaseAperto() : QString();
     m_ultimo.reset();
     m_preparaSalto->stop();
     SvuotaRisultati();
     txtCodice->clear();
     txtNome->clear();
-    if (m_databaseLista.isEmpty()) {
+    if (!aperta) {
         m_inventario->Svuota();
         ClearForm(QString());
         for (QLineEdit* t : {TxtTotStatistico, TxtTotReale, TxtDiff})

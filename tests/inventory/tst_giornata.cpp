@@ -162,11 +162,15 @@ void TestGiornata::cambioVersoDatabaseAssente()
     QCOMPARE(p.Totali(), QStringLiteral("||"));
     QCOMPARE(Avanzamento(p), QString());
 
-    RispondiModali modali;
-    p.Scansiona(QStringLiteral("A002"));
-    QTRY_VERIFY(!modali.visti.isEmpty());
-    QCOMPARE(modali.visti[0].testo, QStringLiteral("DataBase SQL non Connesso Correttamente!!"));
-    QCOMPARE(prima.Valore(QStringLiteral("SELECT COUNT(*) FROM InventarioReale")), QStringLiteral("1"));
+    {   // a scan finds nothing of the first database
+        RispondiModali modali;
+        p.Scansiona(QStringLiteral("A002"));
+        // (with the journal on, an unknown code to be looked up when the database answers)
+        QVERIFY(p.Widget<QLineEdit>("TxtIdProdotto")->text().toInt() == 0);
+        QVERIFY(!p.Widget<QLineEdit>("txtDescrizione1")->text().contains(QStringLiteral("Pane")));
+        QCOMPARE(p.lista().rowCount(), 0);
+        QCOMPARE(prima.Valore(QStringLiteral("SELECT COUNT(*) FROM InventarioReale")), QStringLiteral("1"));
+    }
 
     // the old one configured again: the station is back on it
     SalvaConnessione(p, prima.Stringa());
