@@ -8,12 +8,7 @@
 // batch's text, an RPC's name (or procedure number) with its parameters, which
 // is what a server's plan cache sees; Congela(true) makes it a server that
 // stops answering.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include "prese.h"
 
 #include <atomic>
 #include <cstdint>
@@ -40,32 +35,25 @@ public:
     /// Listens on 127.0.0.1 (a free port) and forwards to 127.0.0.1:`portaServer`.
     explicit Staffetta(int portaServer) : m_portaServer(portaServer)
     {
-        m_ascolto = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        a.sin_port = 0;
-        if (m_ascolto < 0 || ::bind(m_ascolto, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0
-            || ::listen(m_ascolto, 64) != 0)
+        m_ascolto = Prese::Nuova();
+        m_porta = Prese::Ascolta(m_ascolto, 64);
+        if (m_porta == 0)
             return;
-        socklen_t l = sizeof a;
-        ::getsockname(m_ascolto, reinterpret_cast<sockaddr*>(&a), &l);
-        m_porta = ntohs(a.sin_port);
         m_accetta = std::thread([this] { Accetta(); });
     }
 
     ~Staffetta()
     {
         m_fine = true;
-        ::shutdown(m_ascolto, SHUT_RDWR);
-        ::close(m_ascolto);
+        Prese::Spegni(m_ascolto);
+        Prese::Chiudi(m_ascolto);
         if (m_accetta.joinable())
             m_accetta.join();
         std::unique_lock<std::mutex> g(m_mutex);
         for (auto& c : m_collegamenti) {
             if (c->cliente >= 0) {
-                ::shutdown(c->cliente, SHUT_RDWR);
-                ::shutdown(c->server, SHUT_RDWR);
+                Prese::Spegni(c->cliente);
+                Prese::Spegni(c->server);
             }
         }
         g.unlock();
@@ -101,7 +89,7 @@ public:
         std::lock_guard<std::mutex> g(m_mutex);
         for (auto& c : m_collegamenti)
             if (c->cliente >= 0)
-                ::shutdown(c->cliente, SHUT_RDWR);
+                Prese::Spegni(c->cliente);
     }
     void Riprendi() { m_interrotta = false; }
     /// Links cut so far.
@@ -273,26 +261,21 @@ private:
     void Accetta()
     {
         while (!m_fine) {
-            const int c = ::accept(m_ascolto, nullptr, nullptr);
+            const int c = Prese::Accetta(m_ascolto);
             if (c < 0)
                 return;
             if (m_interrotta) {
-                ::close(c);
+                Prese::Chiudi(c);
                 continue;
             }
-            const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-            sockaddr_in a{};
-            a.sin_family = AF_INET;
-            a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-            a.sin_port = htons(uint16_t(m_portaServer));
-            if (::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-                ::close(c);
-                ::close(s);
+            const int s = Prese::Nuova();
+            if (!Prese::Collega(s, m_portaServer)) {
+                Prese::Chiudi(c);
+                Prese::Chiudi(s);
                 continue;
             }
-            const int uno = 1;
-            ::setsockopt(c, IPPROTO_TCP, TCP_NODELAY, &uno, sizeof uno);
-            ::setsockopt(s, IPPROTO_TCP, TCP_NODELAY, &uno, sizeof uno);
+            Prese::SenzaRitardo(c);
+            Prese::SenzaRitardo(s);
             auto k = std::make_unique<Collegamento>();
             k->cliente = c;
             k->server = s;
@@ -354,17 +337,16 @@ private:
     {
         std::vector<unsigned char> buffer(65536);
         for (;;) {
-            const short leggi = m_congelata ? 0 : POLLIN;
-            pollfd fd[2] = {{k.cliente, leggi, 0}, {k.server, leggi, 0}};
-            if (::poll(fd, 2, 200) < 0)
+            bool pronte[2] = {};
+            if (Prese::Attendi(k.cliente, k.server, 200, pronte, !m_congelata) < 0)
                 break;
             if (m_fine)
                 break;
             bool chiuso = false;
             for (int i = 0; i < 2; ++i) {
-                if (m_congelata || !(fd[i].revents & (POLLIN | POLLHUP | POLLERR)))
+                if (m_congelata || !pronte[i])
                     continue;
-                const ssize_t n = ::recv(fd[i].fd, buffer.data(), buffer.size(), 0);
+                const long n = Prese::Ricevi(i == 0 ? k.cliente : k.server, buffer.data(), buffer.size());
                 if (n <= 0) {
                     chiuso = true;
                     break;
@@ -392,8 +374,8 @@ private:
                     m_ricevuti += long(n);
                 }
                 const int verso = i == 0 ? k.server : k.cliente;
-                for (ssize_t fatto = 0; fatto < n;) {
-                    const ssize_t w = ::send(verso, buffer.data() + fatto, size_t(n - fatto), MSG_NOSIGNAL);
+                for (long fatto = 0; fatto < n;) {
+                    const long w = Prese::Invia(verso, buffer.data() + fatto, size_t(n - fatto));
                     if (w <= 0) {
                         chiuso = true;
                         break;
@@ -405,10 +387,10 @@ private:
                 break;
         }
         const std::lock_guard<std::mutex> g(m_mutex);
-        ::shutdown(k.cliente, SHUT_RDWR);
-        ::shutdown(k.server, SHUT_RDWR);
-        ::close(k.cliente);
-        ::close(k.server);
+        Prese::Spegni(k.cliente);
+        Prese::Spegni(k.server);
+        Prese::Chiudi(k.cliente);
+        Prese::Chiudi(k.server);
         k.cliente = k.server = -1;   // the numbers may be given to other files now
     }
 

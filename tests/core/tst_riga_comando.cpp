@@ -83,6 +83,9 @@ void TstRigaComando::esegui()
 // SIGABRT it leaves no core file, whatever limit it was started with.
 void TstRigaComando::senzaCoreDump()
 {
+#ifdef Q_OS_WIN
+    QSKIP("Windows writes no core file of a program");   // under Wine /proc is the host's
+#endif
     if (!QFile::exists(QStringLiteral("/proc/self/limits")))
         QSKIP("no /proc on this system");
     QTemporaryDir cartella;

@@ -121,6 +121,10 @@ void TestGiornaleFinestra::interruzione()
 {
     QFETCH(Motore, motore);
     QFETCH(bool, riavvio);
+#ifdef Q_OS_WIN
+    if (motore == Motore::Sqlite)
+        QSKIP("Windows does not let an open database file be moved away");
+#endif
     Postazione p(motore);
     FinestraProva& b = *p.b;
     b.Conta(QStringLiteral("8000000000011"), QStringLiteral("2"));
@@ -386,7 +390,14 @@ void TestGiornaleFinestra::rispostaPersaSenzaGiornale()
 // Closing with counts waiting asks first, and says when they go.
 void TestGiornaleFinestra::chiusuraConConteggiInAttesa()
 {
+#ifdef Q_OS_WIN
+    // Windows does not let the open database file be moved away: the server goes instead
+    if (StringaTds().isEmpty())
+        QSKIP("Windows does not let an open database file be moved away, and there is no TDS server");
+    Postazione p(Motore::Tds);
+#else
     Postazione p(Motore::Sqlite);
+#endif
     FinestraProva& b = *p.b;
     b.Conta(QStringLiteral("8000000000011"), QStringLiteral("2"));
     p.Via();

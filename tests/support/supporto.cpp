@@ -251,9 +251,10 @@ void RispondiModali::Controlla()
 QString ProgrammaProgetto(const QString& nome)
 {
 #ifdef Q_OS_WIN
-    const QString estensione = QStringLiteral(".exe");
+    // beside the test: CONTAMERCE_BIN is the build's Unix path, which under Wine
+    // names a folder of the current drive
+    return QDir(QCoreApplication::applicationDirPath()).filePath(nome + QStringLiteral(".exe"));
 #else
-    const QString estensione;
+    return QDir(qEnvironmentVariable("CONTAMERCE_BIN", QCoreApplication::applicationDirPath())).filePath(nome);
 #endif
-    return QDir(qEnvironmentVariable("CONTAMERCE_BIN", QCoreApplication::applicationDirPath())).filePath(nome + estensione);
 }

@@ -98,7 +98,7 @@ QList<QStringList> InterrogaSqlite(const QString& file, const QString& sql);
 /// byte on the Windows-1252 text, apart from the program's own code.
 QByteArray Scrambla(const QByteArray& logica);
 /// The path of one of the project's programs (contamerce-parametri, ...): in
-/// CONTAMERCE_BIN, else beside the test; ".exe" on Windows.
+/// CONTAMERCE_BIN, else beside the test; on Windows beside the test, ".exe".
 QString ProgrammaProgetto(const QString& nome);
 QByteArray Descrambla(const QByteArray& scramblata);
 
