@@ -322,6 +322,10 @@ void TestGiornaleFinestra::nonApplicabili()
     QFETCH(QString, sqlite);
     QFETCH(QString, sqlServer);
     QFETCH(QString, motivo);
+#ifdef Q_OS_WIN
+    if (motore == Motore::Sqlite)
+        QSKIP("Windows does not let an open database file be moved away");
+#endif
     Postazione p(motore);
     FinestraProva& b = *p.b;
     b.Scansiona(QStringLiteral("8000000000028"));   // loaded once: known while away
