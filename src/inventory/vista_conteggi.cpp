@@ -779,6 +779,7 @@ void VistaConteggi::PrimaDelCambio()
     // The line headers would tell the table that the count changed, and the
     // table would repaint every line on screen: DopoIlCambio does its part.
     verticalHeader()->blockSignals(true);
+    m_scostamentoPrima = verticalHeader()->offset();
 }
 
 void VistaConteggi::DopoIlCambio(int primaRiga)
@@ -804,6 +805,11 @@ void VistaConteggi::DopoIlCambio(int primaRiga)
     else if (n > 0)
         y = rowViewportPosition(n - 1) + rowHeight(n - 1);
     const QRect area = viewport()->rect();
+    // The lines moved (at the bottom by a part of one: the last one no longer
+    // on the lower edge), those above too: the window keeps their pixels
+    // where they were, and a scroll after would carry them on.
+    if (righe->offset() != m_scostamentoPrima)
+        y = area.top();
     viewport()->update(QRect(area.left(), qMax(area.top(), y), area.width(), area.height()));
 }
 

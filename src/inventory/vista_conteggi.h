@@ -72,6 +72,7 @@ private:
     QImage DipingiRiga(int riga, const Aspetto& a) const;
     const QImage* RigaDipinta(int riga, const Aspetto& a);
     void PreparaRiga();
+    int m_scostamentoPrima = 0;   // of the lines, before a line is put in or taken out
     void PrimaDelCambio();
     void DopoIlCambio(int primaRiga);
     bool SoloBarraVerticale();

@@ -111,6 +111,7 @@ void TestVistaConteggi::ridipingeLeRigheMosse_data()
 
     QTest::newRow("a line put among those on screen") << 0 << 0 << -1;
     QTest::newRow("a line after the last, shown as a save does") << 480 << 1 << 5010;
+    QTest::newRow("a line after the last, the list at its bottom") << 499 << 1 << 5010;
     QTest::newRow("a line before those on screen") << 200 << 2 << -1;
     QTest::newRow("lines taken out among those on screen") << 0 << 3 << -1;
     QTest::newRow("lines taken out at the bottom of the list") << 480 << 4 << 4900;
@@ -126,6 +127,10 @@ void TestVistaConteggi::ridipingeLeRigheMosse()
     QFETCH(int, cambio);
     QFETCH(int, evidenziata);
     Banco b(500);
+    // half a line below the last whole one: at the bottom the lines sit on
+    // the lower edge, by a part of a line from where they sit elsewhere
+    const int h = b.vista->rowHeight(0);
+    b.vista->resize(b.vista->width(), b.vista->height() - b.vista->viewport()->height() % h - h + h / 2);
     b.vista->scrollTo(b.filtro.index(inAlto, 0), QAbstractItemView::PositionAtTop);
     if (b.Schermo().isNull())
         QSKIP("this platform's backing store is not an image");
