@@ -491,3 +491,38 @@ void CancellaSegreto(QString& s)
         std::fill_n(const_cast<QChar*>(s.constData()), s.size(), QChar(u'\0'));
     s.clear();
 }
+
+QString IdentitaDatabase(const QString& stringa, const QString& cartella)
+{
+    ConnessioneClient c;
+    try {
+        c = TraduciStringaConnessione(stringa, cartella);
+    } catch (const Errore&) {
+        return {};
+    }
+    const auto file = [](QString f) {
+        f = QDir::cleanPath(f);
+#ifdef Q_OS_WIN
+        f = f.toLower();   // the same file whatever the case of its path
+#endif
+        return QStringLiteral("sqlite:") + f;
+    };
+    if (c.driver == QLatin1String("QSQLITE"))
+        return file(QFileInfo(c.nomeDatabase).absoluteFilePath());
+    const auto coppie = CoppieOdbc(c.nomeDatabase);
+    CancellaSegreto(c.nomeDatabase);
+    const QString database = Valore(coppie, {"Database"}).trimmed();
+    if (c.tipo == Dialetto::Tipo::Sqlite)
+        return file(QFileInfo(database).isAbsolute() ? database : QDir(cartella).absoluteFilePath(database));
+    QString server = Valore(coppie, {"Server", "Servername", "Address"}).trimmed().toLower();
+    if (server.startsWith(QLatin1String("tcp:")))
+        server = server.mid(4).trimmed();
+    if (server == QLatin1String("(local)") || server == QLatin1String(".") || server == QLatin1String("localhost"))
+        server = QStringLiteral("127.0.0.1");
+    bool numero = false;
+    const int porta = Valore(coppie, {"Port"}).trimmed().toInt(&numero);
+    if (numero && !server.contains(QLatin1Char(',')))
+        server += QLatin1Char(',') + QString::number(porta);
+    // database names are told apart without case on SQL Server
+    return QStringLiteral("sqlserver:") + server + QLatin1Char('/') + database.toLower();
+}

@@ -36,6 +36,13 @@ struct ConnessioneClient {
 /// the description never holds the password.
 ConnessioneClient TraduciStringaConnessione(const QString& stringa, const QString& cartella);
 
+/// Which database a connection string names, the same text for the same
+/// database however the string is written: "sqlite:" and the file's absolute
+/// path, or "sqlserver:" and the server with its port or instance, "/", the database,
+/// in lower case. Never the user or the password. Empty for a string that
+/// cannot be read.
+QString IdentitaDatabase(const QString& stringa, const QString& cartella);
+
 /// A value written into an OLE DB string: as it is, unless it holds ";", a
 /// quotation mark, a brace or blanks at its ends, in which case it goes in double quotes
 /// with inner double quotes doubled.

@@ -616,6 +616,12 @@ bool FrmInventario::ProvaCollegamento()
 {
     const bool ok = m_modulo.ApriConnessione();
     ImpostaIndicatore(ok);
+    if (m_giornale) {
+        // the counts of another database wait, the ones of this one go
+        m_giornale->ImpostaDatabase(DatabaseDeiConteggi());
+        MostraInAttesa();
+        PianificaRipresa(false);
+    }
     if (m_avviato && DatabaseAperto() != m_databaseLista)
         CambioDatabase();
     return ok;
@@ -649,6 +655,8 @@ void FrmInventario::CambioDatabase()
                        m_modulo.ConnPrincipale.CommandTimeout);
     AggiornaAvanzamento();
     PreparaAggiornamento();
+    // back on a database whose counts waited meanwhile: they go now
+    ApplicaGiornaleOra();
 }
 
 void FrmInventario::Form_KeyUp(int tasto)

@@ -331,6 +331,8 @@ private:
     // counting through an outage
     void CostruisciGiornale();
     void ApriGiornale();     // Form_Load: GiornaleConteggi of term.ini
+    /// The identity of the database new counts belong to (IdentitaDatabase).
+    QString DatabaseDeiConteggi() const;
     void MostraInAttesa();   // the waiting lines and the indicator from the journal
     /// The count goes to the journal (a code to look up with `codiceLetto`;
     /// `prima` when its commit may have reached the database); false when

@@ -40,7 +40,7 @@ void GiornaleConteggi::Chiudi()
     m_nome.clear();
 }
 
-void GiornaleConteggi::Apri(const QString& cartella)
+void GiornaleConteggi::Apri(const QString& cartella, const QString& databaseConfigurato)
 {
     Chiudi();
     m_nome = QStringLiteral("contamerce_giornale_%1").arg(g_giornali.fetchAndAddRelaxed(1) + 1);
@@ -66,7 +66,8 @@ void GiornaleConteggi::Apri(const QString& cartella)
         "Data TEXT NOT NULL, IdTarvino INTEGER NOT NULL, IdEliminato INTEGER NOT NULL, "
         "Quantita REAL NOT NULL, CodiceLetto TEXT NOT NULL DEFAULT '', "
         "Inviata INTEGER NOT NULL DEFAULT 0, RigaPrima INTEGER NOT NULL DEFAULT 0, TotalePrima REAL, "
-        "Motivo TEXT NOT NULL DEFAULT '', TotaleOra REAL)"));
+        "Motivo TEXT NOT NULL DEFAULT '', TotaleOra REAL, DatabaseVoce TEXT NOT NULL DEFAULT '')"));
+    AggiungiDatabase(databaseConfigurato);
     Esegui(QStringLiteral("CREATE INDEX IF NOT EXISTS Conteggi_Stato ON Conteggi (Stato, Id)"));
     Esegui(QStringLiteral(
         "CREATE TABLE IF NOT EXISTS Prodotti (DaProdotti INTEGER NOT NULL, Id INTEGER NOT NULL, "
@@ -76,6 +77,36 @@ void GiornaleConteggi::Apri(const QString& cartella)
     Esegui(QStringLiteral("CREATE INDEX IF NOT EXISTS Prodotti_Barcode ON Prodotti (Barcode)"));
     Esegui(QStringLiteral("CREATE INDEX IF NOT EXISTS Prodotti_Codice ON Prodotti (CodInterno)"));
     Esegui(QStringLiteral("CREATE INDEX IF NOT EXISTS Prodotti_Visto ON Prodotti (Visto)"));
+}
+
+void GiornaleConteggi::AggiungiDatabase(const QString& databaseConfigurato)
+{
+    QSqlQuery q(m_db);
+    if (!q.exec(QStringLiteral("PRAGMA table_info(Conteggi)")))
+        throw ErroreGiornale(q.lastError());
+    while (q.next())
+        if (q.value(1).toString().compare(QLatin1String("DatabaseVoce"), Qt::CaseInsensitive) == 0)
+            return;
+    q.finish();
+    // A journal of the previous version: its counts were taken on the
+    // database the station is configured for (it applied them to that one
+    // at the start). Not known: none goes to a database on a guess.
+    if (!m_db.transaction())
+        throw ErroreGiornale(m_db.lastError());
+    try {
+        Esegui(QStringLiteral("ALTER TABLE Conteggi ADD COLUMN DatabaseVoce TEXT NOT NULL DEFAULT ''"));
+        if (!databaseConfigurato.isEmpty())
+            Esegui(QStringLiteral("UPDATE Conteggi SET DatabaseVoce = ? WHERE Stato IN (0, 2)"), {databaseConfigurato});
+        else
+            Esegui(QStringLiteral("UPDATE Conteggi SET Stato = 2, Motivo = ? WHERE Stato = 0"),
+                   {QStringLiteral("Conteggio di una versione precedente del programma: non si sa a quale "
+                                   "database appartiene.")});
+    } catch (const Errore&) {
+        m_db.rollback();
+        throw;
+    }
+    if (!m_db.commit())
+        throw ErroreGiornale(m_db.lastError());
 }
 
 void GiornaleConteggi::Esegui(const QString& sql, const QVariantList& parametri)
@@ -103,14 +134,14 @@ qint64 GiornaleConteggi::Accoda(const Conteggio& c, const QDateTime& quando, con
     if (!q.prepare(QStringLiteral(
             "INSERT INTO Conteggi (Scritta, Descrizione, Barcode, CodInterno, PrezzoPubblico, PrezzoAcquisto, "
             "GiacenzaStatistica, Data, IdTarvino, IdEliminato, Quantita, CodiceLetto, Inviata, RigaPrima, "
-            "TotalePrima) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")))
+            "TotalePrima, DatabaseVoce) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")))
         throw ErroreGiornale(q.lastError());
     for (const QVariant& v : QVariantList{quando.toString(Qt::ISODateWithMs), T(c.descrizione), T(c.barcode),
                                           T(c.codInterno), c.prezzoPubblico, c.prezzoAcquisto,
                                           c.giacenzaStatistica, c.data.toString(Qt::ISODate), c.idTarvino,
                                           c.idEliminato, c.quantita, T(codiceLetto), inviata ? 1 : 0,
                                           inviata && prima->riga ? 1 : 0,
-                                          inviata ? QVariant(prima->totale) : QVariant()})
+                                          inviata ? QVariant(prima->totale) : QVariant(), T(m_database)})
         q.addBindValue(v);
     if (!q.exec())
         throw ErroreGiornale(q.lastError());
@@ -126,7 +157,7 @@ QList<VoceGiornale> GiornaleConteggi::Leggi(const QString& condizione, const QVa
     if (!q.prepare(QStringLiteral(
                        "SELECT Id, Stato, Scritta, Descrizione, Barcode, CodInterno, PrezzoPubblico, PrezzoAcquisto, "
                        "GiacenzaStatistica, Data, IdTarvino, IdEliminato, Quantita, CodiceLetto, Inviata, RigaPrima, "
-                       "TotalePrima, Motivo, TotaleOra FROM Conteggi WHERE ")
+                       "TotalePrima, Motivo, TotaleOra, DatabaseVoce FROM Conteggi WHERE ")
                    + condizione + QStringLiteral(" ORDER BY Id")))
         throw ErroreGiornale(q.lastError());
     for (const QVariant& v : parametri)
@@ -159,6 +190,7 @@ QList<VoceGiornale> GiornaleConteggi::Leggi(const QString& condizione, const QVa
         v.motivo = q.value(17).toString();
         if (!q.value(18).isNull())
             v.totaleOra = q.value(18).toDouble();
+        v.database = q.value(19).toString();
         voci << v;
     }
     return voci;
@@ -166,12 +198,13 @@ QList<VoceGiornale> GiornaleConteggi::Leggi(const QString& condizione, const QVa
 
 QList<VoceGiornale> GiornaleConteggi::InAttesa()
 {
-    return Leggi(QStringLiteral("Stato = 0"));
+    return Leggi(QStringLiteral("Stato = 0 AND DatabaseVoce = ?"), {T(m_database)});
 }
 
 QList<VoceGiornale> GiornaleConteggi::DaVerificare()
 {
-    return Leggi(QStringLiteral("Stato = 2"));
+    // one whose database is not known is the operator's on any
+    return Leggi(QStringLiteral("Stato = 2 AND (DatabaseVoce = ? OR DatabaseVoce = '')"), {T(m_database)});
 }
 
 std::optional<VoceGiornale> GiornaleConteggi::Voce(qint64 id)
@@ -188,9 +221,27 @@ int GiornaleConteggi::Conta(VoceGiornale::Stato stato)
         return 0;
     QSqlQuery q(m_db);
     q.setForwardOnly(true);
-    if (!q.prepare(QStringLiteral("SELECT COUNT(*) FROM Conteggi WHERE Stato = ?")))
+    if (!q.prepare(stato == VoceGiornale::Stato::DaVerificare
+                       ? QStringLiteral("SELECT COUNT(*) FROM Conteggi WHERE Stato = ? AND (DatabaseVoce = ? OR DatabaseVoce = '')")
+                       : QStringLiteral("SELECT COUNT(*) FROM Conteggi WHERE Stato = ? AND DatabaseVoce = ?")))
         throw ErroreGiornale(q.lastError());
     q.addBindValue(int(stato));
+    q.addBindValue(T(m_database));
+    if (!q.exec() || !q.next())
+        throw ErroreGiornale(q.lastError());
+    return q.value(0).toInt();
+}
+
+int GiornaleConteggi::ContaAltroDatabase()
+{
+    if (!Aperto())
+        return 0;
+    QSqlQuery q(m_db);
+    q.setForwardOnly(true);
+    if (!q.prepare(QStringLiteral(
+            "SELECT COUNT(*) FROM Conteggi WHERE Stato IN (0, 2) AND DatabaseVoce <> ? AND DatabaseVoce <> ''")))
+        throw ErroreGiornale(q.lastError());
+    q.addBindValue(T(m_database));
     if (!q.exec() || !q.next())
         throw ErroreGiornale(q.lastError());
     return q.value(0).toInt();
@@ -224,9 +275,9 @@ void GiornaleConteggi::Sostituisci(qint64 id, const Conteggio& c)
     Esegui(QStringLiteral("UPDATE Conteggi SET Stato = 0, Descrizione = ?, Barcode = ?, CodInterno = ?, "
                           "PrezzoPubblico = ?, PrezzoAcquisto = ?, GiacenzaStatistica = ?, IdTarvino = ?, "
                           "IdEliminato = ?, CodiceLetto = '', Inviata = 0, RigaPrima = 0, TotalePrima = NULL, "
-                          "Motivo = '', TotaleOra = NULL WHERE Id = ?"),
+                          "Motivo = '', TotaleOra = NULL, DatabaseVoce = ? WHERE Id = ?"),
            {T(c.descrizione), T(c.barcode), T(c.codInterno), c.prezzoPubblico, c.prezzoAcquisto, c.giacenzaStatistica,
-            c.idTarvino, c.idEliminato, id});
+            c.idTarvino, c.idEliminato, T(m_database), id});
 }
 
 void GiornaleConteggi::Scarta(qint64 id, const QString& motivo)

@@ -33,6 +33,7 @@ struct VoceGiornale {
     LetturaPrima prima;                // what that save read
     QString motivo;                    // why it waits for the operator (DaVerificare, Scartata)
     std::optional<double> totaleOra;   // the row's total when it could not be told
+    QString database;                  // the database it belongs to (IdentitaDatabase); empty: not known
 };
 
 /// The journal file, GiornaleConteggi.db in the program's folder (an SQLite
@@ -49,9 +50,17 @@ public:
     GiornaleConteggi& operator=(const GiornaleConteggi&) = delete;
 
     /// Opens (and makes, the first time) the journal of the station in `cartella`.
-    void Apri(const QString& cartella);
+    /// The counts of a journal written before counts knew their database are
+    /// given `databaseConfigurato`, the one the station was configured for (the
+    /// one they were counted on); when that is not known, they wait for the operator.
+    void Apri(const QString& cartella, const QString& databaseConfigurato = {});
     bool Aperto() const { return m_db.isValid() && m_db.isOpen(); }
     void Chiudi();
+
+    /// The database the station is on (IdentitaDatabase): new counts belong to
+    /// it, and only its counts are waiting, applied or to be looked at.
+    void ImpostaDatabase(const QString& identita) { m_database = identita; }
+    const QString& Database() const { return m_database; }
 
     /// A count taken while the database could not be reached; its id.
     qint64 Accoda(const Conteggio& c, const QDateTime& quando, const QString& codiceLetto = {},
@@ -63,6 +72,8 @@ public:
     std::optional<VoceGiornale> Voce(qint64 id);
     int ContaInAttesa() { return Conta(VoceGiornale::Stato::InAttesa); }
     int ContaDaVerificare() { return Conta(VoceGiornale::Stato::DaVerificare); }
+    /// Counts waiting or to be looked at that belong to another database: kept as they are.
+    int ContaAltroDatabase();
 
     /// Before its write goes to the database: what the save read under the lock.
     void SegnaInviata(qint64 id, const LetturaPrima& prima);
@@ -85,9 +96,11 @@ public:
 
 private:
     int Conta(VoceGiornale::Stato stato);
+    void AggiungiDatabase(const QString& databaseConfigurato);
     QList<VoceGiornale> Leggi(const QString& condizione, const QVariantList& parametri = {});
     void Esegui(const QString& sql, const QVariantList& parametri = {});
     QSqlDatabase m_db;
     QString m_nome;
+    QString m_database;
     int m_ricordati = 0;   // Ricorda calls since the last trim
 };

@@ -3,6 +3,7 @@
 #include "core/connessione.h"
 #include "core/modulo.h"
 #include "core/numeri.h"
+#include "core/stringa_connessione.h"
 #include "inventory/conteggio.h"
 #include "inventory/frm_da_verificare.h"
 #include "inventory/giornale.h"
@@ -89,19 +90,35 @@ void FrmInventario::CostruisciGiornale()
     m_attesaRipresaMs = PrimaRipresaMs;
 }
 
+QString FrmInventario::DatabaseDeiConteggi() const
+{
+    // the database the main connection is on, or is to be opened on
+    const Connessione& c = m_modulo.ConnPrincipale;
+    if (!c.StringaAperta().trimmed().isEmpty())
+        return IdentitaDatabase(c.StringaAperta(), c.CartellaAperta());
+    return IdentitaDatabase(m_modulo.StringaConnessione, m_modulo.piattaforma().CartellaProgramma());
+}
+
 void FrmInventario::ApriGiornale()
 {
     m_giornale.reset();
-    QString valore;
+    QString valore, configurato;
     try {
         valore = m_modulo.LeggiParametro(QStringLiteral("GiornaleConteggi")).trimmed();
     } catch (const Errore&) {
         valore.clear();
     }
+    try {
+        configurato = IdentitaDatabase(m_modulo.LeggiParametro(QStringLiteral("StrConnPrincipale")),
+                                       m_modulo.piattaforma().CartellaProgramma());
+    } catch (const Errore&) {
+        configurato.clear();
+    }
     if (valore != QLatin1String("0")) {
         auto g = std::make_unique<GiornaleConteggi>();
         try {
-            g->Apri(m_modulo.piattaforma().CartellaProgramma());
+            g->Apri(m_modulo.piattaforma().CartellaProgramma(), configurato);
+            g->ImpostaDatabase(configurato);
             m_giornale = std::move(g);
         } catch (const Errore& e) {
             // without it the station counts as before: a count the database
@@ -115,9 +132,10 @@ void FrmInventario::ApriGiornale()
 void FrmInventario::MostraInAttesa()
 {
     QVector<RigaInAttesa> righe;
-    int attesa = 0, verificare = 0;
+    int attesa = 0, verificare = 0, altri = 0;
     if (m_giornale) {
         try {
+            altri = m_giornale->ContaAltroDatabase();
             for (const VoceGiornale& v : m_giornale->InAttesa())
                 righe << RigaDellaVoce(v);
             attesa = int(righe.size());
@@ -134,6 +152,8 @@ void FrmInventario::MostraInAttesa()
         testo << QStringLiteral("IN ATTESA %1").arg(attesa);
     if (verificare > 0)
         testo << QStringLiteral("DA VERIFICARE %1").arg(verificare);
+    if (altri > 0)
+        testo << QStringLiteral("IN ATTESA %1 (altro database)").arg(altri);
     lblInAttesa->setText(testo.join(QStringLiteral(" - ")));
     lblInAttesa->setVisible(!testo.isEmpty());
     if (mnuDaVerificare)
@@ -199,6 +219,8 @@ bool FrmInventario::ApplicaGiornaleOra()
         return false;
     const QScopedValueRollback inCorso(m_applicazioneInCorso, true);
     QList<VoceGiornale> voci;
+    // only the counts of the database the connection is on
+    m_giornale->ImpostaDatabase(DatabaseDeiConteggi());
     try {
         voci = m_giornale->InAttesa();
     } catch (const Errore& e) {
@@ -388,20 +410,31 @@ void FrmInventario::CercaSenzaDatabase(const QString& codice)
 
 void FrmInventario::closeEvent(QCloseEvent* evento)
 {
-    int attesa = 0;
+    int attesa = 0, altri = 0;
     if (m_giornale) {
         try {
             attesa = m_giornale->ContaInAttesa();
+            altri = m_giornale->ContaAltroDatabase();
         } catch (const Errore&) {
             attesa = 0;
         }
     }
-    if (attesa > 0) {
+    if (attesa > 0 || altri > 0) {
+        QString testo;
+        if (attesa > 0)
+            testo = (attesa == 1 ? QStringLiteral("Un conteggio è in attesa del database.")
+                                 : QStringLiteral("%1 conteggi sono in attesa del database.").arg(attesa))
+                + QLatin1Char('\n');
+        if (altri > 0)
+            testo += (altri == 1 ? QStringLiteral("Un conteggio è in attesa di un altro database.")
+                                 : QStringLiteral("%1 conteggi sono in attesa di un altro database.").arg(altri))
+                + QLatin1Char('\n');
+        testo += altri == 0 ? QStringLiteral("Sono conservati su questa postazione e saranno applicati al "
+                                             "prossimo avvio.")
+                            : QStringLiteral("Sono conservati su questa postazione e saranno applicati quando "
+                                             "la postazione sarà collegata al loro database.");
         QMessageBox box(QMessageBox::Question, QStringLiteral("Contamerce"),
-                        (attesa == 1 ? QStringLiteral("Un conteggio è in attesa del database.")
-                                     : QStringLiteral("%1 conteggi sono in attesa del database.").arg(attesa))
-                            + QStringLiteral("\nSono conservati su questa postazione e saranno applicati al "
-                                             "prossimo avvio.\n\nChiudere il programma?"),
+                        testo + QStringLiteral("\n\nChiudere il programma?"),
                         QMessageBox::Yes | QMessageBox::No, this);
         box.setDefaultButton(QMessageBox::No);
         if (box.exec() != QMessageBox::Yes) {

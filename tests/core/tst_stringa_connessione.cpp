@@ -3,6 +3,8 @@
 #include "core/errore.h"
 #include "core/stringa_connessione.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -184,6 +186,45 @@ private Q_SLOTS:
         const QString pulito = NascondiSegreti(messaggio, c.segreti);
         QVERIFY2(!pulito.contains(QStringLiteral("a;b")), qPrintable(pulito));
         QVERIFY(pulito.contains(QStringLiteral("****")));
+    }
+
+    // The same database however its string is written, without user or password.
+    void identita_data()
+    {
+        QTest::addColumn<QString>("stringa");
+        QTest::addColumn<QString>("identita");
+        const QString negozio = QStringLiteral("sqlserver:srv,1433/negozio");
+        QTest::newRow("server") << "Provider=SQLOLEDB;Data Source=srv;UID=sa;PWD=pw;DATABASE=Negozio" << negozio;
+        QTest::newRow("case, port, another login")
+            << "Provider=SQLNCLI11;Data Source=tcp:SRV,1433;User ID=cassa;Password=Segreto1;Initial Catalog=NEGOZIO"
+            << negozio;
+        QTest::newRow("as ODBC") << "Driver=FreeTDS;Server=srv;Port=1433;UID=sa;PWD=x;Database=Negozio" << negozio;
+        QTest::newRow("another port") << "Provider=SQLOLEDB;Data Source=srv,1533;UID=sa;PWD=pw;DATABASE=Negozio"
+                                      << "sqlserver:srv,1533/negozio";
+        QTest::newRow("instance") << "Provider=SQLOLEDB;Data Source=srv\\SQLEXPRESS;UID=sa;PWD=pw;DATABASE=Negozio"
+                                  << "sqlserver:srv\\sqlexpress/negozio";
+        QTest::newRow("another database") << "Provider=SQLOLEDB;Data Source=srv;UID=sa;PWD=pw;DATABASE=Negozio2"
+                                          << "sqlserver:srv,1433/negozio2";
+        QTest::newRow("SQLite relative") << "Provider=SQLite;Data Source=demo.db"
+                                         << "sqlite:@/demo.db";
+        QTest::newRow("SQLite absolute") << "Provider=SQLite;Data Source=/programma/./dati/../demo.db"
+                                         << "sqlite:@/demo.db";
+        QTest::newRow("unreadable") << "Provider=Boh;Data Source=x" << QString();
+    }
+    void identita()
+    {
+        QFETCH(QString, stringa);
+        QFETCH(QString, identita);
+        // "@": the folder as the system writes it absolute (with its drive on Windows)
+        QString cartella = QDir::cleanPath(QFileInfo(QStringLiteral("/programma")).absoluteFilePath());
+#ifdef Q_OS_WIN
+        cartella = cartella.toLower();
+#endif
+        identita.replace(QLatin1Char('@'), cartella);
+        const QString i = IdentitaDatabase(stringa, QStringLiteral("/programma"));
+        QCOMPARE(i, identita);
+        for (const char* segreto : {"pw", "Segreto1", "cassa", "sa;"})
+            QVERIFY2(!i.contains(QLatin1String(segreto)), qPrintable(i));
     }
 
     void posizioniPassword_data();

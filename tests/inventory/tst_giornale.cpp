@@ -64,6 +64,9 @@ private Q_SLOTS:
     void verifica();
     void rispostaPersa_data();
     void rispostaPersa();
+    void database();
+    void giornaleVecchio_data();
+    void giornaleVecchio();
 };
 
 // Counts kept in order across a restart of the station, each with what it
@@ -130,6 +133,91 @@ void TestGiornale::conteggiSulDisco()
     g.Scarta(2, QStringLiteral("scartato"));
     QCOMPARE(g.Voce(2)->stato, VoceGiornale::Stato::Scartata);
     QCOMPARE(g.ContaDaVerificare(), 0);
+}
+
+// A count belongs to the database it was taken on: the station on another one
+// neither applies nor shows it as its own, and leaves it as it is.
+void TestGiornale::database()
+{
+    QTemporaryDir cartella;
+    const QString a = QStringLiteral("sqlite:/negozi/a.db"), b = QStringLiteral("sqlserver:127.0.0.1,1433/negozio");
+    GiornaleConteggi g;
+    g.Apri(cartella.path(), a);
+    g.ImpostaDatabase(a);
+    const qint64 attesa = g.Accoda(Biscotti(3), QDateTime::currentDateTime());
+    g.SegnaDaVerificare(g.Accoda(Biscotti(1), QDateTime::currentDateTime()), QStringLiteral("cambiata"));
+    QCOMPARE(g.Voce(attesa)->database, a);
+    g.ImpostaDatabase(b);
+    QCOMPARE(g.InAttesa().size(), 0);
+    QCOMPARE(g.DaVerificare().size(), 0);
+    QCOMPARE(g.ContaInAttesa() + g.ContaDaVerificare(), 0);
+    QCOMPARE(g.ContaAltroDatabase(), 2);
+    // put on a product of this database by the operator: now it is this one's
+    g.ImpostaDatabase(a);
+    g.Sostituisci(2, Biscotti(1));
+    g.ImpostaDatabase(b);
+    QCOMPARE(g.ContaAltroDatabase(), 2);
+    g.ImpostaDatabase(a);
+    QCOMPARE(g.InAttesa().size(), 2);
+    QCOMPARE(g.ContaAltroDatabase(), 0);
+}
+
+void TestGiornale::giornaleVecchio_data()
+{
+    QTest::addColumn<QString>("configurato");
+    QTest::newRow("configured database known") << QStringLiteral("sqlite:/negozi/a.db");
+    QTest::newRow("no database configured") << QString();
+}
+
+// A journal of the previous version, without the database of its counts: they
+// are the configured database's, or the operator's when none is; none is lost.
+void TestGiornale::giornaleVecchio()
+{
+    QFETCH(QString, configurato);
+    QTemporaryDir cartella;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("vecchio"));
+        db.setDatabaseName(QDir(cartella.path()).filePath(GiornaleConteggi::NomeFile()));
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        QVERIFY(q.exec(QStringLiteral(
+            "CREATE TABLE Conteggi (Id INTEGER PRIMARY KEY AUTOINCREMENT, Stato INTEGER NOT NULL DEFAULT 0, "
+            "Scritta TEXT NOT NULL, Descrizione TEXT NOT NULL, Barcode TEXT NOT NULL, CodInterno TEXT NOT NULL, "
+            "PrezzoPubblico REAL NOT NULL, PrezzoAcquisto REAL NOT NULL, GiacenzaStatistica REAL NOT NULL, "
+            "Data TEXT NOT NULL, IdTarvino INTEGER NOT NULL, IdEliminato INTEGER NOT NULL, "
+            "Quantita REAL NOT NULL, CodiceLetto TEXT NOT NULL DEFAULT '', "
+            "Inviata INTEGER NOT NULL DEFAULT 0, RigaPrima INTEGER NOT NULL DEFAULT 0, TotalePrima REAL, "
+            "Motivo TEXT NOT NULL DEFAULT '', TotaleOra REAL)")));
+        for (int stato : {0, 1, 0})
+            QVERIFY(q.exec(QStringLiteral(
+                               "INSERT INTO Conteggi (Stato, Scritta, Descrizione, Barcode, CodInterno, PrezzoPubblico, "
+                               "PrezzoAcquisto, GiacenzaStatistica, Data, IdTarvino, IdEliminato, Quantita) VALUES "
+                               "(%1, '2024-12-17T09:05:03.250', 'Biscotti', '8000000000028', 'B2', 2.5, 1.25, 10, "
+                               "'2024-12-17', 2, 0, 3)")
+                               .arg(stato)));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("vecchio"));
+    for (int volta = 0; volta < 2; ++volta) {   // the second open finds the column made
+        GiornaleConteggi g;
+        g.Apri(cartella.path(), volta == 0 ? configurato : QStringLiteral("sqlite:/negozi/altro.db"));
+        g.ImpostaDatabase(configurato);
+        if (!configurato.isEmpty()) {
+            QCOMPARE(g.ContaInAttesa(), 2);
+            QCOMPARE(g.InAttesa()[1].conteggio.quantita, 3.0);
+            g.ImpostaDatabase(QStringLiteral("sqlite:/negozi/altro.db"));
+            QCOMPARE(g.ContaInAttesa(), 0);
+            QCOMPARE(g.ContaAltroDatabase(), 2);
+        } else {
+            QCOMPARE(g.ContaInAttesa(), 0);
+            // looked at on whichever database, with the usual choice
+            g.ImpostaDatabase(QStringLiteral("sqlite:/negozi/altro.db"));
+            QCOMPARE(g.ContaDaVerificare(), 2);
+            QCOMPARE(g.DaVerificare()[0].motivo, QStringLiteral("Conteggio di una versione precedente del "
+                                                                "programma: non si sa a quale database appartiene."));
+        }
+        QCOMPARE(g.Voce(2)->stato, VoceGiornale::Stato::Applicata);
+    }
 }
 
 void TestGiornale::prodottiRicordati()

@@ -13,6 +13,8 @@ private Q_SLOTS:
     void cambioDatabase_data();
     void cambioDatabase();
     void cambioVersoDatabaseAssente();
+    void conteggiDiUnAltroDatabase_data() { cambioDatabase_data(); }
+    void conteggiDiUnAltroDatabase();
     void scansioneDopoEliminazione_data();
     void scansioneDopoEliminazione();
     void contaPerDescrizione_data() { MotoriProva(); }
@@ -179,6 +181,74 @@ void TestGiornata::cambioVersoDatabaseAssente()
     QCOMPARE(p.lista().rowCount(), 1);
     p.Conta(QStringLiteral("A002"), QStringLiteral("1"));
     QCOMPARE(prima.Valore(QStringLiteral("SELECT COUNT(*) FROM InventarioReale")), QStringLiteral("2"));
+}
+
+// Counts waiting for a database that went away are never put into the one the
+// station is moved to meanwhile: they wait, and go once into theirs when the
+// station is back on it.
+void TestGiornata::conteggiDiUnAltroDatabase()
+{
+    QFETCH(Motore, verso);
+#ifdef Q_OS_WIN
+    QSKIP("Windows does not let an open database file be moved away");
+#endif
+    PiattaformaProva cartella;
+    DatabaseProva prima(Motore::Sqlite, cartella.CartellaProgramma(), QStringLiteral("demo.db"));
+    prima.Riempi(Negozio(QStringLiteral("A"), QStringLiteral("Pane")), {}, {Contato(QStringLiteral("Pane uno"), 1, 4)});
+    DatabaseProva dopo(verso, cartella.CartellaProgramma(), QStringLiteral("negozio.db"));
+    dopo.Riempi(Negozio(QStringLiteral("B"), QStringLiteral("Vino")), {}, {Contato(QStringLiteral("Vino due"), 2, 1)});
+    const QString file = QDir(cartella.CartellaProgramma()).filePath(QStringLiteral("demo.db"));
+    const QString via = file + QStringLiteral(".via");
+    FinestraProva p(prima.Stringa());
+    const auto indicatore = [&] {
+        auto* l = p.Widget<QLabel>("lblInAttesa");
+        return l->isVisible() ? l->text() : QString();
+    };
+    p.Scansiona(QStringLiteral("A002"));   // known to the station: id 2, as "Vino due" in the other
+    QVERIFY(QFile::rename(file, via));
+    {
+        RispondiModali modali;
+        p.Conta(QStringLiteral("A002"), QStringLiteral("3"));
+        QVERIFY2(modali.visti.isEmpty(), qPrintable(modali.visti.value(0).testo));
+    }
+    QCOMPARE(indicatore(), QStringLiteral("IN ATTESA 1"));
+
+    SalvaConnessione(p, dopo.Stringa());
+    QTest::mouseClick(p.Widget<QLabel>("lblTest1"), Qt::LeftButton);
+    QCOMPARE(p.Widget<QLabel>("lblTest1")->text(), QStringLiteral("OK"));
+    QCOMPARE(indicatore(), QStringLiteral("IN ATTESA 1 (altro database)"));
+    QVERIFY(p.f().ApplicaGiornale());
+    QCOMPARE(dopo.Valore(QStringLiteral("SELECT GiacenzaReale FROM InventarioReale WHERE IDProdottoTarvino = 2")),
+             QStringLiteral("1"));
+    QCOMPARE(dopo.Valore(QStringLiteral("SELECT COUNT(*) FROM InventarioReale")), QStringLiteral("1"));
+    QCOMPARE(p.lista().rowCount(), 1);   // not a line of this database's list
+    {                                    // closing says where it goes
+        RispondiModali modali({QMessageBox::No});
+        p.f().close();
+        QCOMPARE(modali.visti.size(), 1);
+        QCOMPARE(modali.visti[0].testo,
+                 QStringLiteral("Un conteggio è in attesa di un altro database.\nSono conservati su questa postazione "
+                                "e saranno applicati quando la postazione sarà collegata al loro database.\n\n"
+                                "Chiudere il programma?"));
+    }
+
+    QVERIFY(QFile::rename(via, file));
+    SalvaConnessione(p, prima.Stringa());
+    QTest::mouseClick(p.Widget<QLabel>("lblTest1"), Qt::LeftButton);
+    QCOMPARE(p.Widget<QLabel>("lblTest1")->text(), QStringLiteral("OK"));
+    QTRY_COMPARE(prima.Valore(QStringLiteral("SELECT GiacenzaReale FROM InventarioReale WHERE IDProdottoTarvino = 2")),
+                 QStringLiteral("3"));
+    QCOMPARE(indicatore(), QString());
+    // once: neither another round nor a restart applies it again
+    QVERIFY(p.f().ApplicaGiornale());
+    p.Avvia();
+    QTRY_COMPARE(p.Widget<QLabel>("lblTest1")->text(), QStringLiteral("OK"));
+    QCOMPARE(prima.Valore(QStringLiteral("SELECT GiacenzaReale FROM InventarioReale WHERE IDProdottoTarvino = 2")),
+             QStringLiteral("3"));
+    QCOMPARE(prima.Valore(QStringLiteral("SELECT COUNT(*) FROM InventarioReale")), QStringLiteral("2"));
+    QCOMPARE(dopo.Valore(QStringLiteral("SELECT GiacenzaReale FROM InventarioReale WHERE IDProdottoTarvino = 2")),
+             QStringLiteral("1"));
+    QVERIFY(p.errori.isEmpty());
 }
 
 void TestGiornata::scansioneDopoEliminazione_data()
