@@ -13,12 +13,6 @@
 
 #include <cstdlib>
 
-#if defined(Q_OS_LINUX)
-#include <sys/prctl.h>
-#endif
-#if defined(Q_OS_UNIX)
-#include <sys/resource.h>
-#endif
 
 namespace {
 
@@ -38,20 +32,7 @@ bool StessaCartella(const QString& a, const QString& b)
 
 } // namespace
 
-bool SenzaCoreDump()
-{
-    bool ok = true;
-#if defined(Q_OS_UNIX)
-    const rlimit nessuno{0, 0};
-    ok = ::setrlimit(RLIMIT_CORE, &nessuno) == 0;
-#endif
-#if defined(Q_OS_LINUX)
-    // also what a core handler (systemd-coredump, apport) would collect
-    ok = ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0) == 0 && ok;
-#endif
-    // Windows writes no core file of its own.
-    return ok;
-}
+bool SenzaCoreDump() { return SistemaOperativo::SenzaCoreDump(); }
 
 SceltaCartella ScegliCartellaProgramma(const QString& richiesta, const QString& cartellaEseguibile,
                                       const QString& cartellaPacchetto, const QString& cartellaDati)

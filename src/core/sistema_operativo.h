@@ -58,6 +58,9 @@ std::optional<QByteArray> SproteggiPerUtente(const QByteArray& protetto);
 /// the C library's LF to CR LF, and a console shows it as UTF-8.
 void PreparaUscite();
 
+/// No core file of this process (it may hold the password); false when refused.
+bool SenzaCoreDump();
+
 /// This process's number, and whether a process with that number is running.
 qint64 IdProcesso();
 bool ProcessoVivo(qint64 id);

@@ -10,8 +10,12 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#if defined(__linux__)
+#include <sys/prctl.h>
+#endif
 
 namespace SistemaOperativo {
 
@@ -133,6 +137,17 @@ std::optional<QByteArray> ProteggiPerUtente(const QByteArray&) { return std::nul
 std::optional<QByteArray> SproteggiPerUtente(const QByteArray&) { return std::nullopt; }
 
 void PreparaUscite() {}
+
+bool SenzaCoreDump()
+{
+    const rlimit nessuno{0, 0};
+    bool ok = ::setrlimit(RLIMIT_CORE, &nessuno) == 0;
+#if defined(__linux__)
+    // also what a core handler (systemd-coredump, apport) would collect
+    ok = ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0) == 0 && ok;
+#endif
+    return ok;
+}
 
 qint64 IdProcesso() { return qint64(::getpid()); }
 

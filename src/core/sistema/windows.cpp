@@ -241,6 +241,9 @@ void PreparaUscite()
     SetConsoleOutputCP(CP_UTF8);
 }
 
+// Windows writes no core file of its own.
+bool SenzaCoreDump() { return true; }
+
 qint64 IdProcesso() { return qint64(GetCurrentProcessId()); }
 
 bool ProcessoVivo(qint64 id)
