@@ -232,7 +232,7 @@ private Q_SLOTS:
             QVERIFY_THROWS_EXCEPTION(Errore, [&] {
                 Transazione t(m.ConnPrincipale);
                 m.ConnPrincipale.Execute(QStringLiteral("UPDATE Prodotti SET Giacenza = 4"));
-                EseguiOdbc(db.StringaOdbc(), QStringLiteral("KILL ") + spid);
+                QVERIFY(TerminaSessione(db.StringaOdbc(), spid));
                 m.ConnPrincipale.Execute(QStringLiteral("UPDATE Prodotti SET Giacenza = 5"));
             }());
             QCOMPARE(m.ConnPrincipale.State(), StatoConnessione::Chiusa);

@@ -296,7 +296,7 @@ private Q_SLOTS:
         const auto Interrompi = [&] {
             const QString spid = RecordSet(c, QStringLiteral("SELECT @@SPID")).Valore(0).toString();
             QString errore;
-            QVERIFY2(EseguiOdbc(m_db->StringaOdbc(), QStringLiteral("KILL ") + spid, &errore), qPrintable(errore));
+            QVERIFY2(TerminaSessione(m_db->StringaOdbc(), spid, &errore), qPrintable(errore));
         };
 
         // Outside a transaction the statement is sent again on a new link.

@@ -6,6 +6,7 @@
 
 #include <QAtomicInt>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
@@ -617,6 +618,24 @@ bool EseguiOdbc(const QString& stringaOdbc, const QString& sql, QString* errore)
     if (!ok && errore)
         *errore = o.errore;
     return ok;
+}
+
+bool TerminaSessione(const QString& stringaOdbc, const QString& spid, QString* errore)
+{
+    if (!EseguiOdbc(stringaOdbc, QStringLiteral("KILL ") + spid, errore))
+        return false;
+    // KILL only signals the session: until it has gone, a statement sent on it may still run.
+    const QString ancora = QStringLiteral("SELECT COUNT(*) FROM sys.sysprocesses WHERE spid = ") + spid;
+    QDeadlineTimer limite(30000);
+    while (!limite.hasExpired()) {
+        const QList<QStringList> r = InterrogaOdbc(stringaOdbc, ancora);
+        if (!r.isEmpty() && !r.first().isEmpty() && r.first().first() == QLatin1String("0"))
+            return true;
+        QThread::msleep(10);
+    }
+    if (errore)
+        *errore = QStringLiteral("session ") + spid + QStringLiteral(" still there 30 s after KILL");
+    return false;
 }
 
 QList<QStringList> InterrogaOdbc(const QString& stringaOdbc, const QString& sql)

@@ -86,5 +86,7 @@ private:
 /// Runs one statement on a SQL Server through the ODBC API (outside the
 /// program); the connection string is an ODBC one. False and `errore` set on failure.
 bool EseguiOdbc(const QString& stringaOdbc, const QString& sql, QString* errore = nullptr);
+/// KILLs a session and returns once the server has ended it.
+bool TerminaSessione(const QString& stringaOdbc, const QString& spid, QString* errore = nullptr);
 /// Rows of a query through the ODBC API, as DatabaseProva::Interroga gives them.
 QList<QStringList> InterrogaOdbc(const QString& stringaOdbc, const QString& sql);
