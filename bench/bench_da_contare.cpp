@@ -57,7 +57,7 @@ void Riga(const char* caso, double finestra, double grezzo)
                 grezzo > 0 ? finestra / grezzo : 0.0);
 }
 
-} // namespace
+}   // namespace
 
 int main(int argc, char* argv[])
 {
@@ -86,8 +86,7 @@ int main(int argc, char* argv[])
         if (filtro.isEmpty())
             return Grezzo(db, QStringLiteral("SELECT COUNT(*), SUM(CAST(COALESCE(p.Giacenza, 0) AS float) * "
                                              "CAST(COALESCE(p.PrezzoAcquisto, 0) AS float)) FROM ")
-                                  + (t == T::Prodotti ? QStringLiteral("Prodotti") : QStringLiteral("ProdottiC"))
-                                  + QStringLiteral(" p"))
+                              + (t == T::Prodotti ? QStringLiteral("Prodotti") : QStringLiteral("ProdottiC")) + QStringLiteral(" p"))
                 + Grezzo(db, DaContare::SqlContati(t)) + Grezzo(db, DaContare::SqlPagina(sqlite, t, false, pagina), {0});
         const QString m = DaContare::ModelloContiene(filtro);
         return Grezzo(db, DaContare::SqlRimasti(t, true), {m, m})

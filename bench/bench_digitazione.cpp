@@ -89,7 +89,7 @@ double P95(std::vector<double> v)
     return v[std::min(v.size() - 1, v.size() * 95 / 100)];
 }
 
-} // namespace
+}   // namespace
 
 int main(int argc, char* argv[])
 {

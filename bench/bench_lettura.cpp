@@ -73,7 +73,7 @@ double Migliore(int volte, const std::function<void()>& f)
     return meglio;
 }
 
-} // namespace
+}   // namespace
 
 int main(int argc, char** argv)
 {

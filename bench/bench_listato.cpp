@@ -89,7 +89,9 @@ size_t ListatoC(const char* database, const char* uscita)
                 for (int i = 0; i < n && k < size_t(larghezza); ++k) {
                     const unsigned char b = t[i];
                     riga += b < 0x80 ? char(b) : '?';
-                    i += b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+                    i += b < 0x80 ? 1 : b < 0xE0 ? 2
+                        : b < 0xF0               ? 3
+                                                 : 4;
                 }
                 riga.append(size_t(larghezza) - (riga.size() - inizio), ' ');
                 riga += '|';
@@ -204,7 +206,7 @@ long RssKb()
     return -1;
 }
 
-} // namespace
+}   // namespace
 
 int main(int argc, char* argv[])
 {

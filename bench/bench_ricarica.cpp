@@ -126,7 +126,7 @@ double Minimo(int volte, const std::function<void()>& f)
     return *std::min_element(t.begin(), t.end());
 }
 
-} // namespace
+}   // namespace
 
 int main(int argc, char* argv[])
 {

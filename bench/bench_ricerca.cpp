@@ -538,7 +538,8 @@ void Scenari(const QString& stringa, const QString& cartella, Grezzo& grezzo, in
             const double letturaGrezza = Ms(t);
             t.start();
             grezzo.Leggi(dialetto.SelectLimitato(30) + QStringLiteral(" IDProdotto, CodInterno, Descrizione FROM Prodotti")
-                             + dialetto.CodaLimite(30), {});
+                             + dialetto.CodaLimite(30),
+                         {});
             const double schermataGrezza = Ms(t);
             if (i < riscaldamento) {
                 scartati.push_back(lista);
@@ -638,7 +639,7 @@ QString SenzaPassword(QString s)
     return s.remove(QRegularExpression(QStringLiteral("PWD=[^;]*;?"), QRegularExpression::CaseInsensitiveOption));
 }
 
-} // namespace
+}   // namespace
 
 int main(int argc, char* argv[])
 {
@@ -659,10 +660,12 @@ int main(int argc, char* argv[])
         std::printf("SQLite (%s)\n", qPrintable(file.fileName()));
         QTemporaryDir cartella;
         GrezzoSqlite grezzo(file.absoluteFilePath());
-        Scenari(QStringLiteral("Provider=SQLite;Data Source=") + file.absoluteFilePath(), cartella.path(),
-                grezzo, campioni, Dialetto(Dialetto::Tipo::Sqlite), [&] {
-                    return std::make_unique<GrezzoSqlite>(file.absoluteFilePath());
-                }, scelti);
+        Scenari(
+            QStringLiteral("Provider=SQLite;Data Source=") + file.absoluteFilePath(), cartella.path(),
+            grezzo, campioni, Dialetto(Dialetto::Tipo::Sqlite), [&] {
+                return std::make_unique<GrezzoSqlite>(file.absoluteFilePath());
+            },
+            scelti);
     }
     if (!StringaTds().isEmpty()) {
         const int prodotti = 20000;
@@ -683,7 +686,7 @@ int main(int argc, char* argv[])
                     };
                     auto n = [&](int c) {
                         return sqlite3_column_type(st, c) == SQLITE_NULL ? QVariant()
-                                                                        : QVariant(sqlite3_column_double(st, c));
+                                                                         : QVariant(sqlite3_column_double(st, c));
                     };
                     dove << ProdottoProva{sqlite3_column_int64(st, 0), t(1), t(2), t(3), n(4), n(5), n(6)};
                 }
@@ -692,10 +695,12 @@ int main(int argc, char* argv[])
             QList<ProdottoProva> p, e;
             const QByteArray lp = QStringLiteral("SELECT IDProdotto, CodInterno, Descrizione, Barcode, PrezzoPubblico,"
                                                  " PrezzoAcquisto, Giacenza FROM Prodotti ORDER BY IDProdotto LIMIT %1")
-                                      .arg(prodotti).toUtf8();
+                                      .arg(prodotti)
+                                      .toUtf8();
             copia(lp.constData(), p);
             copia("SELECT IDProdotto, CodInterno, Descrizione, Barcode, PrezzoPubblico, PrezzoAcquisto, Giacenza"
-                  " FROM ProdottiC ORDER BY IDProdotto LIMIT 5000", e);
+                  " FROM ProdottiC ORDER BY IDProdotto LIMIT 5000",
+                  e);
             sqlite3_close(s);
             QList<ContatoProva> k;
             for (qsizetype i = 0; i < p.size(); i += 10) {
@@ -719,8 +724,9 @@ int main(int argc, char* argv[])
                         qint64(k.size()), Ms(t) / 1000.0);
         }
         GrezzoOdbc grezzo(db.StringaOdbc());
-        Scenari(db.Stringa(), cartella.path(), grezzo, campioni, Dialetto(Dialetto::Tipo::SqlServer),
-                [&] { return std::make_unique<GrezzoOdbc>(db.StringaOdbc()); }, scelti);
+        Scenari(
+            db.Stringa(), cartella.path(), grezzo, campioni, Dialetto(Dialetto::Tipo::SqlServer),
+            [&] { return std::make_unique<GrezzoOdbc>(db.StringaOdbc()); }, scelti);
         const QRegularExpression porta(QStringLiteral("Port=(\\d+)"),
                                        QRegularExpression::CaseInsensitiveOption);
         const QRegularExpressionMatch m = porta.match(db.StringaOdbc());

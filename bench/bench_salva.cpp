@@ -683,7 +683,7 @@ int Ritmi(const QStringList& dimensioni, int salvataggi)
     return 0;
 }
 
-} // namespace
+}   // namespace
 
 int main(int argc, char* argv[])
 {

@@ -239,9 +239,9 @@ private:
         std::thread filo;
         // where the client's stream stands in its current TDS packet
         unsigned char intestazione[8] = {};
-        int letti = 0; // header bytes read so far
-        long restanti = 0; // body bytes of the packet still to come
-        bool rispostaTagliata = false;   // the server's next bytes are dropped with the link
+        int letti = 0;                          // header bytes read so far
+        long restanti = 0;                      // body bytes of the packet still to come
+        bool rispostaTagliata = false;          // the server's next bytes are dropped with the link
         std::vector<unsigned char> messaggio;   // the request so far, when it is kept
     };
 
@@ -298,7 +298,7 @@ private:
                 if (k.letti == 8) {
                     const long lunghezza = (long(k.intestazione[2]) << 8) | k.intestazione[3];
                     k.restanti = std::max(0L, lunghezza - 8);
-                    if (k.intestazione[1] & 0x01) { // end of message: the client now waits
+                    if (k.intestazione[1] & 0x01) {   // end of message: the client now waits
                         ++m_richieste;
                         if (k.intestazione[0] == 0x10)
                             ++m_accessi;

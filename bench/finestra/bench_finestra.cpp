@@ -57,7 +57,7 @@ namespace {
 
 [[noreturn]] void Fallisci(const std::string& testo) { throw std::runtime_error(testo); }
 
-FILE* Dettagli = nullptr; // one line a sample, beside the screenshots
+FILE* Dettagli = nullptr;   // one line a sample, beside the screenshots
 
 struct Esito;
 void Nota(const char* cosa, const std::string& testo, const Esito& e);
@@ -104,7 +104,7 @@ std::string CaricoMedio()
     return uno + " (1 min), " + cinque + " (5 min)";
 }
 
-long CampoStato(pid_t pid, const char* nome) // kB from /proc/PID/status
+long CampoStato(pid_t pid, const char* nome)   // kB from /proc/PID/status
 {
     std::ifstream f("/proc/" + std::to_string(pid) + "/status");
     std::string riga;
@@ -162,7 +162,7 @@ private:
 
 struct Prodotto {
     std::string barcode;
-    bool contato = false; // already in InventarioReale: the save adds to its row
+    bool contato = false;   // already in InventarioReale: the save adds to its row
 };
 
 // A barcode that the code search finds alone: no code begins with it and no
@@ -208,7 +208,7 @@ std::vector<Prodotto> ScegliProdotti(Banca& b, int nuovi, int contati, std::mt19
     }
     if (int(primi.size()) < nuovi || int(aggiunti.size()) < contati)
         Fallisci("non trovo abbastanza prodotti con un barcode solo");
-    std::vector<Prodotto> tutti; // alternated: a first count, an addition, ...
+    std::vector<Prodotto> tutti;   // alternated: a first count, an addition, ...
     for (size_t i = 0; i < primi.size() || i < aggiunti.size(); ++i) {
         if (i < primi.size())
             tutti.push_back(primi[i]);
@@ -221,7 +221,7 @@ std::vector<Prodotto> ScegliProdotti(Banca& b, int nuovi, int contati, std::mt19
 struct Tasto {
     char carattere;
     long long
-        risultati; // Prodotti whose description contains the field's text, up to 50 (a bound once under)
+        risultati;   // Prodotti whose description contains the field's text, up to 50 (a bound once under)
 };
 
 // Pieces of real descriptions as a user looking for one product would type
@@ -233,7 +233,7 @@ std::vector<std::vector<Tasto>> ScegliFrasi(Banca& b, int tasti, std::mt19937& c
     const long long massimo = b.Numero("SELECT max(IDProdotto) FROM Prodotti");
     const auto risultati = [&b](std::string testo) {
         while (!testo.empty() && testo.back() == ' ')
-            testo.pop_back(); // the search trims the field
+            testo.pop_back();   // the search trims the field
         // the search stops at 50 rows of Prodotti; with fewer it reads every description
         return b.Numero("SELECT count(*) FROM (SELECT 1 FROM Prodotti WHERE Descrizione LIKE ?1 LIMIT 50)",
                         {'%' + testo + '%'});
@@ -291,17 +291,17 @@ std::vector<std::vector<Tasto>> ScegliFrasi(Banca& b, int tasti, std::mt19937& c
 // --- the X server ----------------------------------------------------------------
 
 struct Esito {
-    double primo = -1; // first repaint after the input, ms
-    double ultimo = -1; // last repaint before the window went still, ms
+    double primo = -1;    // first repaint after the input, ms
+    double ultimo = -1;   // last repaint before the window went still, ms
     int disegni = 0;
-    XRectangle area{}; // of the last repaint
+    XRectangle area{};   // of the last repaint
     struct Raffica {
         double inizio, fine;
         int disegni;
     };
-    std::vector<Raffica> raffiche; // repaints closer than 30 ms to each other
-    bool fermo = false; // still within the time allowed
-    double file = -1; // the listing in place under its name, ms
+    std::vector<Raffica> raffiche;   // repaints closer than 30 ms to each other
+    bool fermo = false;              // still within the time allowed
+    double file = -1;                // the listing in place under its name, ms
     long long byteFile = -1;
     std::string nomeFile;
 };
@@ -698,7 +698,7 @@ public:
     }
 
     pid_t pid() const { return m_pid; }
-    double primoDisegno = -1; // of the last start
+    double primoDisegno = -1;   // of the last start
     const Schermo::Finestra& finestra() const { return m_finestra; }
 
 private:
@@ -726,7 +726,7 @@ void Figura(const char* cosa, const std::vector<double>& v, const char* attesa)
 struct Risultati {
     std::vector<double> avvio, avvioPrimo;
     std::vector<double> scansione, salvaPrimo, salvaAggiunto;
-    std::vector<double> primaScansione, primoSalvataggio; // the first after the start, apart
+    std::vector<double> primaScansione, primoSalvataggio;   // the first after the start, apart
     std::vector<double> tastoMolti, righeMolti, tastoPochi, righePochi;
     std::vector<double> lettera, righeFrase;
     int lettereMancate = 0;
@@ -763,7 +763,7 @@ void Salvataggi(Schermo& s, Programma& p, const Opzioni& o, const std::vector<Pr
     size_t righe = salvate().size();
     const int finestre = s.FinestreVisibili();
     bool primoFotografato = false, aggiuntoFotografato = false;
-    bool primo = true; // the first scan and save after the start: what the start left undone shows there
+    bool primo = true;   // the first scan and save after the start: what the start left undone shows there
     for (const Prodotto& pr : prodotti) {
         s.Scrivi(pr.barcode, 2);
         s.Quiete(300);
@@ -785,9 +785,12 @@ void Salvataggi(Schermo& s, Programma& p, const Opzioni& o, const std::vector<Pr
         const double t1 = s.Premi(XK_Return);
         const Esito salva = s.Attendi(t1, o.quiete, 10000, -1, {}, true);
         NonFermo(r, salva, "salvataggio");
-        Nota(primo ? "salvataggio, il primo" : pr.contato ? "salvataggio aggiunto" : "salvataggio primo",
+        Nota(primo ? "salvataggio, il primo" : pr.contato ? "salvataggio aggiunto"
+                                                          : "salvataggio primo",
              pr.barcode, salva);
-        (primo ? r.primoSalvataggio : pr.contato ? r.salvaAggiunto : r.salvaPrimo).push_back(salva.ultimo);
+        (primo ? r.primoSalvataggio : pr.contato ? r.salvaAggiunto
+                                                 : r.salvaPrimo)
+            .push_back(salva.ultimo);
         primo = false;
         if (foto)
             s.Fotografa(Immagine(o, pr.contato ? "3-salvato-contato" : "2-salvato"));
@@ -824,7 +827,7 @@ void Ricerche(Schermo& s, Programma& p, const Opzioni& o, const std::vector<std:
     const int finestre = s.FinestreVisibili();
     int n = 0;
     for (const auto& frase : frasi) {
-        s.Premi(XK_a, XK_Control_L); // the whole text selected: the first key replaces it
+        s.Premi(XK_a, XK_Control_L);   // the whole text selected: the first key replaces it
         s.Quiete(o.quiete);
         std::string testo;
         for (const Tasto& t : frase) {
@@ -934,7 +937,7 @@ void Listati(Schermo& s, Programma& p, const Opzioni& o, Banca& banca, Risultati
         std::ifstream listato(percorso, std::ios::binary);
         long long lunghe = 0;
         for (std::string riga; std::getline(listato, riga);)
-            lunghe += riga.size() == 756; // with the CR
+            lunghe += riga.size() == 756;   // with the CR
         const long long contate = banca.Numero("SELECT count(*) FROM InventarioReale");
         if (lunghe != contate + 1)
             Fallisci("il listato ha " + std::to_string(lunghe - 1) + " righe, la tabella "
@@ -942,7 +945,7 @@ void Listati(Schermo& s, Programma& p, const Opzioni& o, Banca& banca, Risultati
         r.byteListato = e.byteFile;
         r.righeListato = contate;
 
-        s.Premi(XK_Return); // the box's OK; then the program asks the desktop to open the file
+        s.Premi(XK_Return);   // the box's OK; then the program asks the desktop to open the file
         s.Quiete(o.quiete);
         if (s.FinestreVisibili() != finestre) {
             s.Fotografa(Immagine(o, "errore-listato"));
@@ -1036,7 +1039,7 @@ int Esegui(const Opzioni& o)
     return 0;
 }
 
-} // namespace
+}   // namespace
 
 int main(int argc, char* argv[])
 {

@@ -32,7 +32,7 @@ void UsoSbagliato(const QString& testo)
     std::fprintf(stderr, "contamerce: %s\nUsa contamerce --help per l'aiuto.\n", testo.toUtf8().constData());
 }
 
-} // namespace
+}   // namespace
 
 int main(int argc, char* argv[])
 {

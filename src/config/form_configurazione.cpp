@@ -83,7 +83,7 @@ QList<bool> PosizioniMascherate(const QString& s)
     return m;
 }
 
-} // namespace
+}   // namespace
 
 FormConfigurazione::FormConfigurazione(Modulo& modulo, QWidget* proprietario)
     : QDialog(proprietario), m_modulo(modulo)

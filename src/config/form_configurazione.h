@@ -80,11 +80,11 @@ private:
     QStringList IndirizziRicerca();
 
     Modulo& m_modulo;
-    QString m_stringa;        // the real connection string
-    QString m_mostrata;       // what txtStringa shows of it
+    QString m_stringa;    // the real connection string
+    QString m_mostrata;   // what txtStringa shows of it
     QChar m_maschera;
     bool m_impostaStringa = false;
     bool m_caricamentoAvviato = false;
     bool m_caricato = false;
-    bool m_occupato = false;  // loading or testing: the dialog stays open
+    bool m_occupato = false;   // loading or testing: the dialog stays open
 };

@@ -15,24 +15,26 @@
 
 namespace {
 
-constexpr char RichiestaBroadcast = 0x02;   // CLNT_BCAST_EX
+constexpr char RichiestaBroadcast = 0x02;        // CLNT_BCAST_EX
 constexpr unsigned char RispostaServer = 0x05;   // SVR_RESP
 
-} // namespace
+}   // namespace
 
 QStringList RicercaServer::NomiDaRisposta(const QByteArray& risposta)
 {
     if (risposta.size() < 3 || static_cast<unsigned char>(risposta[0]) != RispostaServer)
         return {};
     const int lunghezza = static_cast<unsigned char>(risposta[1])
-                          | (static_cast<unsigned char>(risposta[2]) << 8);
+        | (static_cast<unsigned char>(risposta[2]) << 8);
     if (risposta.size() - 3 < lunghezza)
         return {};   // truncated
     const QStringList parti = QString::fromLatin1(risposta.mid(3, lunghezza)).split(QLatin1Char(';'));
 
     // Records are key;value pairs ended by an empty field (";;"); a value may be
     // empty too, so a pair is always read whole before looking for the end.
-    struct Istanza { QString server, istanza; };
+    struct Istanza {
+        QString server, istanza;
+    };
     QList<Istanza> istanze;
     for (qsizetype i = 0; i < parti.size();) {
         const QString chiave = parti[i].trimmed();

@@ -515,8 +515,7 @@ void Connessione::Open(const QString& stringa, const QString& cartella)
         // mode=rw: a file moved away between the check above and the open (or
         // before a later reopen) is an error, never a new empty database at
         // the old path that the program would then count into.
-        m_db.setDatabaseName(QUrl::fromLocalFile(client.nomeDatabase).toString(QUrl::FullyEncoded) +
-                             QStringLiteral("?mode=rw"));
+        m_db.setDatabaseName(QUrl::fromLocalFile(client.nomeDatabase).toString(QUrl::FullyEncoded) + QStringLiteral("?mode=rw"));
         opzioni << QStringLiteral("QSQLITE_OPEN_URI");
         // Another station may hold the write lock for a moment: wait for it up
         // to the command time-out (the busy handler is set once the file is open).
@@ -688,8 +687,7 @@ void Connessione::ScriviSulDisco()
         return;
     const int rc = file->pMethods->xSync(file, SQLITE_SYNC_NORMAL);
     if (rc != SQLITE_OK)
-        throw Errore(rc, QStringLiteral("Il file del database non si scrive sul disco: %1")
-                             .arg(QString::fromUtf8(sqlite3_errstr(rc))));
+        throw Errore(rc, QStringLiteral("Il file del database non si scrive sul disco: %1").arg(QString::fromUtf8(sqlite3_errstr(rc))));
 }
 
 const QHash<QString, Connessione::Colonna>& Connessione::Colonne(const QString& tabella)
@@ -810,7 +808,7 @@ bool TransazioneOdbc(Connessione& c)
 {
     return c.dialetto().tipo() == Dialetto::Tipo::SqlServer && c.db().driverName() == QLatin1String("QODBC");
 }
-} // namespace
+}   // namespace
 
 Transazione::Transazione(Connessione& conn) : m_conn(conn)
 {

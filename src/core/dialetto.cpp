@@ -72,7 +72,7 @@ std::vector<char16_t> Forme(char16_t c)
 // At most this many ranges for one pattern (three accented capitals).
 constexpr size_t MassimoVarianti = 8;
 
-} // namespace
+}   // namespace
 
 QString Dialetto::CondizioneLike(const QString& colonna, const QString& modello,
                                  QVariantList& parametri) const

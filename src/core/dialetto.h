@@ -5,7 +5,8 @@
 /// What differs between SQL Server and the embedded SQLite database.
 class Dialetto {
 public:
-    enum class Tipo { SqlServer, Sqlite };
+    enum class Tipo { SqlServer,
+                      Sqlite };
     explicit Dialetto(Tipo tipo = Tipo::Sqlite) : m_tipo(tipo) {}
     Tipo tipo() const { return m_tipo; }
 

@@ -14,7 +14,7 @@ namespace Os = SistemaOperativo;
 
 namespace {
 constexpr qsizetype DimensioneBuffer = 256 * 1024;
-} // namespace
+}   // namespace
 
 QString FileCompleto::Causa(int codice)
 {
@@ -80,8 +80,7 @@ void FileCompleto::Fallito(int codice, const QString& cosa)
     Chiudi();
     const QString stato = m_esisteva ? QStringLiteral("il file è rimasto com'era")
                                      : QStringLiteral("il file non è stato creato");
-    throw Errore(NumeroErrore::File, QStringLiteral("Impossibile %1 il file %2: %3; %4.")
-                                         .arg(cosa, QDir::toNativeSeparators(m_percorso), Causa(codice), stato));
+    throw Errore(NumeroErrore::File, QStringLiteral("Impossibile %1 il file %2: %3; %4.").arg(cosa, QDir::toNativeSeparators(m_percorso), Causa(codice), stato));
 }
 
 void FileCompleto::Svuota()

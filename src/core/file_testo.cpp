@@ -54,7 +54,7 @@ char16_t CarattereDiCampo(char16_t u)
     return u;
 }
 
-} // namespace
+}   // namespace
 
 QString CampoFisso(const QString& testo, int larghezza)
 {

@@ -53,7 +53,7 @@ QString Campo(const QString& valore)
     return v;
 }
 
-} // namespace
+}   // namespace
 
 FrmErrore::FrmErrore(Modulo& modulo, QWidget* parent) : QDialog(parent), m_modulo(modulo)
 {
@@ -101,8 +101,7 @@ FrmErrore::FrmErrore(Modulo& modulo, QWidget* parent) : QDialog(parent), m_modul
     auto* griglia = new QGridLayout;
     griglia->setColumnStretch(1, 1);
     int r = 0;
-    for (auto [caption, valore] : {std::pair{Label3, lblNumero}, {Label4, lblLinea}, {Label7, lblVersione},
-                                   {Label5, lblForm}, {Label8, lblOggetto}})
+    for (auto [caption, valore] : {std::pair{Label3, lblNumero}, {Label4, lblLinea}, {Label7, lblVersione}, {Label5, lblForm}, {Label8, lblOggetto}})
         griglia->addWidget(caption, r, 0), griglia->addWidget(valore, r++, 1);
     griglia->addWidget(Label6, r, 0, Qt::AlignTop);
     griglia->addWidget(txtDescrizione, r, 1);

@@ -17,7 +17,7 @@ int Progresso(void* dati)
 {
     return static_cast<const Interruzione*>(dati)->Interrotta() ? 1 : 0;
 }
-} // namespace
+}   // namespace
 
 void Interruzione::Interrompi()
 {

@@ -73,7 +73,7 @@ constexpr Voce Voci[] = {
      "Il driver ODBC non è installato o non si carica: installare il pacchetto tdsodbc."},
 };
 
-} // namespace
+}   // namespace
 
 QString MessaggioItaliano(const QString& originale)
 {

@@ -234,7 +234,7 @@ Cifre CifreFormattate(const QVariant& valore, int decimali)
     return Arrotonda(*c, decimali);
 }
 
-} // namespace
+}   // namespace
 
 QString FormattaNumero(const QVariant& valore, int decimali)
 {
@@ -312,8 +312,7 @@ double NumeroIniziale(const QString& testo)
     qsizetype i = 0;
     const qsizetype n = testo.size();
     auto salta = [&] {
-        while (i < n && (testo[i] == QLatin1Char(' ') || testo[i] == QLatin1Char('\t')
-                         || testo[i] == QLatin1Char('\n') || testo[i] == QLatin1Char('\r')))
+        while (i < n && (testo[i] == QLatin1Char(' ') || testo[i] == QLatin1Char('\t') || testo[i] == QLatin1Char('\n') || testo[i] == QLatin1Char('\r')))
             ++i;
     };
     salta();

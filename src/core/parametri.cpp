@@ -132,7 +132,7 @@ void Riscrivi(const QString& percorso, const QString& temporaneo, const QByteArr
     }
 }
 
-} // namespace
+}   // namespace
 
 QString CodificaRiga(const QString& riga) { return DaCp1252(Codifica(InCp1252(riga))); }
 

@@ -30,12 +30,12 @@ bool StessaCartella(const QString& a, const QString& b)
     return !ca.isEmpty() && ca == QFileInfo(b).canonicalFilePath();
 }
 
-} // namespace
+}   // namespace
 
 bool SenzaCoreDump() { return SistemaOperativo::SenzaCoreDump(); }
 
 SceltaCartella ScegliCartellaProgramma(const QString& richiesta, const QString& cartellaEseguibile,
-                                      const QString& cartellaPacchetto, const QString& cartellaDati)
+                                       const QString& cartellaPacchetto, const QString& cartellaDati)
 {
     SceltaCartella s;
     if (!richiesta.isEmpty()) {

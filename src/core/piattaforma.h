@@ -31,7 +31,7 @@ bool SenzaCoreDump();
 /// The program's folder a station starts with, or why there is none.
 struct SceltaCartella {
     QString cartella;
-    QString errore; ///< in the program's words; set when cartella is empty
+    QString errore;   ///< in the program's words; set when cartella is empty
 };
 
 /// The folder rule: richiesta (--cartella) when given, and it must exist; else the
@@ -39,7 +39,7 @@ struct SceltaCartella {
 /// cartellaPacchetto, where the installed package keeps its programs; else cartellaDati,
 /// made when missing.
 SceltaCartella ScegliCartellaProgramma(const QString& richiesta, const QString& cartellaEseguibile,
-                                      const QString& cartellaPacchetto, const QString& cartellaDati);
+                                       const QString& cartellaPacchetto, const QString& cartellaDati);
 
 /// The real desktop.
 class PiattaformaSistema : public Piattaforma {

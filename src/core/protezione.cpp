@@ -31,7 +31,7 @@ QByteArray LeggiChiave(const QString& percorso)
     return k.size() == crypto_secretbox_KEYBYTES ? k : QByteArray();
 }
 
-} // namespace
+}   // namespace
 
 Protezione::Protezione(QString cartellaChiave) : m_cartella(std::move(cartellaChiave)) {}
 

@@ -120,7 +120,7 @@ void ProvaSqlite(Tentativo& t)
     sqlite3_close(db);
 }
 
-} // namespace
+}   // namespace
 
 namespace {
 
@@ -148,7 +148,7 @@ struct Apertura {
     int esito = 0;                  // 0 under way, 1 opened, 2 failed
 };
 
-} // namespace
+}   // namespace
 
 bool ApriProvando(Connessione& conn, const QString& stringa, const QString& cartella, int timeoutSecondi,
                   int attesaMassimaMs)

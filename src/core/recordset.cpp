@@ -261,7 +261,7 @@ void ApriInterrompibile(Connessione& conn, QSqlQuery& q, const QString& sql, con
     }
 }
 
-} // namespace
+}   // namespace
 
 void LeggiRighe(Connessione& conn, const QString& sql, const QVariantList& parametri,
                 const std::function<void(const RigaLetta&)>& perRiga, QStringList* nomiColonne,
@@ -371,7 +371,7 @@ public:
     }
 };
 
-} // namespace
+}   // namespace
 
 void LeggiRigheTesti(Connessione& conn, const QString& sql, const QVariantList& parametri,
                      const std::function<void(const RigaLetta&)>& perRiga, Interruzione* interruzione)

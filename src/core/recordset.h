@@ -43,11 +43,11 @@ class RigaLetta {
 public:
     virtual ~RigaLetta() = default;
     virtual bool IsNull(int colonna) const = 0;
-    virtual double Numero(int colonna) const = 0;     // Null reads as 0
-    virtual qint64 Intero(int colonna) const = 0;     // Null reads as 0
-    virtual QString Testo(int colonna) const = 0;     // Null reads as ""
-    virtual QDateTime DataOra(int colonna) const = 0; // Null reads as invalid
-    virtual QVariant Valore(int colonna) const = 0;   // Null is a null QVariant
+    virtual double Numero(int colonna) const = 0;       // Null reads as 0
+    virtual qint64 Intero(int colonna) const = 0;       // Null reads as 0
+    virtual QString Testo(int colonna) const = 0;       // Null reads as ""
+    virtual QDateTime DataOra(int colonna) const = 0;   // Null reads as invalid
+    virtual QVariant Valore(int colonna) const = 0;     // Null is a null QVariant
     /// The text as UTF-8 (Null reads as ""); may point into the row, so it is
     /// valid only as long as the row.
     virtual QByteArray Utf8(int colonna) const { return Testo(colonna).toUtf8(); }

@@ -51,4 +51,4 @@ void* HandleIstruzione(QSqlQuery& q);
 /// Throws when the connection is not open.
 void RichiediAperta(const Connessione& conn);
 
-} // namespace SqlInterno
+}   // namespace SqlInterno

@@ -21,10 +21,10 @@ char32_t Piega(char32_t c)
     if (c >= 0xC0 && c <= 0xDE && c != 0xD7)
         return c + 32;
     switch (c) {
-    case 0x160: return 0x161; // Š
-    case 0x152: return 0x153; // Œ
-    case 0x17D: return 0x17E; // Ž
-    case 0x178: return 0xFF;  // Ÿ
+    case 0x160: return 0x161;   // Š
+    case 0x152: return 0x153;   // Œ
+    case 0x17D: return 0x17E;   // Ž
+    case 0x178: return 0xFF;    // Ÿ
     default: return c;
     }
 }
@@ -40,13 +40,28 @@ char32_t Leggi(const unsigned char* p, int n, int& lunghezza)
     }
     int extra = 0;
     char32_t c = 0;
-    if ((b & 0xE0) == 0xC0) { extra = 1; c = b & 0x1F; }
-    else if ((b & 0xF0) == 0xE0) { extra = 2; c = b & 0x0F; }
-    else if ((b & 0xF8) == 0xF0) { extra = 3; c = b & 0x07; }
-    else { lunghezza = 1; return b; }
-    if (extra >= n) { lunghezza = 1; return b; }
+    if ((b & 0xE0) == 0xC0) {
+        extra = 1;
+        c = b & 0x1F;
+    } else if ((b & 0xF0) == 0xE0) {
+        extra = 2;
+        c = b & 0x0F;
+    } else if ((b & 0xF8) == 0xF0) {
+        extra = 3;
+        c = b & 0x07;
+    } else {
+        lunghezza = 1;
+        return b;
+    }
+    if (extra >= n) {
+        lunghezza = 1;
+        return b;
+    }
     for (int i = 1; i <= extra; ++i) {
-        if ((p[i] & 0xC0) != 0x80) { lunghezza = 1; return b; }
+        if ((p[i] & 0xC0) != 0x80) {
+            lunghezza = 1;
+            return b;
+        }
         c = (c << 6) | (p[i] & 0x3F);
     }
     lunghezza = extra + 1;
@@ -54,10 +69,14 @@ char32_t Leggi(const unsigned char* p, int n, int& lunghezza)
 }
 
 struct Elemento {
-    enum Tipo { Lettera, Qualsiasi, Stella, Insieme, Nulla } tipo = Lettera;
-    char32_t c = 0;          // Lettera: already folded
-    bool negato = false;     // Insieme
-    std::vector<std::pair<char32_t, char32_t>> intervalli; // Insieme: folded bounds
+    enum Tipo { Lettera,
+                Qualsiasi,
+                Stella,
+                Insieme,
+                Nulla } tipo = Lettera;
+    char32_t c = 0;                                          // Lettera: already folded
+    bool negato = false;                                     // Insieme
+    std::vector<std::pair<char32_t, char32_t>> intervalli;   // Insieme: folded bounds
 };
 
 using Modello = std::vector<Elemento>;
@@ -122,7 +141,10 @@ bool Accetta(const Elemento& e, char32_t piegato)
     case Elemento::Insieme: {
         bool dentro = false;
         for (const auto& [a, b] : e.intervalli)
-            if (piegato >= a && piegato <= b) { dentro = true; break; }
+            if (piegato >= a && piegato <= b) {
+                dentro = true;
+                break;
+            }
         return dentro != e.negato;
     }
     case Elemento::Stella: return false;
@@ -523,7 +545,7 @@ void FunzioneLike(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     sqlite3_set_auxdata(ctx, 0, nuovo.release(), Elimina);
 }
 
-} // namespace
+}   // namespace
 
 bool RegistraLikeSqlite(sqlite3* db)
 {
@@ -531,9 +553,11 @@ bool RegistraLikeSqlite(sqlite3* db)
         return false;
     const int flag = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
     return sqlite3_create_function_v2(db, "like", 2, flag, nullptr, FunzioneLike, nullptr,
-                                      nullptr, nullptr) == SQLITE_OK
+                                      nullptr, nullptr)
+        == SQLITE_OK
         && sqlite3_create_function_v2(db, "like", 3, flag, nullptr, FunzioneLike, nullptr,
-                                      nullptr, nullptr) == SQLITE_OK;
+                                      nullptr, nullptr)
+        == SQLITE_OK;
 }
 
 bool SomigliaLike(const QString& testo, const QString& modello, char32_t escape)

@@ -219,8 +219,7 @@ ConnessioneClient SqlServer(const QList<QPair<QString, QString>>& coppie)
     const QString database = Valore(coppie, {"Initial Catalog", "Database"});
     const QString applicazione = Valore(coppie, {"Application Name", "APP"});
     const std::pair<const char*, const QString*> valori[] = {
-        {"il nome del server", &server}, {"il nome utente (UID)", &utente}, {"la password (PWD)", &password},
-        {"il nome del database", &database}, {"il nome dell'applicazione", &applicazione}};
+        {"il nome del server", &server}, {"il nome utente (UID)", &utente}, {"la password (PWD)", &password}, {"il nome del database", &database}, {"il nome dell'applicazione", &applicazione}};
     for (const auto& [nome, valore] : valori)
         if (!ValoreOdbcLeggibile(*valore))
             Rifiuta(QStringLiteral("%1 contiene \"};\", che il client ODBC (FreeTDS) non sa leggere: "
@@ -265,7 +264,7 @@ ConnessioneClient Odbc(const QString& stringa)
     // instead of landing inside the last value.
     c.nomeDatabase = stringa.endsWith(QLatin1Char(';')) ? stringa : stringa + QLatin1Char(';');
     c.tipo = driver.contains(QLatin1String("sqlite"), Qt::CaseInsensitive) ? Dialetto::Tipo::Sqlite
-                                                                          : Dialetto::Tipo::SqlServer;
+                                                                           : Dialetto::Tipo::SqlServer;
     if (c.tipo == Dialetto::Tipo::SqlServer) {
         // FreeTDS 1.3 knows Encryption only, and drops Microsoft's Encrypt unread
         bool detta = false;
@@ -282,7 +281,7 @@ ConnessioneClient Odbc(const QString& stringa)
     return c;
 }
 
-} // namespace
+}   // namespace
 
 namespace {
 
@@ -354,7 +353,7 @@ bool ChiavePassword(const QString& chiave)
         || chiave.compare(QLatin1String("Password"), Qt::CaseInsensitive) == 0;
 }
 
-} // namespace
+}   // namespace
 
 QList<QPair<QString, QString>> CoppieOleDb(const QString& s) { return LeggiOleDb(s, nullptr); }
 

@@ -88,8 +88,8 @@ Aggregati DelDatabase(Connessione& conn, qint64 larghezza, const std::pair<qint6
     // CAST: a sum of int keys overflows int on SQL Server
     const QString gruppo = QStringLiteral("IDInventarioReale / %1").arg(larghezza);
     QString sql = QStringLiteral("SELECT ") + gruppo
-                  + QStringLiteral(", COUNT(*), SUM(CAST(IDInventarioReale AS BIGINT)), SUM(GiacenzaReale), "
-                                   "SUM(GiacenzaReale * (IDInventarioReale % 61)) FROM InventarioReale");
+        + QStringLiteral(", COUNT(*), SUM(CAST(IDInventarioReale AS BIGINT)), SUM(GiacenzaReale), "
+                         "SUM(GiacenzaReale * (IDInventarioReale % 61)) FROM InventarioReale");
     QVariantList parametri;
     if (intervallo) {
         sql += QStringLiteral(" WHERE IDInventarioReale >= ? AND IDInventarioReale < ?");
@@ -177,7 +177,7 @@ void Fallito(EsitoAggiornamento& esito, EsitoAggiornamento::Stato stato, const E
     esito.tratti.clear();
 }
 
-} // namespace
+}   // namespace
 
 EsitoAggiornamento ConfrontaLista(Connessione& conn, const IstantaneaLista& lista)
 {

@@ -37,7 +37,9 @@ struct TrattoLista {
 };
 
 struct EsitoAggiornamento {
-    enum Stato { Riuscito, ErroreDati, ErroreDatabase };
+    enum Stato { Riuscito,
+                 ErroreDati,
+                 ErroreDatabase };
     Stato stato = Riuscito;
     quint64 generazione = 0;       // of the snapshot compared
     bool completa = true;          // the whole table compared, not only the new keys

@@ -24,7 +24,7 @@ std::optional<double> Totale(Connessione& conn, qint64 chiave, const QString& bl
     return d;
 }
 
-} // namespace
+}   // namespace
 
 EsitoAnnullo AnnullaConteggio(Connessione& conn, const UltimoConteggio& u)
 {

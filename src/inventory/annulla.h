@@ -18,7 +18,9 @@ struct UltimoConteggio {
 };
 
 struct EsitoAnnullo {
-    enum Tipo { Sottratto, Rimossa, Sparita } tipo = Sparita;
+    enum Tipo { Sottratto,
+                Rimossa,
+                Sparita } tipo = Sparita;
     double totale = 0;   // GiacenzaReale after the undo (0 when the row went)
 };
 

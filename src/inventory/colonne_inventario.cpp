@@ -17,7 +17,7 @@ QString Elenco(bool soloInserite, bool segnaposti)
     return parti.join(QStringLiteral(", "));
 }
 
-} // namespace
+}   // namespace
 
 QString ElencoColonne() { return Elenco(false, false); }
 QString ElencoInserite() { return Elenco(true, false); }
@@ -38,4 +38,4 @@ QVariantList ValoriInseriti(const std::array<QVariant, NumeroColonne>& valori)
     return v;
 }
 
-} // namespace InventarioReale
+}   // namespace InventarioReale

@@ -11,15 +11,17 @@
 namespace InventarioReale {
 
 /// How the listing writes a value.
-enum class Tipo { Testo, Numero, Data };
+enum class Tipo { Testo,
+                  Numero,
+                  Data };
 
 struct Colonna {
-    const char* nome; // in the table (the database ignores letter case)
-    const char* intestazione; // header of its field in the listing
-    int larghezza; // width of that field
+    const char* nome;           // in the table (the database ignores letter case)
+    const char* intestazione;   // header of its field in the listing
+    int larghezza;              // width of that field
     Tipo tipo;
-    bool inserita; // written by a save's INSERT (the key is the database's)
-    bool lista; // read by the counted list, which wants a value in it
+    bool inserita;   // written by a save's INSERT (the key is the database's)
+    bool lista;      // read by the counted list, which wants a value in it
 };
 
 /// Positions in Colonne.
@@ -105,7 +107,10 @@ CONTAMERCE_POSIZIONE(IDProdottoEliminato);
 CONTAMERCE_POSIZIONE(CodInterno);
 #undef CONTAMERCE_POSIZIONE
 
-inline QString Nome(Indice i) { return QLatin1String(Colonne[size_t(i)].nome); }
+inline QString Nome(Indice i)
+{
+    return QLatin1String(Colonne[size_t(i)].nome);
+}
 
 /// Every column's name, in the table's order: "IDInventarioReale, DescProdotto, ...".
 QString ElencoColonne();
@@ -117,4 +122,4 @@ QString SegnapostiInseriti();
 /// ours: Errore, and nothing is written.
 QVariantList ValoriInseriti(const std::array<QVariant, NumeroColonne>& valori);
 
-} // namespace InventarioReale
+}   // namespace InventarioReale

@@ -30,7 +30,7 @@ double GiacenzaLetta(const QVariant& v)
     return d;
 }
 
-} // namespace
+}   // namespace
 
 GuastoTransitorio TipoGuasto(const Errore& e)
 {

@@ -27,9 +27,9 @@ struct Conteggio {
 
 struct EsitoConteggio {
     bool nuovaRiga = false;
-    qint64 chiave = 0;   // IDInventarioReale of the row written
-    double totale = 0;   // GiacenzaReale of that row after the save, as stored
-    RigheInventario riga; // the row as stored, as the list reads it; empty when it cannot
+    qint64 chiave = 0;      // IDInventarioReale of the row written
+    double totale = 0;      // GiacenzaReale of that row after the save, as stored
+    RigheInventario riga;   // the row as stored, as the list reads it; empty when it cannot
     /// Nothing written: the product's counted row (chiave) has a GiacenzaReale
     /// that is Null or no number, which a count cannot be added to.
     bool totaleIlleggibile = false;
@@ -107,4 +107,3 @@ QString MessaggioGuasto(GuastoTransitorio g, const QString& azione);
 /// `giacenzaVista`, the total the operator saw; false (nothing deleted) when
 /// the row changed or is gone.
 bool EliminaRigaVista(Connessione& conn, qint64 chiave, double giacenzaVista);
-

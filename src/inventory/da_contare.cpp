@@ -51,7 +51,7 @@ QVariantList ParametriFiltro(const QString& filtro)
     return {m, m};
 }
 
-} // namespace
+}   // namespace
 
 QString ModelloContiene(const QString& testo)
 {
@@ -92,15 +92,13 @@ QString SqlPagina(const Dialetto& d, Tabella t, bool filtro, int righe)
 
 Riepilogo Tutti(Connessione& conn, Tabella t)
 {
-    return LeggiRiepilogo(conn, QStringLiteral("SELECT COUNT(*), ") + Valore + QStringLiteral(" FROM ")
-                              + NomeTabella(t) + QStringLiteral(" p"),
+    return LeggiRiepilogo(conn, QStringLiteral("SELECT COUNT(*), ") + Valore + QStringLiteral(" FROM ") + NomeTabella(t) + QStringLiteral(" p"),
                           {});
 }
 
 Riepilogo UnProdotto(Connessione& conn, Tabella t, qint64 id)
 {
-    return LeggiRiepilogo(conn, QStringLiteral("SELECT COUNT(*), ") + Valore + QStringLiteral(" FROM ")
-                              + NomeTabella(t) + QStringLiteral(" p WHERE p.IDProdotto = ?"),
+    return LeggiRiepilogo(conn, QStringLiteral("SELECT COUNT(*), ") + Valore + QStringLiteral(" FROM ") + NomeTabella(t) + QStringLiteral(" p WHERE p.IDProdotto = ?"),
                           {id});
 }
 
@@ -141,4 +139,4 @@ QVector<Prodotto> Pagina(Connessione& conn, Tabella t, const QString& filtro, qi
     return pagina;
 }
 
-} // namespace DaContare
+}   // namespace DaContare

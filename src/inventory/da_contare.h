@@ -9,7 +9,8 @@ class Dialetto;
 namespace DaContare {
 
 /// Prodotti, or ProdottiC (the eliminated products).
-enum class Tabella { Prodotti, ProdottiC };
+enum class Tabella { Prodotti,
+                     ProdottiC };
 
 /// A number of products and their book stock valued at purchase price.
 struct Riepilogo {
@@ -22,7 +23,7 @@ struct Prodotto {
     QString codice;
     QString barcode;
     QString descrizione;
-    double giacenza = 0;      // Null reads as 0
+    double giacenza = 0;   // Null reads as 0
     double prezzoAcquisto = 0;
     double valore() const { return giacenza * prezzoAcquisto; }
 };
@@ -50,4 +51,4 @@ QString SqlContati(Tabella tabella);
 /// literally (the same [x] escape on SQL Server and on our SQLite LIKE).
 QString ModelloContiene(const QString& testo);
 
-} // namespace DaContare
+}   // namespace DaContare

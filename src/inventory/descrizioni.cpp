@@ -119,7 +119,7 @@ bool Piano(const QStringList& piano, const QString& passo, const QString& tabell
     return false;
 }
 
-} // namespace
+}   // namespace
 
 std::vector<PartiScansione::Intervallo> PartiScansione::Intervalli(Connessione& conn, const QString& tabella,
                                                                    const QString& sql, const QString& sqlParte,
@@ -223,8 +223,7 @@ int LeggiDescrizioni(Connessione& conn, bool daProdotti, const QString& modello,
     };
 
     const QString sqlParte = inizio + PartiScansione::NellIntervallo(condizione) + d.CodaLimite(limite);
-    const std::vector<PartiScansione::Intervallo> intervalli
-        = parti ? parti->Intervalli(conn, tabella, sql, sqlParte, parametri) : std::vector<PartiScansione::Intervallo>();
+    const std::vector<PartiScansione::Intervallo> intervalli = parti ? parti->Intervalli(conn, tabella, sql, sqlParte, parametri) : std::vector<PartiScansione::Intervallo>();
     if (intervalli.empty()) {
         LeggiRighe(conn, sql, parametri, consegna, nullptr, interruzione);
         return righe;
@@ -236,9 +235,10 @@ int LeggiDescrizioni(Connessione& conn, bool daProdotti, const QString& modello,
     std::vector<std::vector<QVariantList>> letture(static_cast<size_t>(n));
     PartiScansione::Letture aiuti(*parti, conn, n, interruzione, [&](Connessione& c, int i, Interruzione& fermo) {
         std::vector<QVariantList>& v = letture[size_t(i)];
-        LeggiRighe(c, sqlParte, PartiScansione::Parametri(intervalli[size_t(i)], parametri),
-                   [&v](const RigaLetta& r) { v.push_back({r.Valore(0), r.Valore(1), r.Valore(2)}); }, nullptr,
-                   &fermo);
+        LeggiRighe(
+            c, sqlParte, PartiScansione::Parametri(intervalli[size_t(i)], parametri),
+            [&v](const RigaLetta& r) { v.push_back({r.Valore(0), r.Valore(1), r.Valore(2)}); }, nullptr,
+            &fermo);
     });
     LeggiRighe(conn, sqlParte, PartiScansione::Parametri(intervalli[0], parametri), consegna,
                nullptr, interruzione);

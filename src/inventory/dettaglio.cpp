@@ -20,7 +20,7 @@ namespace {
 /// The default number text with its decimals (12,5); Null and non-numbers show 0.
 QString TestoQuantita(const QVariant& v) { return TestoNumero(QuantitaLetta(v)); }
 
-} // namespace
+}   // namespace
 
 void FrmInventario::SegnaNonTrovato(bool nonTrovato)
 {

@@ -33,8 +33,8 @@ public:
 private:
     struct Forma {
         bool copiabile = false;
-        std::vector<QPoint> fusi;                      // pixels blended with what is below
-        std::vector<std::pair<QRgb, QImage>> copie;    // drawn on each colour found there
+        std::vector<QPoint> fusi;                     // pixels blended with what is below
+        std::vector<std::pair<QRgb, QImage>> copie;   // drawn on each colour found there
     };
     QHash<QByteArray, Forma> m_forme;
 };

@@ -72,7 +72,7 @@ private:
     std::vector<ModelloRisultati::Blocco> m_finiti;
 };
 
-} // namespace
+}   // namespace
 
 void LeggiElenco(Connessione& conn, const QString& sql, const QVariantList& parametri,
                  const std::vector<qint64>& mostrati, int primaConsegna,
@@ -103,8 +103,9 @@ void LeggiElenco(Connessione& conn, const QString& sql, const QVariantList& para
     if (n > 1)
         aiuti.emplace(*parti, conn, n, interruzione, [&](Connessione& c, int i, Interruzione& fermo) {
             Pezzi pezzi;
-            LeggiRigheTesti(c, sqlParte, PartiScansione::Parametri(intervalli[size_t(i)], parametri),
-                            [&pezzi](const RigaLetta& riga) { pezzi.Accoda(riga); }, &fermo);
+            LeggiRigheTesti(
+                c, sqlParte, PartiScansione::Parametri(intervalli[size_t(i)], parametri),
+                [&pezzi](const RigaLetta& riga) { pezzi.Accoda(riga); }, &fermo);
             altre[size_t(i)] = pezzi.Finiti();
         });
 
@@ -125,29 +126,31 @@ void LeggiElenco(Connessione& conn, const QString& sql, const QVariantList& para
         orologio.restart();
     };
     pezzo.blocco = PrimoPezzo();
-    LeggiRigheTesti(conn, n > 1 ? sqlParte : sql,
-                    n > 1 ? PartiScansione::Parametri(intervalli[0], parametri) : parametri,
-                    [&](const RigaLetta& riga) {
-        const qint64 id = riga.Intero(0);
-        if (letti < mostrati.size()) {
-            uguali = uguali && id == mostrati[letti];
-            primi.Accoda(riga.Utf8(1), riga.Utf8(2), id, Tabella::Prodotti);
-            if (++letti == mostrati.size() && !uguali) {
-                pezzo.daCapo = true;
-                pezzo.blocco = std::move(primi);
+    LeggiRigheTesti(
+        conn, n > 1 ? sqlParte : sql,
+        n > 1 ? PartiScansione::Parametri(intervalli[0], parametri) : parametri,
+        [&](const RigaLetta& riga) {
+            const qint64 id = riga.Intero(0);
+            if (letti < mostrati.size()) {
+                uguali = uguali && id == mostrati[letti];
+                primi.Accoda(riga.Utf8(1), riga.Utf8(2), id, Tabella::Prodotti);
+                if (++letti == mostrati.size() && !uguali) {
+                    pezzo.daCapo = true;
+                    pezzo.blocco = std::move(primi);
+                }
+                return;
             }
-            return;
-        }
-        ++letti;
-        const QByteArray codice = riga.Utf8(1), descrizione = riga.Utf8(2);
-        if (prima == 0 && Finito(pezzo.blocco, codice.size() + descrizione.size()))
-            consegnaPezzo();
-        pezzo.blocco.Accoda(codice, descrizione, id, Tabella::Prodotti);
-        const qsizetype righe = pezzo.blocco.Righe();
-        if (prima > 0 ? righe >= prima
-                      : pezzo.blocco.Pieno() || (righe % OgniQuanteRighe == 0 && orologio.elapsed() >= IntervalloMs))
-            consegnaPezzo();
-    }, interruzione);
+            ++letti;
+            const QByteArray codice = riga.Utf8(1), descrizione = riga.Utf8(2);
+            if (prima == 0 && Finito(pezzo.blocco, codice.size() + descrizione.size()))
+                consegnaPezzo();
+            pezzo.blocco.Accoda(codice, descrizione, id, Tabella::Prodotti);
+            const qsizetype righe = pezzo.blocco.Righe();
+            if (prima > 0 ? righe >= prima
+                          : pezzo.blocco.Pieno() || (righe % OgniQuanteRighe == 0 && orologio.elapsed() >= IntervalloMs))
+                consegnaPezzo();
+        },
+        interruzione);
     if (letti < mostrati.size()) {   // fewer rows than were shown: the list anew
         pezzo.daCapo = true;
         pezzo.blocco = std::move(primi);

@@ -33,7 +33,7 @@ void AggiungiRiga(FileCompleto& file, const QString& riga)
     file.Scrivi("\r\n", 2);
 }
 
-} // namespace
+}   // namespace
 
 void FrmInventario::FuoriDallaFinestra(const QString& testo, int stima,
                                        const std::function<void(Connessione&, std::atomic<int>&)>& lavoro)
@@ -120,8 +120,7 @@ void FrmInventario::CreaFileInventarioTab()
         if (file.Esisteva())
             file.Scrivi("\r\n", 2);
         const QDateTime titolo = p.Adesso();
-        AggiungiRiga(file, QStringLiteral("Inventario del Data: ") + Modulo::TestoData(titolo)
-                               + QStringLiteral(" - Ora") + Modulo::TestoOra(titolo) + QLatin1Char('|'));
+        AggiungiRiga(file, QStringLiteral("Inventario del Data: ") + Modulo::TestoData(titolo) + QStringLiteral(" - Ora") + Modulo::TestoOra(titolo) + QLatin1Char('|'));
         AggiungiRiga(file, IntestazioneListato());
 
         linea = 4;

@@ -94,4 +94,4 @@ void ScriviFile(const QString& percorso, const QByteArray& dati)
                      QStringLiteral("Impossibile scrivere il file %1: %2").arg(percorso, f.errorString()));
 }
 
-} // namespace EsportaCsv
+}   // namespace EsportaCsv

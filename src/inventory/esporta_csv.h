@@ -29,4 +29,4 @@ QString CampoPrezzo(double valore);
 /// throws Errore.
 void ScriviFile(const QString& percorso, const QByteArray& dati);
 
-} // namespace EsportaCsv
+}   // namespace EsportaCsv

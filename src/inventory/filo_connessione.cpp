@@ -13,7 +13,8 @@ FiloConnessione::FiloConnessione(const QString& nome) : m_thread(new QThread), m
 
 FiloConnessione::~FiloConnessione()
 {
-    QMetaObject::invokeMethod(m_contesto, [this] { Chiudi(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        m_contesto, [this] { Chiudi(); }, Qt::BlockingQueuedConnection);
     m_thread->quit();
     m_thread->wait();
     delete m_contesto;

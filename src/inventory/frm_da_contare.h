@@ -20,7 +20,12 @@ class Modulo;
 class ModelloDaContare : public QAbstractTableModel {
     Q_OBJECT
 public:
-    enum Colonna { Codice, Barcode, Descrizione, Giacenza, Valore, NumeroColonne };
+    enum Colonna { Codice,
+                   Barcode,
+                   Descrizione,
+                   Giacenza,
+                   Valore,
+                   NumeroColonne };
     using Caricatore = std::function<QVector<DaContare::Prodotto>(qint64 dopoId, int righe)>;
     static constexpr int RighePagina = 200;
 

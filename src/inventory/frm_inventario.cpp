@@ -133,7 +133,7 @@ void ColoreTesto(QWidget* w, const QColor& colore)
     w->setPalette(p);
 }
 
-} // namespace
+}   // namespace
 
 double FrmInventario::Scala() { return g_scala; }
 
@@ -171,7 +171,8 @@ FrmInventario::FrmInventario(Modulo& modulo, QWidget* parent)
             QTimer::singleShot(0, this, &FrmInventario::AvvioDopoAzione);
     };
     m_ricerca = std::make_unique<RicercaDescrizione>([this] {
-        QMetaObject::invokeMethod(this, [this] { RicercaDescrizioneFinita(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { RicercaDescrizioneFinita(); }, Qt::QueuedConnection);
     });
 }
 
@@ -565,7 +566,7 @@ void FrmInventario::PrimoCollegamento(bool avvio)
     m_databaseLista = DatabaseAperto();
     try {
         m_ricaricaCompleta = m_modulo.LeggiParametro(QStringLiteral("RicaricaCompleta")).trimmed()
-                             == QLatin1String("1");
+            == QLatin1String("1");
     } catch (const Errore&) {
         m_ricaricaCompleta = false;
     }
@@ -827,10 +828,12 @@ bool FrmInventario::eventFilter(QObject* oggetto, QEvent* evento)
             // A click, into the field or within it, would leave the caret where
             // the mouse is and the quantity unselected: the next key or scan
             // must replace it, as after entering it with the keyboard.
-            QMetaObject::invokeMethod(TxtCopieReali, [this] {
-                if (TxtCopieReali->hasFocus())
-                    EvidenziaCampo(TxtCopieReali);
-            }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                TxtCopieReali, [this] {
+                    if (TxtCopieReali->hasFocus())
+                        EvidenziaCampo(TxtCopieReali);
+                },
+                Qt::QueuedConnection);
         }
         break;
     default:

@@ -74,11 +74,11 @@ public:
     /// another database than the list was read from (a new connection was
     /// saved), the whole window moves to it, or empties when it is closed.
     bool ProvaCollegamento();
-    void IndicatoreInAttesa();         // grey "...": no test has answered yet
+    void IndicatoreInAttesa();   // grey "...": no test has answered yet
 
     // --- search panel -------------------------------------------------------
     void AzzeraRicerca();
-    void RicercaCodice();              // the code search of txtCodice_KeyUp (Enter)
+    void RicercaCodice();   // the code search of txtCodice_KeyUp (Enter)
     void txtNome_Change();
     void CheckTipoRicerca_Click();
     void DimensionaLista(int righe, bool ricercaDescrizione);
@@ -129,9 +129,9 @@ public:
     void ConfFTP_Click();
 
     // --- "Strumenti" menu (strumenti.cpp) ------------------------------------
-    void DaContare_Click();                  // F3
-    void AnnullaUltimoConteggio_Click();     // F4
-    void EsportaFoglio_Click();              // Ctrl+E
+    void DaContare_Click();                // F3
+    void AnnullaUltimoConteggio_Click();   // F4
+    void EsportaFoglio_Click();            // Ctrl+E
     /// Loads a product into the detail as a search would, ready to be counted.
     void CaricaProdotto(qint64 id, bool daProdotti, const QString& codice, const QString& descrizione);
     /// Reads "Contati N di M prodotti (V € di W €)" again from the database.
@@ -264,9 +264,9 @@ private:
     QLabel* lblAvanzamento = nullptr;
     QLabel* lblAggiornamento = nullptr;   // when the list was last compared whole, on a long list
     QLabel* lblConteggioCieco = nullptr;
-    QLineEdit* txtFiltroLista = nullptr;     // narrows the counted list by text
-    QLabel* lblNonSalvato = nullptr;         // the count a warning says was not stored
-    QLabel* lblPrimoAvvio = nullptr;         // what to do while no connection is stored
+    QLineEdit* txtFiltroLista = nullptr;   // narrows the counted list by text
+    QLabel* lblNonSalvato = nullptr;       // the count a warning says was not stored
+    QLabel* lblPrimoAvvio = nullptr;       // what to do while no connection is stored
     // counting through an outage
     QLabel* lblInAttesa = nullptr;   // "IN ATTESA n"
     QAction* mnuDaVerificare = nullptr;
@@ -283,12 +283,12 @@ private:
     /// columns, the counted rows and the background work. `avvio` false when an
     /// action opened it later: the search panel and the detail stay.
     void PrimoCollegamento(bool avvio);
-    void AvvioDopoAzione();           // PrimoCollegamento(false) once the window is idle
-    void RigaListaCambiata();         // current or selected row of ListProdotti changed
+    void AvvioDopoAzione();     // PrimoCollegamento(false) once the window is idle
+    void RigaListaCambiata();   // current or selected row of ListProdotti changed
     void SvuotaRisultati();
-    void RicercaDescrizioneFinita();  // the worker has a result
+    void RicercaDescrizioneFinita();   // the worker has a result
     void MostraRicerca(EsitoRicerca& esito);
-    void ChiusuraRicerca();           // closing steps of a reset or a search
+    void ChiusuraRicerca();   // closing steps of a reset or a search
     bool FiltroApplicazione(QObject* oggetto, QEvent* evento);
     // search panel events
     void txtCodice_KeyUp(int tasto);
@@ -330,7 +330,7 @@ private:
     void SegnaNonTrovato(bool nonTrovato);
     // counting through an outage
     void CostruisciGiornale();
-    void ApriGiornale();     // Form_Load: GiornaleConteggi of term.ini
+    void ApriGiornale();   // Form_Load: GiornaleConteggi of term.ini
     /// The identity of the database new counts belong to (IdentitaDatabase).
     QString DatabaseDeiConteggi() const;
     void MostraInAttesa();   // the waiting lines and the indicator from the journal
@@ -365,28 +365,28 @@ private:
     /// SQLite's count of the commits of other connections (PRAGMA data_version)
     /// on the main connection, -1 where there is none (SQL Server) or on failure.
     qint64 VersioneDati();
-    QTimer* m_inattivita = nullptr;    // refresh of the list while nobody saves
-    QTimer* m_preparaSalto = nullptr;  // see PreparaSalto
+    QTimer* m_inattivita = nullptr;     // refresh of the list while nobody saves
+    QTimer* m_preparaSalto = nullptr;   // see PreparaSalto
     /// While the operator types the quantity of a product counted already,
     /// the lines its save will show get their texts laid out.
     void PreparaSalto();
     bool m_ricaricaCompleta = false;
-    int m_conteggioRicerca = 0;        // rows added by the search that ran last
-    bool m_salvataggioInCorso = false; // a save ignores further confirmations
-    bool m_esportazioneInCorso = false; // the listing is being written
-    bool m_avviato = false;            // list columns built and counted rows loaded
-    QString m_databaseLista;           // string and folder the list was read from ("" none)
-    QString DatabaseAperto() const;    // the same of the open main connection
+    int m_conteggioRicerca = 0;           // rows added by the search that ran last
+    bool m_salvataggioInCorso = false;    // a save ignores further confirmations
+    bool m_esportazioneInCorso = false;   // the listing is being written
+    bool m_avviato = false;               // list columns built and counted rows loaded
+    QString m_databaseLista;              // string and folder the list was read from ("" none)
+    QString DatabaseAperto() const;       // the same of the open main connection
     void CambioDatabase();
     bool m_testInCorso = false;
-    int m_rigaCaricata = -1;           // row of ListProdotti the detail was loaded from
-    QObject* m_invioPremutoSu = nullptr;  // field that got the last Enter press
+    int m_rigaCaricata = -1;               // row of ListProdotti the detail was loaded from
+    QObject* m_invioPremutoSu = nullptr;   // field that got the last Enter press
     QObject* m_anteprimaTasti = nullptr;
     // "Strumenti" menu
     Suoni* m_suoni = nullptr;
     FiltroLista* m_filtroLista = nullptr;
     bool m_cieco = false;
-    std::unique_ptr<UltimoConteggio> m_ultimo;   // the last save, until undone
+    std::unique_ptr<UltimoConteggio> m_ultimo;      // the last save, until undone
     std::unique_ptr<ProdottoCaricato> m_prodotto;   // the product in the detail; none when it is empty
     struct Avanzamento {
         bool letto = false;
@@ -399,11 +399,11 @@ private:
     QTimer* m_ripresa = nullptr;   // the next attempt at the waiting counts
     int m_attesaRipresaMs = 0;     // its back-off
     bool m_applicazioneInCorso = false;
-    bool m_dalGiornale = false;        // the detail shows the journal's copy of a product
-    QString m_codiceDaVerificare;      // the detail holds a code no product was known for
-    bool m_ricercaInCorso = false;     // a description search has not filled the list yet
-    bool m_elencoInCorso = false;      // ...or the rest of a long code search list is coming
-    double m_giacenzaScelta = 0;          // GiacenzaReale of the picked row, as the list showed it
+    bool m_dalGiornale = false;      // the detail shows the journal's copy of a product
+    QString m_codiceDaVerificare;    // the detail holds a code no product was known for
+    bool m_ricercaInCorso = false;   // a description search has not filled the list yet
+    bool m_elencoInCorso = false;    // ...or the rest of a long code search list is coming
+    double m_giacenzaScelta = 0;     // GiacenzaReale of the picked row, as the list showed it
 
     // type-ahead
     struct TastoInAttesa {

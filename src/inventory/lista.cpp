@@ -31,15 +31,27 @@ struct ColonnaLista {
 
 // Header and width of the sixteen columns, in their order.
 constexpr std::array<ColonnaLista, ModelloInventario::NumeroColonne> Colonne{{
-    {"Descrizione", 4000}, {"ID", 500},          {"UM", 600},          {"Qtà Reale", 800},
-    {"Qta Tarvino", 800},  {"PrezzoP", 800},     {"CodInterno", 1200}, {"Barcode", 0},
-    {"IDCategoria", 0},    {"Categoria", 0},     {"Data Inv.", 1000},  {"Modifica", 0},
-    {"IVA", 0},            {"PrezzoAcq.", 600},  {"IdTarvino", 1000},  {"IdEliminato", 1000},
+    {"Descrizione", 4000},
+    {"ID", 500},
+    {"UM", 600},
+    {"Qtà Reale", 800},
+    {"Qta Tarvino", 800},
+    {"PrezzoP", 800},
+    {"CodInterno", 1200},
+    {"Barcode", 0},
+    {"IDCategoria", 0},
+    {"Categoria", 0},
+    {"Data Inv.", 1000},
+    {"Modifica", 0},
+    {"IVA", 0},
+    {"PrezzoAcq.", 600},
+    {"IdTarvino", 1000},
+    {"IdEliminato", 1000},
 }};
 
 constexpr double TwipsPerPixel = 15.0;
 
-} // namespace
+}   // namespace
 
 void FrmInventario::ImpostaColonneLista()
 {

@@ -77,7 +77,7 @@ bool DataVeloce(QStringView t, qint64& giorno, qint32& ora)
     return true;
 }
 
-} // namespace
+}   // namespace
 
 namespace ListaInventario {
 
@@ -267,4 +267,4 @@ Totali Leggi(Connessione& conn, RigheInventario& righe)
     return LeggiQuery(conn, QStringLiteral("SELECT * FROM   InventarioReale ORDER BY IDInventarioReale"), {}, righe);
 }
 
-} // namespace ListaInventario
+}   // namespace ListaInventario

@@ -10,8 +10,8 @@ namespace ListaInventario {
 
 /// Value sums of the counted list, at purchase prices.
 struct Totali {
-    double statistico = 0;   // PrezzoAcquisto × GiacenzaStatistica
-    double reale = 0;        // PrezzoAcquisto × GiacenzaReale
+    double statistico = 0;         // PrezzoAcquisto × GiacenzaStatistica
+    double reale = 0;              // PrezzoAcquisto × GiacenzaReale
     QVector<qint32> illeggibili;   // keys of the rows listed as unreadable
 };
 
@@ -47,4 +47,4 @@ void LeggiData(const RigaLetta& r, int colonna, qint64& giorno, qint32& ora);
 /// A whole number within [minimo, massimo]; throws Errore (overflow).
 qint64 LeggiIntero(const RigaLetta& r, int colonna, qint64 minimo, qint64 massimo);
 
-} // namespace ListaInventario
+}   // namespace ListaInventario

@@ -11,10 +11,15 @@
 struct RigheInventario {
     /// The five texts of a line follow one another in `testi`, so that a
     /// reload of a long list makes no string per cell.
-    enum Campo : quint8 { TestoDescrizione, TestoBarcode, TestoCategoria, TestoUM, TestoCodInterno, NumeroTesti };
+    enum Campo : quint8 { TestoDescrizione,
+                          TestoBarcode,
+                          TestoCategoria,
+                          TestoUM,
+                          TestoCodInterno,
+                          NumeroTesti };
     QString testi;
-    QVector<qsizetype> inizio;                           // first character of a line's texts
-    QVector<std::array<qint32, NumeroTesti>> lunghezze;  // their lengths, in the order above
+    QVector<qsizetype> inizio;                            // first character of a line's texts
+    QVector<std::array<qint32, NumeroTesti>> lunghezze;   // their lengths, in the order above
     QVector<qint16> idCategoria, modificato;
     QVector<double> prezzoPubblico, prezzoAcquisto, giacenzaReale, giacenzaStatistica;
     QVector<qint64> giorno;   // Julian day of DataModifica
@@ -72,8 +77,23 @@ class ModelloInventario : public QAbstractTableModel {
     Q_OBJECT
 public:
     enum Colonna {
-        Descrizione, ID, UM, QtaReale, QtaTarvino, PrezzoP, CodInterno, Barcode, IDCategoria,
-        Categoria, DataInv, Modifica, IVA, PrezzoAcq, IdTarvino, IdEliminato, NumeroColonne
+        Descrizione,
+        ID,
+        UM,
+        QtaReale,
+        QtaTarvino,
+        PrezzoP,
+        CodInterno,
+        Barcode,
+        IDCategoria,
+        Categoria,
+        DataInv,
+        Modifica,
+        IVA,
+        PrezzoAcq,
+        IdTarvino,
+        IdEliminato,
+        NumeroColonne
     };
 
     explicit ModelloInventario(QObject* parent = nullptr);
@@ -143,14 +163,14 @@ private:
     QVector<RigaInAttesa> m_attese;
     QVector<quint8> m_spunte;
     int m_evidenziata = -1;
-    bool m_ordinata = true;              // keys ascending: ranges are runs of lines
+    bool m_ordinata = true;   // keys ascending: ranges are runs of lines
     quint64 m_generazione = 0;
     quint64 m_generazioneCaricata = 0;   // of the last Carica
     struct Applicata {
         quint64 generazione;
         qint64 chiave;
     };
-    QVector<Applicata> m_applicate;      // since the last Carica
+    QVector<Applicata> m_applicate;   // since the last Carica
     /// Lines from `riga` on changed: their running sums are made again.
     void CambiateDa(qsizetype riga);
     mutable QVector<std::array<double, 2>> m_parziali;   // Somme up to each line

@@ -88,7 +88,7 @@ bool AccodaNumeroRapido(QByteArray& riga, const QVariant& v, int larghezza)
     return true;
 }
 
-} // namespace
+}   // namespace
 
 QString IntestazioneListato()
 {

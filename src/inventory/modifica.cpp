@@ -41,11 +41,13 @@ void FrmInventario::cmdModifica_Click()
         dati.prezzoVendita = txtPrVe1->text();
         dati.prezzoAcquisto = txtPrezAcquisto->text();
         dati.idScelto = m_risultati->Id(scelta);
-        FrmModificaDati dialogo(m_modulo, dati, [this] {
-            SvuotaRisultati();
-            txtCodice->clear();
-            txtNome->clear();
-        }, this);
+        FrmModificaDati dialogo(
+            m_modulo, dati, [this] {
+                SvuotaRisultati();
+                txtCodice->clear();
+                txtNome->clear();
+            },
+            this);
         dialogo.exec();
     }
     setEnabled(true);

@@ -41,7 +41,7 @@ ProdottoLetto ProdottoDellaRigaLetta(const RecordSet& rs)
     return p;
 }
 
-} // namespace
+}   // namespace
 
 std::optional<ProdottoLetto> LeggiProdotto(Connessione& conn, qint64 id, bool daProdotti)
 {

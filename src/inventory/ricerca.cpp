@@ -36,7 +36,7 @@ RigaCodice InLista(ModelloRisultati& risultati, Tabella tabella)
     };
 }
 
-} // namespace
+}   // namespace
 
 void FrmInventario::SvuotaRisultati()
 {
@@ -244,7 +244,8 @@ void FrmInventario::RicercaCodice()
             // the code stays, selected, for Enter to search again
             SvuotaRisultati();
             AvvisoGuasto(g, QStringLiteral("la ricerca non è stata fatta.\n"
-                                           "Premere Invio per riprovare"), &e);
+                                           "Premere Invio per riprovare"),
+                         &e);
             txtCodice->setFocus();
             txtCodice->selectAll();
         }

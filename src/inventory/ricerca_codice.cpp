@@ -16,7 +16,7 @@ int Leggi(Connessione& conn, const QString& sql, const QVariantList& parametri, 
     return righe;
 }
 
-} // namespace
+}   // namespace
 
 namespace {
 
@@ -26,7 +26,7 @@ QString CorpoCodici(const Dialetto& d, const QString& testo, QVariantList& param
         + d.CondizioneLike(QStringLiteral("CodInterno"), testo + QLatin1Char('%'), parametri);
 }
 
-} // namespace
+}   // namespace
 
 QString SqlCodiciCheIniziano(const Dialetto& d, const QString& testo, QVariantList& parametri)
 {

@@ -28,7 +28,9 @@ QString SqlCodiciCheIniziano(const Dialetto& d, const QString& testo, QVariantLi
 PrimiCodici LeggiCodiciCheIniziano(Connessione& conn, const QString& testo, int limite,
                                    const RigaCodice& riga);
 
-enum class PassaggioCodice { BarcodeProdotti, BarcodeEliminati, CodiceEliminati };
+enum class PassaggioCodice { BarcodeProdotti,
+                             BarcodeEliminati,
+                             CodiceEliminati };
 
 /// Passes 2 to 4: the rows whose column equals `testo` (a LIKE pattern as typed); returns how many.
 int LeggiPassaggioCodice(Connessione& conn, PassaggioCodice passaggio, const QString& testo,

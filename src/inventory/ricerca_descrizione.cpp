@@ -30,20 +30,22 @@ public:
         esito.linea = 7;
         try {
             Apri(r);
-            LeggiElenco(m_conn, r.sql, r.parametri, r.primi, r.primaConsegna, [&](PezzoElenco&& p) {
-                if (p.fine) {   // the last one comes back with the result
-                    esito.daCapo = p.daCapo;
-                    esito.blocchi.push_back(std::move(p.blocco));
-                    return;
-                }
-                Esito pezzo;
-                pezzo.elenco = true;
-                pezzo.fine = false;
-                pezzo.daCapo = p.daCapo;
-                pezzo.blocchi.push_back(std::move(p.blocco));
-                if (!parziale(std::move(pezzo)))
-                    interruzione.Interrompi();
-            }, &interruzione, &m_parti);
+            LeggiElenco(
+                m_conn, r.sql, r.parametri, r.primi, r.primaConsegna, [&](PezzoElenco&& p) {
+                    if (p.fine) {   // the last one comes back with the result
+                        esito.daCapo = p.daCapo;
+                        esito.blocchi.push_back(std::move(p.blocco));
+                        return;
+                    }
+                    Esito pezzo;
+                    pezzo.elenco = true;
+                    pezzo.fine = false;
+                    pezzo.daCapo = p.daCapo;
+                    pezzo.blocchi.push_back(std::move(p.blocco));
+                    if (!parziale(std::move(pezzo)))
+                        interruzione.Interrompi();
+                },
+                &interruzione, &m_parti);
         } catch (const Errore& e) {
             esito.errore = true;
             esito.numero = e.Numero();
@@ -63,10 +65,12 @@ public:
                 return esito;
             auto passaggio = [&](bool daProdotti, int limite, ModelloRisultati::Tabella origine,
                                  bool marcata) {
-                return LeggiDescrizioni(m_conn, daProdotti, r.modello, limite, [&](const RigaLetta& riga) {
-                    esito.righe.push_back(Riga{riga.Testo(1).trimmed(), riga.Testo(2).trimmed(),
-                                               riga.Intero(0), origine, marcata});
-                }, &interruzione, &m_parti);
+                return LeggiDescrizioni(
+                    m_conn, daProdotti, r.modello, limite, [&](const RigaLetta& riga) {
+                        esito.righe.push_back(Riga{riga.Testo(1).trimmed(), riga.Testo(2).trimmed(),
+                                                   riga.Intero(0), origine, marcata});
+                    },
+                    &interruzione, &m_parti);
             };
             esito.linea = 5;
             const int prime = passaggio(true, r.limite, ModelloRisultati::Tabella::Prodotti, false);

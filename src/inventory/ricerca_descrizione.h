@@ -101,7 +101,7 @@ private:
     std::optional<Richiesta> m_inAttesa;
     std::shared_ptr<Interruzione> m_corrente;
     std::optional<Esito> m_esito;
-    quint64 m_ultima = 0;               // generation of the last search started
+    quint64 m_ultima = 0;   // generation of the last search started
     bool m_fine = false;
     std::thread m_thread;
 };

@@ -41,7 +41,7 @@ bool TogliSpaziAscii(QByteArrayView& t)
     return true;
 }
 
-} // namespace
+}   // namespace
 
 void ModelloRisultati::Blocco::AccodaTesti(QByteArrayView codice, QByteArrayView descrizione, qint64 id,
                                            Tabella tabella, bool marcata)
@@ -204,7 +204,7 @@ ModelloRisultati::Tabella ModelloRisultati::TabellaRiga(int riga) const
 {
     size_t dentro = 0;
     return Trova(riga, dentro).m_righe[dentro].codice & Blocco::DaEliminati ? Tabella::ProdottiC
-                                                                             : Tabella::Prodotti;
+                                                                            : Tabella::Prodotti;
 }
 
 QString ModelloRisultati::ColonnaCodice(const QString& codice)

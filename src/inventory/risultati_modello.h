@@ -14,8 +14,10 @@
 class ModelloRisultati : public QAbstractListModel {
     Q_OBJECT
 public:
-    enum class Tabella : quint8 { Prodotti, ProdottiC };
-    enum Ruolo { RuoloId = Qt::UserRole, RuoloTabella };
+    enum class Tabella : quint8 { Prodotti,
+                                  ProdottiC };
+    enum Ruolo { RuoloId = Qt::UserRole,
+                 RuoloTabella };
 
     /// A piece of rows, made anywhere (another thread too) and handed over whole.
     class Blocco {

@@ -59,7 +59,7 @@ QString PercheNonQuantita(const QString& testo)
     return QStringLiteral("il punto va solo tra le migliaia (1.000), i decimali dopo la virgola (2,5)");
 }
 
-} // namespace
+}   // namespace
 
 void FrmInventario::cmdSalva_Click()
 {

@@ -39,7 +39,7 @@ qint64 ChiaveRiga(const QString& testo)
     return qint64(*v);
 }
 
-} // namespace
+}   // namespace
 
 
 void FrmInventario::lvwProdotti_ItemClick(int riga)
@@ -178,7 +178,7 @@ void SpuntaTutte(ModelloInventario* m, bool spunta)
     QCoreApplication::processEvents();
 }
 
-} // namespace
+}   // namespace
 
 void FrmInventario::cmdSelezionaTutto_Click()
 {

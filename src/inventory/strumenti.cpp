@@ -60,7 +60,7 @@ private:
     QKeySequence m_tasti;
 };
 
-} // namespace
+}   // namespace
 
 void FrmInventario::CostruisciStrumenti()
 {
@@ -204,8 +204,7 @@ void FrmInventario::ScriviAvanzamento()
     const Avanzamento& a = m_avanzamento;
     QString t = QStringLiteral("Contati %1 di %2 prodotti").arg(Intero(a.contati), Intero(a.prodotti));
     if (!m_cieco)
-        t += QStringLiteral(" (%1 € di %2 €)").arg(FormattaNumero(a.valoreContati, 2),
-                                                   FormattaNumero(a.valoreProdotti, 2));
+        t += QStringLiteral(" (%1 € di %2 €)").arg(FormattaNumero(a.valoreContati, 2), FormattaNumero(a.valoreProdotti, 2));
     lblAvanzamento->setText(t);
 }
 

@@ -34,7 +34,7 @@ void Aggiungi(QByteArray& pcm, const Nota& n)
     }
 }
 
-} // namespace
+}   // namespace
 
 Suoni::Suoni(QObject* parent) : QObject(parent) {}
 
@@ -48,10 +48,10 @@ QByteArray Suoni::Campioni(Suono s)
 {
     std::vector<Nota> note;
     switch (s) {
-    case Suono::Trovato: note = {{1400, 60}}; break;                        // one short high blip
-    case Suono::Salvato: note = {{880, 70}, {0, 20}, {1320, 90}}; break;    // rising pair
-    case Suono::NonTrovato: note = {{300, 280}}; break;                      // one long low tone
-    case Suono::Rifiutato: note = {{520, 110}, {0, 40}, {260, 180}}; break;  // falling pair
+    case Suono::Trovato: note = {{1400, 60}}; break;                                           // one short high blip
+    case Suono::Salvato: note = {{880, 70}, {0, 20}, {1320, 90}}; break;                       // rising pair
+    case Suono::NonTrovato: note = {{300, 280}}; break;                                        // one long low tone
+    case Suono::Rifiutato: note = {{520, 110}, {0, 40}, {260, 180}}; break;                    // falling pair
     case Suono::InAttesa: note = {{660, 50}, {0, 30}, {660, 50}, {0, 30}, {660, 50}}; break;   // three even blips
     }
     QByteArray pcm;

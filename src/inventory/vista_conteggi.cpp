@@ -37,7 +37,7 @@ struct ChiaveTesto {
     bool operator==(const ChiaveTesto& o) const
     {
         return larghezza == o.larghezza && allineamento == o.allineamento && direzione == o.direzione
-               && elisione == o.elisione && testo == o.testo && font == o.font;
+            && elisione == o.elisione && testo == o.testo && font == o.font;
     }
 };
 
@@ -73,10 +73,10 @@ struct ChiaveRettangoli {
     bool operator==(const ChiaveRettangoli& o) const
     {
         return dimensione == o.dimensione && stato == o.stato && caratteristiche == o.caratteristiche
-               && decorazione == o.decorazione && posizioneDecorazione == o.posizioneDecorazione
-               && allineamento == o.allineamento && allineamentoDecorazione == o.allineamentoDecorazione
-               && direzione == o.direzione && senzaIcona == o.senzaIcona
-               && decorazioneSelezionata == o.decorazioneSelezionata && font == o.font;
+            && decorazione == o.decorazione && posizioneDecorazione == o.posizioneDecorazione
+            && allineamento == o.allineamento && allineamentoDecorazione == o.allineamentoDecorazione
+            && direzione == o.direzione && senzaIcona == o.senzaIcona
+            && decorazioneSelezionata == o.decorazioneSelezionata && font == o.font;
     }
 };
 
@@ -105,7 +105,7 @@ protected:
     }
 };
 
-} // namespace
+}   // namespace
 
 /// A table fills a selected line under its cells; a list view leaves the
 /// whole background to the delegate, which paints the selection only while
@@ -152,8 +152,7 @@ public:
     QRect subElementRect(SubElement elemento, const QStyleOption* opzione, const QWidget* widget) const override
     {
         const auto* cella = qstyleoption_cast<const QStyleOptionViewItem*>(opzione);
-        if (cella && (elemento == SE_ItemViewItemCheckIndicator || elemento == SE_ItemViewItemDecoration
-                      || elemento == SE_ItemViewItemText)
+        if (cella && (elemento == SE_ItemViewItemCheckIndicator || elemento == SE_ItemViewItemDecoration || elemento == SE_ItemViewItemText)
             && (cella->text.isEmpty() || RettangoliSenzaTesto(*cella))) {
             if (!testiInMemoria) {
                 QStyleOptionViewItem senza(*cella);
@@ -203,8 +202,7 @@ public:
             gruppo = QPalette::Inactive;
         p->save();
         p->setClipRect(cella->rect);
-        p->setPen(cella->palette.color(gruppo, (cella->state & State_Selected) ? QPalette::HighlightedText
-                                                                                : QPalette::Text));
+        p->setPen(cella->palette.color(gruppo, (cella->state & State_Selected) ? QPalette::HighlightedText : QPalette::Text));
         const QRect posto = QStyle::alignedRect(Qt::LayoutDirectionAuto, cella->displayAlignment, t.ingombro, area);
         t.layout->draw(p, QPointF(area.x(), posto.top()));
         p->restore();
@@ -233,8 +231,8 @@ private:
     static bool RettangoliSenzaTesto(const QStyleOptionViewItem& c)
     {
         return !c.text.isEmpty() && c.showDecorationSelected && !(c.features & QStyleOptionViewItem::WrapText)
-               && (c.decorationPosition == QStyleOptionViewItem::Left
-                   || c.decorationPosition == QStyleOptionViewItem::Right);
+            && (c.decorationPosition == QStyleOptionViewItem::Left
+                || c.decorationPosition == QStyleOptionViewItem::Right);
     }
 
     /// A cell the common style would paint text last, on one line.
@@ -251,8 +249,8 @@ private:
     /// of a column in the same state, and the style lays them out for each.
     const Rettangoli& RettangoliCella(const QStyleOptionViewItem& c, const QWidget* widget) const
     {
-        ChiaveRettangoli k{c.rect.size(),         uint(c.state),        uint(c.features),
-                           c.decorationSize,      int(c.decorationPosition), uint(c.displayAlignment),
+        ChiaveRettangoli k{c.rect.size(), uint(c.state), uint(c.features),
+                           c.decorationSize, int(c.decorationPosition), uint(c.displayAlignment),
                            uint(c.decorationAlignment), int(c.direction), c.icon.isNull(),
                            c.showDecorationSelected, c.font};
         auto i = m_rettangoli.find(k);
@@ -328,7 +326,7 @@ struct VistaConteggi::Aspetto {
         bool operator==(const Colonna&) const = default;
     };
     QImage::Format formato = QImage::Format_Invalid;   // of the last paint's device: in each line's key
-    qreal rapporto = 0;   // device pixels to a pixel
+    qreal rapporto = 0;                                // device pixels to a pixel
     int larghezza = 0;
     std::vector<Colonna> colonne;   // those on screen, left to right
     QColor fondo;
@@ -342,12 +340,12 @@ struct VistaConteggi::Aspetto {
         const QStyleOptionViewItem& b = base;
         const QStyleOptionViewItem& c = o.base;
         return rapporto == o.rapporto && larghezza == o.larghezza && colonne == o.colonne
-               && fondo == o.fondo && fuoco == o.fuoco && alterna == o.alterna && b.state == c.state
-               && b.features == c.features && b.direction == c.direction && b.displayAlignment == c.displayAlignment
-               && b.decorationAlignment == c.decorationAlignment && b.decorationPosition == c.decorationPosition
-               && b.decorationSize == c.decorationSize && b.textElideMode == c.textElideMode
-               && b.showDecorationSelected == c.showDecorationSelected && b.locale == c.locale
-               && b.font == c.font && b.palette == c.palette && b.palette.resolveMask() == c.palette.resolveMask();
+            && fondo == o.fondo && fuoco == o.fuoco && alterna == o.alterna && b.state == c.state
+            && b.features == c.features && b.direction == c.direction && b.displayAlignment == c.displayAlignment
+            && b.decorationAlignment == c.decorationAlignment && b.decorationPosition == c.decorationPosition
+            && b.decorationSize == c.decorationSize && b.textElideMode == c.textElideMode
+            && b.showDecorationSelected == c.showDecorationSelected && b.locale == c.locale
+            && b.font == c.font && b.palette == c.palette && b.palette.resolveMask() == c.palette.resolveMask();
     }
 };
 
@@ -422,7 +420,7 @@ VistaConteggi::VistaConteggi(QWidget* parent) : QTableView(parent), m_righe(std:
 {
     setShowGrid(false);
     setWordWrap(false);
-    setTabKeyNavigation(false); // Tab leaves the list, as from a list view
+    setTabKeyNavigation(false);   // Tab leaves the list, as from a list view
     setCornerButtonEnabled(false);
     setSelectionBehavior(SelectRows);
     setSelectionMode(SingleSelection);

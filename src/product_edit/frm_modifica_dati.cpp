@@ -85,7 +85,7 @@ QLineEdit* Campo(const QString& nome, QWidget* parent)
     return c;
 }
 
-} // namespace
+}   // namespace
 
 FrmModificaDati::FrmModificaDati(Modulo& modulo, const DatiModificaProdotto& dati,
                                  std::function<void()> pulisciRicerca, QWidget* parent)
@@ -261,8 +261,7 @@ bool FrmModificaDati::eventFilter(QObject* oggetto, QEvent* evento)
         if (evidenziato)
             Campo_GotFocus(campo, static_cast<QFocusEvent*>(evento)->reason() == Qt::MouseFocusReason);
         break;
-    case QEvent::FocusOut:
-    {
+    case QEvent::FocusOut: {
         // a menu or a message box coming up is not leaving the field
         const Qt::FocusReason r = static_cast<QFocusEvent*>(evento)->reason();
         if (r == Qt::PopupFocusReason || r == Qt::ActiveWindowFocusReason)
@@ -466,7 +465,7 @@ void FrmModificaDati::cmdSalva_Click()
         // a text wider than its column would end in the server's error: said
         // here, before anything is written (the widths are the server's own)
         const std::pair<QLineEdit*, const char*> testi[] = {{txtDescrizione1, "Descrizione"},
-                                                           {txtBarcodeForn, "Barcode"}};
+                                                            {txtBarcodeForn, "Barcode"}};
         for (const auto& [campo, colonna] : testi) {
             const int massimo = conn.LarghezzaColonna(tabella, QLatin1String(colonna));
             const qsizetype lunghezza = campo->text().trimmed().size();

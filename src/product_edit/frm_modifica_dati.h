@@ -14,12 +14,12 @@ class Modulo;
 /// fields of the product on display and the product id of the selected
 /// result row.
 struct DatiModificaProdotto {
-    QString codice;          // TxtDetCodiceLoro
-    QString descrizione;     // txtDescrizione1
-    QString barcode;         // TxtBarcode
-    QString prezzoVendita;   // txtPrVe1
-    QString prezzoAcquisto;  // txtPrezAcquisto
-    qint64 idScelto = 0;     // IDProdotto of the selected row of ListProdotti
+    QString codice;           // TxtDetCodiceLoro
+    QString descrizione;      // txtDescrizione1
+    QString barcode;          // TxtBarcode
+    QString prezzoVendita;    // txtPrVe1
+    QString prezzoAcquisto;   // txtPrezAcquisto
+    qint64 idScelto = 0;      // IDProdotto of the selected row of ListProdotti
 };
 
 /// The product edit dialog: corrects barcode, description and prices of a
@@ -45,22 +45,22 @@ protected:
 
 private:
     // --- controls (objectName() is the same name; tests find them by it) ----
-    QLabel* Label1 = nullptr;          // "Codice Prodotto"
+    QLabel* Label1 = nullptr;   // "Codice Prodotto"
     QLabel* lblCodice = nullptr;
-    QLabel* Label2 = nullptr;          // "Descrizione"
+    QLabel* Label2 = nullptr;   // "Descrizione"
     QLabel* lblDescrizione = nullptr;
-    QLabel* Label3 = nullptr;          // "Barcode Fornitore"
+    QLabel* Label3 = nullptr;   // "Barcode Fornitore"
     QLineEdit* txtBarcodeForn = nullptr;
     QGroupBox* Frame2 = nullptr;
-    QLabel* Label4 = nullptr;          // "Codice"
+    QLabel* Label4 = nullptr;   // "Codice"
     QLineEdit* TxtDetCodiceLoro = nullptr;
-    QLabel* Label5 = nullptr;          // "Descrizione"
+    QLabel* Label5 = nullptr;   // "Descrizione"
     QLineEdit* txtDescrizione1 = nullptr;
-    QLabel* Label6 = nullptr;          // "Prezzo Ven.1"
+    QLabel* Label6 = nullptr;   // "Prezzo Ven.1"
     QLineEdit* txtPrVe1 = nullptr;
-    QLabel* Label7 = nullptr;          // "Prezzo Acq 1"
+    QLabel* Label7 = nullptr;   // "Prezzo Acq 1"
     QLineEdit* txtPrAcq1 = nullptr;
-    QLabel* Label8 = nullptr;          // "BarCode"
+    QLabel* Label8 = nullptr;   // "BarCode"
     QLineEdit* txtBarcodeForn2 = nullptr;
     QPushButton* cmdSalva = nullptr;
     QPushButton* CmdEsci = nullptr;

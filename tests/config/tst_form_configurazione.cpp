@@ -42,8 +42,7 @@ struct Banco {
 
     void ScriviComposta(const QString& password = QStringLiteral("segreta"))
     {
-        Scrivi("StrConnPrincipale", QStringLiteral("Provider=SQLOLEDB;Data Source=SRV1\\SQLEXPRESS;UID=sa;PWD=")
-                                        + ValoreOleDb(password) + QStringLiteral(";DATABASE=Negozio"));
+        Scrivi("StrConnPrincipale", QStringLiteral("Provider=SQLOLEDB;Data Source=SRV1\\SQLEXPRESS;UID=sa;PWD=") + ValoreOleDb(password) + QStringLiteral(";DATABASE=Negozio"));
         Scrivi("StrConnPrincipaleServer", "SRV1\\SQLEXPRESS");
         Scrivi("StrConnPrincipaleUtente", "sa");
         Scrivi("StrConnPrincipalePassword", password);
@@ -104,7 +103,7 @@ QWidget* Campo(FormConfigurazione& d, const QString& nome)
     return d.findChild<QLineEdit*>(nome);
 }
 
-} // namespace
+}   // namespace
 
 class TstFormConfigurazione : public QObject {
     Q_OBJECT
@@ -196,11 +195,16 @@ void TstFormConfigurazione::ricomposizione_data()
     QTest::addColumn<QString>("testo");
     QTest::addColumn<QString>("attesa");
     const QString base = QStringLiteral("Provider=SQLOLEDB;Data Source=%1;UID=%2;PWD=%3;DATABASE=%4");
-    QTest::newRow("server") << "ComboServer" << " SRV2 " << base.arg(QStringLiteral("SRV2"), QStringLiteral("sa"), QStringLiteral("segreta"), QStringLiteral("Negozio"));
-    QTest::newRow("utente") << "txtUtente" << "cassa" << base.arg(QStringLiteral("SRV1\\SQLEXPRESS"), QStringLiteral("cassa"), QStringLiteral("segreta"), QStringLiteral("Negozio"));
-    QTest::newRow("password") << "txtPassword" << "nuova" << base.arg(QStringLiteral("SRV1\\SQLEXPRESS"), QStringLiteral("sa"), QStringLiteral("nuova"), QStringLiteral("Negozio"));
-    QTest::newRow("password vuota") << "txtPassword" << "" << base.arg(QStringLiteral("SRV1\\SQLEXPRESS"), QStringLiteral("sa"), QStringLiteral(""), QStringLiteral("Negozio"));
-    QTest::newRow("database") << "txtDatabase" << "Magazzino" << base.arg(QStringLiteral("SRV1\\SQLEXPRESS"), QStringLiteral("sa"), QStringLiteral("segreta"), QStringLiteral("Magazzino"));
+    QTest::newRow("server") << "ComboServer"
+                            << " SRV2 " << base.arg(QStringLiteral("SRV2"), QStringLiteral("sa"), QStringLiteral("segreta"), QStringLiteral("Negozio"));
+    QTest::newRow("utente") << "txtUtente"
+                            << "cassa" << base.arg(QStringLiteral("SRV1\\SQLEXPRESS"), QStringLiteral("cassa"), QStringLiteral("segreta"), QStringLiteral("Negozio"));
+    QTest::newRow("password") << "txtPassword"
+                              << "nuova" << base.arg(QStringLiteral("SRV1\\SQLEXPRESS"), QStringLiteral("sa"), QStringLiteral("nuova"), QStringLiteral("Negozio"));
+    QTest::newRow("password vuota") << "txtPassword"
+                                    << "" << base.arg(QStringLiteral("SRV1\\SQLEXPRESS"), QStringLiteral("sa"), QStringLiteral(""), QStringLiteral("Negozio"));
+    QTest::newRow("database") << "txtDatabase"
+                              << "Magazzino" << base.arg(QStringLiteral("SRV1\\SQLEXPRESS"), QStringLiteral("sa"), QStringLiteral("segreta"), QStringLiteral("Magazzino"));
 }
 
 // A change of any of the four fields replaces even a hand-typed string.
@@ -278,13 +282,20 @@ void TstFormConfigurazione::modificaAMano_data()
     QTest::addColumn<int>("a");
     QTest::addColumn<QString>("tasti");
     QTest::addColumn<QString>("dopo");   // what follows "UID=sa;" in the real string
-    QTest::newRow("altrove") << 20 << 20 << "2" << "PWD=abc;DATABASE=Negozio2";
-    QTest::newRow("backspace in mezzo") << 2 << 2 << "\b" << "PWD=ac;DATABASE=Negozio";
-    QTest::newRow("scritto in mezzo") << 1 << 1 << "X" << "PWD=aXbc;DATABASE=Negozio";
-    QTest::newRow("riscritta tutta") << 0 << 3 << "nuova" << "PWD=nuova;DATABASE=Negozio";
-    QTest::newRow("cancellata") << 0 << 3 << "\b" << "PWD=;DATABASE=Negozio";
-    QTest::newRow("chiave rotta") << 0 << 0 << "\b" << "PWD***;DATABASE=Negozio";
-    QTest::newRow("chiave rinominata") << -3 << -2 << "X" << "PXD=***;DATABASE=Negozio";
+    QTest::newRow("altrove") << 20 << 20 << "2"
+                             << "PWD=abc;DATABASE=Negozio2";
+    QTest::newRow("backspace in mezzo") << 2 << 2 << "\b"
+                                        << "PWD=ac;DATABASE=Negozio";
+    QTest::newRow("scritto in mezzo") << 1 << 1 << "X"
+                                      << "PWD=aXbc;DATABASE=Negozio";
+    QTest::newRow("riscritta tutta") << 0 << 3 << "nuova"
+                                     << "PWD=nuova;DATABASE=Negozio";
+    QTest::newRow("cancellata") << 0 << 3 << "\b"
+                                << "PWD=;DATABASE=Negozio";
+    QTest::newRow("chiave rotta") << 0 << 0 << "\b"
+                                  << "PWD***;DATABASE=Negozio";
+    QTest::newRow("chiave rinominata") << -3 << -2 << "X"
+                                       << "PXD=***;DATABASE=Negozio";
 }
 
 // The rule of the mask: an edit goes to the real string at the same place; the
@@ -366,9 +377,7 @@ void TstFormConfigurazione::salvaComposta()
     QStringList chiavi;
     for (const QString& r : righe)
         chiavi << r.left(r.indexOf('='));
-    QCOMPARE(chiavi, (QStringList{"ALTRACHIAVE", "STRCONNPRINCIPALE", "STRCONNPRINCIPALESERVER",
-                                  "STRCONNPRINCIPALEUTENTE", "STRCONNPRINCIPALEPASSWORD",
-                                  "STRCONNPRINCIPALEDATABASE"}));
+    QCOMPARE(chiavi, (QStringList{"ALTRACHIAVE", "STRCONNPRINCIPALE", "STRCONNPRINCIPALESERVER", "STRCONNPRINCIPALEUTENTE", "STRCONNPRINCIPALEPASSWORD", "STRCONNPRINCIPALEDATABASE"}));
     QVERIFY(!righe.join('\n').contains("Pa55word"));
     QVERIFY(!b.piattaforma.Leggi("term.ini").contains("Pa55word"));
     QVERIFY(b.errori.isEmpty());
@@ -392,7 +401,7 @@ void TstFormConfigurazione::salvaAManoSuSqlite()
     QCOMPARE(b.modulo.StringaConnessione, aMano);
     QCOMPARE(b.modulo.LeggiParametro("StrConnPrincipale"), aMano);
     for (const QString& parte : {QStringLiteral("StrConnPrincipaleServer"), QStringLiteral("StrConnPrincipaleUtente"),
-                                QStringLiteral("StrConnPrincipalePassword"), QStringLiteral("StrConnPrincipaleDatabase")})
+                                 QStringLiteral("StrConnPrincipalePassword"), QStringLiteral("StrConnPrincipaleDatabase")})
         QCOMPARE(b.modulo.LeggiParametro(parte), QString());
 
     // The next opening shows empty parts and the typed string.
@@ -406,8 +415,10 @@ void TstFormConfigurazione::databaseSenzaTabelle_data()
 {
     QTest::addColumn<QString>("stringa");
     QTest::addColumn<QString>("testo");
-    QTest::newRow("file vuoto") << "Provider=SQLite;Data Source=vuoto.db" << "non contiene le tabelle del programma";
-    QTest::newRow("senza InventarioReale") << "Provider=SQLite;Data Source=mezzo.db" << "mancano le tabelle InventarioReale";
+    QTest::newRow("file vuoto") << "Provider=SQLite;Data Source=vuoto.db"
+                                << "non contiene le tabelle del programma";
+    QTest::newRow("senza InventarioReale") << "Provider=SQLite;Data Source=mezzo.db"
+                                           << "mancano le tabelle InventarioReale";
     const QString tds = qEnvironmentVariable("CONTAMERCE_TDS");
     if (!tds.isEmpty()) {
         // the server's own catalogue: it answers, but holds none of the tables

@@ -111,7 +111,8 @@ private Q_SLOTS:
         QVERIFY(k1.isValid());
         QCOMPARE(k2.toLongLong(), k1.toLongLong() + 1);
         QCOMPARE(Interroga(QStringLiteral("SELECT DescProdotto FROM InventarioReale "
-                                                        "WHERE IDInventarioReale = %1").arg(k2.toLongLong())),
+                                          "WHERE IDInventarioReale = %1")
+                               .arg(k2.toLongLong())),
                  QList<QStringList>{{QStringLiteral("Due")}});
         QVERIFY(c.ExecuteScalare(QStringLiteral("SELECT IDProdotto FROM Prodotti WHERE IDProdotto = ?"), {42})
                     .isNull());
@@ -131,9 +132,7 @@ private Q_SLOTS:
                  QList<QStringList>{{QStringLiteral("1")}});
         {
             Transazione t(c);
-            RecordSet rs(c, QStringLiteral("SELECT GiacenzaReale FROM InventarioReale")
-                                + c.dialetto().BloccoLettura()
-                                + QStringLiteral(" WHERE IDProdottoTarvino = ?"),
+            RecordSet rs(c, QStringLiteral("SELECT GiacenzaReale FROM InventarioReale") + c.dialetto().BloccoLettura() + QStringLiteral(" WHERE IDProdottoTarvino = ?"),
                          {1});
             c.Execute(QStringLiteral("UPDATE InventarioReale SET GiacenzaReale = ? WHERE IDProdottoTarvino = ?"),
                       {rs.Campo(QStringLiteral("GiacenzaReale")).toDouble() + 2, 1});
@@ -207,21 +206,20 @@ private Q_SLOTS:
         Apri(c);
         QStringList nomi;
         QList<QStringList> visti;
-        LeggiRighe(c, QStringLiteral("SELECT IDProdotto, Descrizione, PrezzoPubblico, Giacenza, Barcode "
-                                     "FROM Prodotti WHERE IDProdotto >= ? ORDER BY IDProdotto"),
-                   {2},
-                   [&](const RigaLetta& r) {
-                       visti << QStringList{QString::number(r.Intero(0)), r.Testo(1),
-                                            r.IsNull(2) ? QStringLiteral("<NULL>") : QString::number(r.Numero(2)),
-                                            QString::number(r.Numero(3)),
-                                            r.Valore(4).isNull() ? QStringLiteral("<NULL>") : r.Testo(4)};
-                   },
-                   &nomi);
+        LeggiRighe(
+            c, QStringLiteral("SELECT IDProdotto, Descrizione, PrezzoPubblico, Giacenza, Barcode "
+                              "FROM Prodotti WHERE IDProdotto >= ? ORDER BY IDProdotto"),
+            {2},
+            [&](const RigaLetta& r) {
+                visti << QStringList{QString::number(r.Intero(0)), r.Testo(1),
+                                     r.IsNull(2) ? QStringLiteral("<NULL>") : QString::number(r.Numero(2)),
+                                     QString::number(r.Numero(3)),
+                                     r.Valore(4).isNull() ? QStringLiteral("<NULL>") : r.Testo(4)};
+            },
+            &nomi);
         QCOMPARE(nomi.size(), 5);
         QCOMPARE(nomi[1].toLower(), QStringLiteral("descrizione"));
-        QCOMPARE(visti, (QList<QStringList>{
-                            {"2", "CITTÀ DI CARTA", "<NULL>", "3.5", "<NULL>"},
-                            {"3", "Olio extravergine", "9.9", "0", "8009876543217"}}));
+        QCOMPARE(visti, (QList<QStringList>{{"2", "CITTÀ DI CARTA", "<NULL>", "3.5", "<NULL>"}, {"3", "Olio extravergine", "9.9", "0", "8009876543217"}}));
         int date = 0;
         LeggiRighe(c, QStringLiteral("SELECT DataModifica FROM InventarioReale"), {},
                    [&](const RigaLetta& r) {
@@ -229,8 +227,7 @@ private Q_SLOTS:
                        ++date;
                    });
         QCOMPARE(date, 1);
-        QVERIFY_THROWS_EXCEPTION(Errore, LeggiRighe(c, QStringLiteral("SELECT x FROM y"), {},
-                                                     [](const RigaLetta&) {}));
+        QVERIFY_THROWS_EXCEPTION(Errore, LeggiRighe(c, QStringLiteral("SELECT x FROM y"), {}, [](const RigaLetta&) {}));
     }
 
     void attesaDelBlocco()
@@ -485,7 +482,8 @@ private Q_SLOTS:
         auto coppie = CoppieOleDb(stringa);
         QString composta;
         for (const auto& [k, v] : coppie) {
-            const QString valore = k == QLatin1String("UID") ? login : k == QLatin1String("PWD") ? password : v;
+            const QString valore = k == QLatin1String("UID") ? login : k == QLatin1String("PWD") ? password
+                                                                                                 : v;
             composta += k + QLatin1Char('=') + ValoreOleDb(valore) + QLatin1Char(';');
         }
         {
@@ -500,8 +498,7 @@ private Q_SLOTS:
     void fileMancante()
     {
         Connessione c;
-        QVERIFY_THROWS_EXCEPTION(Errore, c.Open(QStringLiteral("Provider=SQLite;Data Source=manca.db"),
-                                                m_p.CartellaProgramma()));
+        QVERIFY_THROWS_EXCEPTION(Errore, c.Open(QStringLiteral("Provider=SQLite;Data Source=manca.db"), m_p.CartellaProgramma()));
         QCOMPARE(c.State(), StatoConnessione::Chiusa);
         // The open must not have created an empty database.
         QVERIFY(!QFile::exists(m_p.Percorso(QStringLiteral("manca.db"))));

@@ -79,18 +79,18 @@ private Q_SLOTS:
         if (StringaTds().isEmpty())
             QSKIP("CONTAMERCE_TDS is not set");
         DatabaseProva db(Motore::Tds, m_p.CartellaProgramma());
-        const QStringList codici = {"12", "12A", "12a ", "129", "1299", "12 x", "12-5", "12z",  "13",  "130",
-                                    "11", "1",   "2",    "a12", "A12b", "a13",  "ab9",  "AB9x", "ab:", "1ß",
-                                    "19", "199", "1:",   "120", "9",    "99",   "9a",   "é12",  "É13", "12é"};
+        const QStringList codici = {"12", "12A", "12a ", "129", "1299", "12 x", "12-5", "12z", "13", "130",
+                                    "11", "1", "2", "a12", "A12b", "a13", "ab9", "AB9x", "ab:", "1ß",
+                                    "19", "199", "1:", "120", "9", "99", "9a", "é12", "É13", "12é"};
         QList<ProdottoProva> prodotti;
         for (int i = 0; i < codici.size(); ++i)
             prodotti.append({i + 1, codici[i], "x", codici[i], 1, 1, 1});
         db.Riempi(prodotti);
         Connessione c;
         c.Open(db.Stringa(), m_p.CartellaProgramma());
-        const QStringList modelli = {"12%",  "129%", "1299%", "9%",  "99%", "a12%",   "A1%",  "12",  "12A",
-                                     "12a",  "a12",  "1%",    "19%", "1_%", "12[a]%", "ab9%", "AB9", "12-%",
-                                     "12 %", "É1%",  "é12",   "%2",  "",    "%",      "1ß%",  "0%"};
+        const QStringList modelli = {"12%", "129%", "1299%", "9%", "99%", "a12%", "A1%", "12", "12A",
+                                     "12a", "a12", "1%", "19%", "1_%", "12[a]%", "ab9%", "AB9", "12-%",
+                                     "12 %", "É1%", "é12", "%2", "", "%", "1ß%", "0%"};
         for (const QString& colonna : {QStringLiteral("CodInterno"), QStringLiteral("Barcode")}) {
             for (const QString& m : modelli) {
                 QVariantList p;
@@ -112,34 +112,61 @@ private Q_SLOTS:
         QTest::addColumn<QString>("testo");
         QTest::addColumn<QString>("modello");
         QTest::addColumn<bool>("atteso");
-        QTest::newRow("uguale, altre maiuscole") << "Caffè" << "CAFFÈ" << true;
-        QTest::newRow("città/CITTÀ") << "città" << "CITTÀ%" << true;
-        QTest::newRow("accento distinto") << "citta" << "città" << false;
-        QTest::newRow("Š Œ Ž Ÿ") << "škoda œuvre žeLJO ÿ" << "ŠKODA ŒUVRE ŽELJO Ÿ" << true;
-        QTest::newRow("% in mezzo") << "Sale fino marino" << "sale%MARINO" << true;
-        QTest::newRow("% ritorno") << "aXbXbc" << "a%bc" << true;
-        QTest::newRow("% non basta") << "abcd" << "a%x%" << false;
-        QTest::newRow("% poi maiuscola") << "xxBcd" << "%b%D" << true;
-        QTest::newRow("% ripresa") << "xaxab" << "%ab" << true;
-        QTest::newRow("% poi accento") << "caffÈ x" << "%è%" << true;
-        QTest::newRow("% dentro parola") << "Gelato alla NOCCIOLA 500 g" << "%nocciola%" << true;
-        QTest::newRow("_ uno solo") << "àb" << "_B" << true;
-        QTest::newRow("_ non vuoto") << "b" << "_b" << false;
-        QTest::newRow("[abc]") << "b1" << "[ABC]1" << true;
-        QTest::newRow("[abc] fuori") << "d1" << "[abc]1" << false;
-        QTest::newRow("[a-c]") << "B" << "[a-c]" << true;
-        QTest::newRow("[^a]") << "a" << "[^A]" << false;
-        QTest::newRow("[^a] altro") << "z" << "[^a]" << true;
-        QTest::newRow("[%] letterale") << "100%" << "100[%]" << true;
-        QTest::newRow("[_] letterale") << "B1" << "B[_]1" << false;
+        QTest::newRow("uguale, altre maiuscole") << "Caffè"
+                                                 << "CAFFÈ" << true;
+        QTest::newRow("città/CITTÀ") << "città"
+                                     << "CITTÀ%" << true;
+        QTest::newRow("accento distinto") << "citta"
+                                          << "città" << false;
+        QTest::newRow("Š Œ Ž Ÿ") << "škoda œuvre žeLJO ÿ"
+                                 << "ŠKODA ŒUVRE ŽELJO Ÿ" << true;
+        QTest::newRow("% in mezzo") << "Sale fino marino"
+                                    << "sale%MARINO" << true;
+        QTest::newRow("% ritorno") << "aXbXbc"
+                                   << "a%bc" << true;
+        QTest::newRow("% non basta") << "abcd"
+                                     << "a%x%" << false;
+        QTest::newRow("% poi maiuscola") << "xxBcd"
+                                         << "%b%D" << true;
+        QTest::newRow("% ripresa") << "xaxab"
+                                   << "%ab" << true;
+        QTest::newRow("% poi accento") << "caffÈ x"
+                                       << "%è%" << true;
+        QTest::newRow("% dentro parola") << "Gelato alla NOCCIOLA 500 g"
+                                         << "%nocciola%" << true;
+        QTest::newRow("_ uno solo") << "àb"
+                                    << "_B" << true;
+        QTest::newRow("_ non vuoto") << "b"
+                                     << "_b" << false;
+        QTest::newRow("[abc]") << "b1"
+                               << "[ABC]1" << true;
+        QTest::newRow("[abc] fuori") << "d1"
+                                     << "[abc]1" << false;
+        QTest::newRow("[a-c]") << "B"
+                               << "[a-c]" << true;
+        QTest::newRow("[^a]") << "a"
+                              << "[^A]" << false;
+        QTest::newRow("[^a] altro") << "z"
+                                    << "[^a]" << true;
+        QTest::newRow("[%] letterale") << "100%"
+                                       << "100[%]" << true;
+        QTest::newRow("[_] letterale") << "B1"
+                                       << "B[_]1" << false;
         // an unclosed bracket matches nothing on SQL Server
-        QTest::newRow("[ senza chiusura") << "a[b" << "a[b" << false;
-        QTest::newRow("[ senza chiusura, %") << "ab" << "a[%" << false;
-        QTest::newRow("[ in fondo") << "a[" << "a[" << false;
-        QTest::newRow("[[] letterale") << "a[" << "a[[]" << true;
-        QTest::newRow("vuoto") << "" << "" << true;
-        QTest::newRow("solo %") << "" << "%" << true;
-        QTest::newRow("più lungo") << "abc" << "ab" << false;
+        QTest::newRow("[ senza chiusura") << "a[b"
+                                          << "a[b" << false;
+        QTest::newRow("[ senza chiusura, %") << "ab"
+                                             << "a[%" << false;
+        QTest::newRow("[ in fondo") << "a["
+                                    << "a[" << false;
+        QTest::newRow("[[] letterale") << "a["
+                                       << "a[[]" << true;
+        QTest::newRow("vuoto") << ""
+                               << "" << true;
+        QTest::newRow("solo %") << ""
+                                << "%" << true;
+        QTest::newRow("più lungo") << "abc"
+                                   << "ab" << false;
     }
     void like()
     {
@@ -312,12 +339,10 @@ private Q_SLOTS:
                 QVERIFY2(piano.contains("SEARCH") && !piano.contains("SCAN"), qPrintable(k.modello + ": " + piano));
         }
         QVariantList p;
-        QCOMPARE(RecordSet(c, "SELECT IDProdotto FROM Prodotti WHERE "
-                                  + c.dialetto().CondizioneLike(QStringLiteral("Descrizione"), QStringLiteral("città%"), p), p).RecordCount(),
+        QCOMPARE(RecordSet(c, "SELECT IDProdotto FROM Prodotti WHERE " + c.dialetto().CondizioneLike(QStringLiteral("Descrizione"), QStringLiteral("città%"), p), p).RecordCount(),
                  nostroLike ? 2 : 1);
         p.clear();
-        QCOMPARE(RecordSet(c, "SELECT IDProdotto FROM Prodotti WHERE "
-                                  + c.dialetto().CondizioneLike(QStringLiteral("Descrizione"), QStringLiteral("È%"), p), p).RecordCount(),
+        QCOMPARE(RecordSet(c, "SELECT IDProdotto FROM Prodotti WHERE " + c.dialetto().CondizioneLike(QStringLiteral("Descrizione"), QStringLiteral("È%"), p), p).RecordCount(),
                  nostroLike ? 2 : 1);
     }
 

@@ -29,7 +29,7 @@ struct Visto {
     bool rosso = false, dimensioneFissa = false, centrato = false;
 };
 
-} // namespace
+}   // namespace
 
 class TstErrori : public QObject {
     Q_OBJECT

@@ -25,7 +25,7 @@ QString Prima(Connessione& c)
     RecordSet rs(c, QStringLiteral("SELECT Descrizione FROM Prodotti ORDER BY IDProdotto"));
     return rs.Campo(QStringLiteral("Descrizione")).toString();
 }
-} // namespace
+}   // namespace
 
 class TstFileDatabase : public QObject {
     Q_OBJECT

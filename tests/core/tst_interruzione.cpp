@@ -24,14 +24,14 @@ QString ServerTds()
         // beside the repository: <repo>/tests/core/this file -> <repo>/../shared
         const QDir qui = QFileInfo(QStringLiteral(__FILE__)).dir();
         p.start(qui.filePath(QStringLiteral("../../../shared/tds-server/tds-server")),
-                { QStringLiteral("odbc") });
+                {QStringLiteral("odbc")});
         if (p.waitForFinished(10000) && p.exitCode() == 0)
             s = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
     }
     return s;
 }
 
-} // namespace
+}   // namespace
 
 class TstInterruzione : public QObject {
     Q_OBJECT
@@ -42,7 +42,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         CreaDatabaseProva(m_p.Percorso(QStringLiteral("prova.db")),
-                          { ProdottoProva { 1, "A1", "Uno", {}, 1, 1, 1 } });
+                          {ProdottoProva{1, "A1", "Uno", {}, 1, 1, 1}});
     }
 
     void interrompe_data()
@@ -50,9 +50,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("stringa");
         QTest::addColumn<QString>("sql");
         // Statements that would never end by themselves.
-        const QString infinita
-            = QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) "
-                             "SELECT i FROM n WHERE i < 0");
+        const QString infinita = QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) "
+                                                "SELECT i FROM n WHERE i < 0");
         QTest::newRow("QSQLITE") << QStringLiteral("Provider=SQLite;Data Source=prova.db")
                                  << infinita;
         if (OdbcSqliteDisponibile())

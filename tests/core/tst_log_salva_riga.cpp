@@ -23,7 +23,7 @@ QByteArray Record(const QByteArray& op, const QByteArray& id, const QByteArray& 
         + Campo(sparata, 20) + "\r\n";
 }
 
-} // namespace
+}   // namespace
 
 class TstLogSalvaRiga : public QObject {
     Q_OBJECT
@@ -59,8 +59,7 @@ void TstLogSalvaRiga::primoSalvataggioCreaIlFile()
     // the first save of a product: no row key yet, nothing counted before
     m->LogSalvaRiga(QStringLiteral("Salva"), QVariant(), QStringLiteral("Caff\u00e8 dell''Orso"),
                     QStringLiteral("8001234567890"), QStringLiteral("CAF01"), 3.0, QVariant());
-    QCOMPARE(log(), Intestazione
-                 + Record("Salva", "", "Caff\xe8 dell''Orso", "4711", "0", "8001234567890", "CAF01", "3", ""));
+    QCOMPARE(log(), Intestazione + Record("Salva", "", "Caff\xe8 dell''Orso", "4711", "0", "8001234567890", "CAF01", "3", ""));
     const QList<QByteArray> righe = log().split('\n');
     QCOMPARE(righe[0].size(), 423 + 1);
     QCOMPARE(righe[1].size(), 403 + 1);
@@ -78,9 +77,7 @@ void TstLogSalvaRiga::righeSuccessive()
     m->IdEliminatoScelto = 99;
     m->LogSalvaRiga(QStringLiteral("Elimina"), QStringLiteral("15"), QStringLiteral("dell'Orso"),
                     QStringLiteral("1"), QStringLiteral("C"), QStringLiteral("5,5"), 0);
-    QCOMPARE(log(), Intestazione + Record("Salva", "", "A", "4711", "0", "1", "C", "3", "")
-                 + Record("Salva", "15", "A", "4711", "0", "1", "C", "5,5", "2,5")
-                 + Record("Elimina", "15", "dell'Orso", "0", "99", "1", "C", "5,5", "0"));
+    QCOMPARE(log(), Intestazione + Record("Salva", "", "A", "4711", "0", "1", "C", "3", "") + Record("Salva", "15", "A", "4711", "0", "1", "C", "5,5", "2,5") + Record("Elimina", "15", "dell'Orso", "0", "99", "1", "C", "5,5", "0"));
 }
 
 void TstLogSalvaRiga::valoriComeTesto_data()

@@ -25,7 +25,7 @@ QString Descrizione(const std::function<void()>& f)
     }
     return QStringLiteral("<nessun errore>");
 }
-} // namespace
+}   // namespace
 
 class TstMessaggi : public QObject {
     Q_OBJECT
@@ -37,13 +37,17 @@ private Q_SLOTS:
         QTest::addColumn<QString>("originale");
         QTest::addColumn<QString>("inizio");
         QTest::newRow("locked, as QSQLITE gives it")
-            << "Unable to fetch row database is locked" << "Il database è occupato";
-        QTest::newRow("letter case") << "DATABASE IS LOCKED" << "Il database è occupato";
+            << "Unable to fetch row database is locked"
+            << "Il database è occupato";
+        QTest::newRow("letter case") << "DATABASE IS LOCKED"
+                                     << "Il database è occupato";
         QTest::newRow("login before the database text")
             << "[FreeTDS][SQL Server]Cannot open database \"x\" requested by the login. The login failed."
             << "Il database indicato non esiste";
-        QTest::newRow("unknown text as it is") << "Something else happened" << "Something else happened";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("unknown text as it is") << "Something else happened"
+                                               << "Something else happened";
+        QTest::newRow("empty") << ""
+                               << "";
     }
     void testi()
     {
@@ -110,7 +114,8 @@ private Q_SLOTS:
         s.close();
         QString errore;
         const QString stringa = QStringLiteral("Provider=SQLOLEDB;Data Source=127.0.0.1,%1;UID=u;PWD=Segreta-99;"
-                                               "DATABASE=x").arg(porta);
+                                               "DATABASE=x")
+                                    .arg(porta);
         QVERIFY(!ProvaConnessione(stringa, m_p.CartellaProgramma(), 3, 5000, &errore));
         QVERIFY2(errore.startsWith(QStringLiteral("Il server SQL non risponde")), qPrintable(errore));
         QVERIFY2(errore.contains(QStringLiteral("Adaptive Server is unavailable")), qPrintable(errore));

@@ -37,7 +37,7 @@ QByteArray TuttiICodici()
     return b;
 }
 
-} // namespace
+}   // namespace
 
 class TstParametri : public QObject {
     Q_OBJECT
@@ -124,18 +124,30 @@ void TstParametri::lettura_data()
 {
     QTest::addColumn<QString>("chiave");
     QTest::addColumn<QString>("atteso");
-    QTest::newRow("maiuscole diverse") << "StrConnPrincipaleServer" << "Srv1";
-    QTest::newRow("spazi intorno alla chiave") << "  strconnprincipaleserver " << "Srv1";
-    QTest::newRow("prefisso non basta") << "StrConnPrincipale" << "";
-    QTest::newRow("riga con spazio iniziale") << "StrConnPrincipaleUtente" << "";
-    QTest::newRow("spazio prima di =") << "StrConnPrincipaleDatabase" << "";
-    QTest::newRow("valore con =") << "Formula" << "a=b=c";
-    QTest::newRow("solo chiave e =") << "Vuoto" << "";
-    QTest::newRow("chiave mancante") << "Manca" << "";
-    QTest::newRow("doppia: la prima") << "Doppia" << "uno";
-    QTest::newRow("spazi nel valore restano") << "Spazi" << "  x y  ";
-    QTest::newRow("virgolette") << "Virgolette" << "\"Provider=SQLOLEDB\"";
-    QTest::newRow("riga finale senza a capo") << "Ultima" << "fine";
+    QTest::newRow("maiuscole diverse") << "StrConnPrincipaleServer"
+                                       << "Srv1";
+    QTest::newRow("spazi intorno alla chiave") << "  strconnprincipaleserver "
+                                               << "Srv1";
+    QTest::newRow("prefisso non basta") << "StrConnPrincipale"
+                                        << "";
+    QTest::newRow("riga con spazio iniziale") << "StrConnPrincipaleUtente"
+                                              << "";
+    QTest::newRow("spazio prima di =") << "StrConnPrincipaleDatabase"
+                                       << "";
+    QTest::newRow("valore con =") << "Formula"
+                                  << "a=b=c";
+    QTest::newRow("solo chiave e =") << "Vuoto"
+                                     << "";
+    QTest::newRow("chiave mancante") << "Manca"
+                                     << "";
+    QTest::newRow("doppia: la prima") << "Doppia"
+                                      << "uno";
+    QTest::newRow("spazi nel valore restano") << "Spazi"
+                                              << "  x y  ";
+    QTest::newRow("virgolette") << "Virgolette"
+                                << "\"Provider=SQLOLEDB\"";
+    QTest::newRow("riga finale senza a capo") << "Ultima"
+                                              << "fine";
 }
 
 void TstParametri::lettura()

@@ -19,7 +19,7 @@ void TstRigaComando::esegui_data()
 {
     QTest::addColumn<QString>("programma");
     QTest::addColumn<QStringList>("argomenti");
-    QTest::addColumn<bool>("display"); // with Qt's offscreen platform, or with no display at all
+    QTest::addColumn<bool>("display");   // with Qt's offscreen platform, or with no display at all
     QTest::addColumn<int>("codice");
     QTest::addColumn<QString>("out");
     QTest::addColumn<QString>("err");

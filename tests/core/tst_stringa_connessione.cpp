@@ -20,34 +20,43 @@ private Q_SLOTS:
 
         const QString coda = QStringLiteral(";TDS_Version=7.4;ClientCharset=UTF-8;UID=sa;PWD=pw;Database=Negozio;");
         QTest::newRow("forma composta") << "Provider=SQLOLEDB;Data Source=srv;UID=sa;PWD=pw;DATABASE=Negozio"
-                                        << "QODBC" << "Driver=FreeTDS;Server=srv;Port=1433" + coda;
+                                        << "QODBC"
+                                        << "Driver=FreeTDS;Server=srv;Port=1433" + coda;
         QTest::newRow("host,porta") << "Provider=SQLOLEDB.1;Data Source=10.0.0.5,1533;UID=sa;PWD=pw;DATABASE=Negozio"
-                                    << "QODBC" << "Driver=FreeTDS;Server=10.0.0.5;Port=1533" + coda;
+                                    << "QODBC"
+                                    << "Driver=FreeTDS;Server=10.0.0.5;Port=1533" + coda;
         QTest::newRow("istanza") << "Provider=SQLNCLI11;Data Source=srv\\SQLEXPRESS;UID=sa;PWD=pw;DATABASE=Negozio"
-                                 << "QODBC" << "Driver=FreeTDS;Server=srv\\SQLEXPRESS" + coda;
+                                 << "QODBC"
+                                 << "Driver=FreeTDS;Server=srv\\SQLEXPRESS" + coda;
         QTest::newRow("tcp:") << "Provider=MSOLEDBSQL;Data Source=tcp:srv,1500;UID=sa;PWD=pw;DATABASE=Negozio"
-                              << "QODBC" << "Driver=FreeTDS;Server=srv;Port=1500" + coda;
+                              << "QODBC"
+                              << "Driver=FreeTDS;Server=srv;Port=1500" + coda;
         QTest::newRow("(local)") << "Provider=SQLOLEDB;Data Source=(local);UID=sa;PWD=pw;DATABASE=Negozio"
-                                 << "QODBC" << "Driver=FreeTDS;Server=127.0.0.1;Port=1433" + coda;
+                                 << "QODBC"
+                                 << "Driver=FreeTDS;Server=127.0.0.1;Port=1433" + coda;
         QTest::newRow(".\\istanza") << "Provider=SQLOLEDB;Data Source=.\\SQLEXPRESS;UID=sa;PWD=pw;DATABASE=Negozio"
-                                    << "QODBC" << "Driver=FreeTDS;Server=127.0.0.1\\SQLEXPRESS" + coda;
+                                    << "QODBC"
+                                    << "Driver=FreeTDS;Server=127.0.0.1\\SQLEXPRESS" + coda;
         QTest::newRow("chiavi in minuscolo, nomi OLE DB")
             << "provider=sqloledb; data source = srv ;user id=sa;password=pw;initial catalog=Negozio"
-            << "QODBC" << "Driver=FreeTDS;Server=srv;Port=1433" + coda;
+            << "QODBC"
+            << "Driver=FreeTDS;Server=srv;Port=1433" + coda;
         QTest::newRow("valori tra virgolette")
             << "Provider=SQLOLEDB;Data Source=srv;UID='sa';PWD=\"p;w\"\"{x}\";DATABASE=Negozio"
             << "QODBC"
             << "Driver=FreeTDS;Server=srv;Port=1433;TDS_Version=7.4;ClientCharset=UTF-8;UID=sa;PWD={p;w\"{x}};Database=Negozio;";
         // FreeTDS 1.3 reads a braced value as it is up to "};".
         QTest::newRow("graffa chiusa nella password")
-            << "Provider=SQLOLEDB;Data Source=srv,1433;UID=sa;PWD=a}b};DATABASE=Negozio" << "QODBC"
+            << "Provider=SQLOLEDB;Data Source=srv,1433;UID=sa;PWD=a}b};DATABASE=Negozio"
+            << "QODBC"
             << "Driver=FreeTDS;Server=srv;Port=1433;TDS_Version=7.4;ClientCharset=UTF-8;UID=sa;PWD={a}b}};Database=Negozio;";
         QTest::newRow("password vuota") << "Provider=SQLOLEDB;Data Source=srv;UID=sa;PWD=;DATABASE=Negozio"
                                         << "QODBC"
                                         << "Driver=FreeTDS;Server=srv;Port=1433;TDS_Version=7.4;ClientCharset=UTF-8;UID=sa;PWD=;Database=Negozio;";
         QTest::newRow("Integrated Security=False")
             << "Provider=SQLOLEDB;Integrated Security=False;Data Source=srv;UID=sa;PWD=pw;DATABASE=Negozio"
-            << "QODBC" << "Driver=FreeTDS;Server=srv;Port=1433" + coda;
+            << "QODBC"
+            << "Driver=FreeTDS;Server=srv;Port=1433" + coda;
         // encryption asked: never in the clear (FreeTDS 1.3 knows Encryption, not Microsoft's Encrypt)
         const QString cifrata = QStringLiteral(";TDS_Version=7.4;ClientCharset=UTF-8;Encryption=require;UID=sa;PWD=pw;"
                                                "Database=Negozio;");
@@ -72,11 +81,14 @@ private Q_SLOTS:
         QTest::newRow("ODBC with its own Encryption") << "Driver=FreeTDS;Server=srv;Encrypt=yes;Encryption=off"
                                                       << "QODBC"
                                                       << "Driver=FreeTDS;Server=srv;Encrypt=yes;Encryption=off;";
-        QTest::newRow("ODBC passata com'è") << "  Driver={SQLite3};Database=/tmp/x.db  " << "QODBC"
+        QTest::newRow("ODBC passata com'è") << "  Driver={SQLite3};Database=/tmp/x.db  "
+                                            << "QODBC"
                                             << "Driver={SQLite3};Database=/tmp/x.db;";
-        QTest::newRow("SQLite relativo") << "Provider=SQLite;Data Source=negozio.db" << "QSQLITE"
+        QTest::newRow("SQLite relativo") << "Provider=SQLite;Data Source=negozio.db"
+                                         << "QSQLITE"
                                          << "/prog/negozio.db";
-        QTest::newRow("SQLite assoluto") << "PROVIDER=sqlite;DATA SOURCE=\"/dati/con spazio.db\"" << "QSQLITE"
+        QTest::newRow("SQLite assoluto") << "PROVIDER=sqlite;DATA SOURCE=\"/dati/con spazio.db\""
+                                         << "QSQLITE"
                                          << "/dati/con spazio.db";
     }
     void traduzione()
@@ -143,25 +155,36 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("stringa");
         QTest::addColumn<QString>("parola");   // what the message must name
-        QTest::newRow("vuota") << "   " << "vuota";
+        QTest::newRow("vuota") << "   "
+                               << "vuota";
         QTest::newRow("provider sconosciuto") << "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=x.mdb;PWD=Zq9"
                                               << "Microsoft.Jet.OLEDB.4.0";
-        QTest::newRow("senza provider") << "Data Source=srv;UID=sa;PWD=Zq9" << "Provider";
+        QTest::newRow("senza provider") << "Data Source=srv;UID=sa;PWD=Zq9"
+                                        << "Provider";
         QTest::newRow("Integrated Security") << "Provider=SQLOLEDB;Data Source=srv;Integrated Security=SSPI"
                                              << "Integrated Security";
         QTest::newRow("Trusted_Connection") << "Provider=SQLOLEDB;Data Source=srv;Trusted_Connection=yes;PWD=Zq9"
                                             << "Trusted_Connection";
-        QTest::newRow("senza server") << "Provider=SQLOLEDB;UID=sa;PWD=Zq9" << "Data Source";
+        QTest::newRow("senza server") << "Provider=SQLOLEDB;UID=sa;PWD=Zq9"
+                                      << "Data Source";
         QTest::newRow("\"};\" nella password") << "Provider=SQLOLEDB;Data Source=srv;PWD=\"Zq9};Port=14002;PWD={y\""
-                                                << "\"};\"";
-        QTest::newRow("porta non valida") << "Provider=SQLOLEDB;Data Source=srv,99999;PWD=Zq9" << "porta";
-        QTest::newRow("named pipes") << "Provider=SQLOLEDB;Data Source=np:\\\\srv\\pipe;PWD=Zq9" << "TCP";
-        QTest::newRow("elemento senza =") << "Provider=SQLOLEDB;Data Source=srv;PWD=Zq9;Zq9bis" << "chiave=valore";
-        QTest::newRow("virgolette aperte") << "Provider=SQLOLEDB;Data Source=srv;PWD=\"Zq9" << "virgolette";
-        QTest::newRow("testo dopo virgolette") << "Provider=SQLOLEDB;Data Source=srv;PWD=\"Zq\"9" << "virgolette";
-        QTest::newRow("graffa aperta") << "Driver={FreeTDS;Server=srv;PWD=Zq9" << "graffa";
-        QTest::newRow("ODBC, elemento senza =") << "Driver=FreeTDS;Server=srv;Zq9x;PWD=Zq9" << "elemento";
-        QTest::newRow("SQLite senza file") << "Provider=SQLite;Data Source=" << "Data Source";
+                                               << "\"};\"";
+        QTest::newRow("porta non valida") << "Provider=SQLOLEDB;Data Source=srv,99999;PWD=Zq9"
+                                          << "porta";
+        QTest::newRow("named pipes") << "Provider=SQLOLEDB;Data Source=np:\\\\srv\\pipe;PWD=Zq9"
+                                     << "TCP";
+        QTest::newRow("elemento senza =") << "Provider=SQLOLEDB;Data Source=srv;PWD=Zq9;Zq9bis"
+                                          << "chiave=valore";
+        QTest::newRow("virgolette aperte") << "Provider=SQLOLEDB;Data Source=srv;PWD=\"Zq9"
+                                           << "virgolette";
+        QTest::newRow("testo dopo virgolette") << "Provider=SQLOLEDB;Data Source=srv;PWD=\"Zq\"9"
+                                               << "virgolette";
+        QTest::newRow("graffa aperta") << "Driver={FreeTDS;Server=srv;PWD=Zq9"
+                                       << "graffa";
+        QTest::newRow("ODBC, elemento senza =") << "Driver=FreeTDS;Server=srv;Zq9x;PWD=Zq9"
+                                                << "elemento";
+        QTest::newRow("SQLite senza file") << "Provider=SQLite;Data Source="
+                                           << "Data Source";
         QTest::newRow("TDS 8 strict") << "Provider=MSOLEDBSQL19;Data Source=srv;PWD=Zq9;Encrypt=Strict"
                                       << "FreeTDS 1.3";
     }
@@ -234,15 +257,24 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("valore");
         QTest::addColumn<QString>("scritto");
-        QTest::newRow("semplice") << "Segreta1" << "Segreta1";
-        QTest::newRow("punto e virgola") << "a;b" << "\"a;b\"";
-        QTest::newRow("virgolette") << "di \"lui\"" << "\"di \"\"lui\"\"\"";
-        QTest::newRow("apice") << "l'uno" << "\"l'uno\"";
-        QTest::newRow("spazi ai lati") << " x " << "\" x \"";
-        QTest::newRow("uguale") << "a=b" << "a=b";
-        QTest::newRow("graffa aperta") << "{ufficio" << "\"{ufficio\"";
-        QTest::newRow("graffe") << "a{c}" << "\"a{c}\"";
-        QTest::newRow("vuoto") << "" << "";
+        QTest::newRow("semplice") << "Segreta1"
+                                  << "Segreta1";
+        QTest::newRow("punto e virgola") << "a;b"
+                                         << "\"a;b\"";
+        QTest::newRow("virgolette") << "di \"lui\""
+                                    << "\"di \"\"lui\"\"\"";
+        QTest::newRow("apice") << "l'uno"
+                               << "\"l'uno\"";
+        QTest::newRow("spazi ai lati") << " x "
+                                       << "\" x \"";
+        QTest::newRow("uguale") << "a=b"
+                                << "a=b";
+        QTest::newRow("graffa aperta") << "{ufficio"
+                                       << "\"{ufficio\"";
+        QTest::newRow("graffe") << "a{c}"
+                                << "\"a{c}\"";
+        QTest::newRow("vuoto") << ""
+                               << "";
     }
     void valoreOleDb()
     {
@@ -269,7 +301,8 @@ void TstStringaConnessione::posizioniPassword_data()
                                              << "Provider=SQLOLEDB;UID={ufficio;PWD=*******;DATABASE=N";
     QTest::newRow("apice in ODBC") << "Driver=FreeTDS;APP='Conta;PWD=Pw.4711;UID=sa"
                                    << "Driver=FreeTDS;APP='Conta;PWD=*******;UID=sa";
-    QTest::newRow("ODBC in graffe") << "Driver=FreeTDS;PWD={a;b}}c} ;UID=sa" << "Driver=FreeTDS;PWD=****************";
+    QTest::newRow("ODBC in graffe") << "Driver=FreeTDS;PWD={a;b}}c} ;UID=sa"
+                                    << "Driver=FreeTDS;PWD=****************";
     QTest::newRow("ODBC, graffe lette da FreeTDS") << "Driver=FreeTDS;PWD={ab}cd;UID=x};APP=y"
                                                    << "Driver=FreeTDS;PWD=*************;APP=y";
     QTest::newRow("OLE DB tra virgolette") << "Provider=SQLOLEDB;password = 'a;''b' ;UID=sa"
@@ -279,10 +312,12 @@ void TstStringaConnessione::posizioniPassword_data()
     QTest::newRow("password dentro un valore") << "Provider=X;UID=\"a;PWD=b\";DATABASE=N"
                                                << "Provider=X;UID=\"a;PWD=b\";DATABASE=N";
     // Strings the translation refuses: the rest after the first PWD= is hidden.
-    QTest::newRow("virgolette aperte") << "Provider=X;UID=\"a;PWD=Pw.4711" << "Provider=X;UID=\"a;PWD=*******";
+    QTest::newRow("virgolette aperte") << "Provider=X;UID=\"a;PWD=Pw.4711"
+                                       << "Provider=X;UID=\"a;PWD=*******";
     QTest::newRow("graffa aperta in ODBC") << "Driver=FreeTDS;UID={a;Password =Pw;X=1"
                                            << "Driver=FreeTDS;UID={a;Password =******";
-    QTest::newRow("chiave rotta") << "Provider=X;PWDabc;UID=sa" << "Provider=X;PWDabc;UID=sa";
+    QTest::newRow("chiave rotta") << "Provider=X;PWDabc;UID=sa"
+                                  << "Provider=X;PWDabc;UID=sa";
 }
 void TstStringaConnessione::posizioniPassword()
 {

@@ -121,7 +121,8 @@ private Q_SLOTS:
         QTest::newRow("numero non valido") << QStringList{"crea", "x.db", "--prodotti", "-5"} << "--prodotti";
         QTest::newRow("opzione sconosciuta") << QStringList{"crea", "x.db", "--colori"} << "--colori";
         QTest::newRow("più contati che prodotti") << QStringList{"crea", "x.db", "--prodotti", "5", "--eliminati", "0",
-                                                                 "--contati", "6"} << "--contati";
+                                                                 "--contati", "6"}
+                                                  << "--contati";
         QTest::newRow("cartella che non c'è") << QStringList{"crea", "/nessuna/cartella/x.db"} << "impossibile";
     }
     void rifiuti()

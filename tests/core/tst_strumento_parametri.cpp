@@ -24,7 +24,7 @@ QByteArray Leggi(const QString& percorso)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-} // namespace
+}   // namespace
 
 class TstStrumentoParametri : public QObject {
     Q_OBJECT
@@ -88,8 +88,7 @@ void TstStrumentoParametri::scriviELeggi()
     e = Esegui({QStringLiteral("--cartella=") + c, QStringLiteral("scrivi"), QStringLiteral("StrConnPrincipaleDatabase"),
                 QStringLiteral("Magazzino caff\u00e8")});
     QCOMPARE(e.codice, 0);
-    QCOMPARE(Leggi(term()), Scrambla("STRCONNPRINCIPALESERVER=SRV\\SQLEXPRESS") + "\r\n"
-                                + Scrambla("STRCONNPRINCIPALEDATABASE=Magazzino caff\xe8") + "\r\n");
+    QCOMPARE(Leggi(term()), Scrambla("STRCONNPRINCIPALESERVER=SRV\\SQLEXPRESS") + "\r\n" + Scrambla("STRCONNPRINCIPALEDATABASE=Magazzino caff\xe8") + "\r\n");
     e = Esegui({QStringLiteral("--cartella"), c, QStringLiteral("leggi"), QStringLiteral("strconnprincipaledatabase")});
     QCOMPARE(e.codice, 0);
     QCOMPARE(e.out, QStringLiteral("Magazzino caff\u00e8\n").toUtf8());

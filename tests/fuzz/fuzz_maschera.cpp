@@ -173,7 +173,7 @@ bool PasswordLetta(const QString& s, QString& password)
     }
 }
 
-} // namespace
+}   // namespace
 
 int main(int argc, char** argv)
 {
@@ -196,7 +196,8 @@ int main(int argc, char** argv)
                     visti += c;
             if (m.size() != s.size() || !visti.isEmpty()) {
                 std::fprintf(stderr, "seme %u, prova %ld: password visibile \"%s\"\n  stringa:    %s\n"
-                             "  mascherata: %s\n", seme, prove, visti.toUtf8().constData(),
+                                     "  mascherata: %s\n",
+                             seme, prove, visti.toUtf8().constData(),
                              s.toUtf8().constData(), m.toUtf8().constData());
                 return 1;
             }

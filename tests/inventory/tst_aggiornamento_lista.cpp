@@ -37,7 +37,7 @@ void ConChiave(DatabaseProva& db, qint64 chiave, double giacenza)
                                .arg(chiave)
                                .arg(giacenza);
     db.Esegui(db.SqlServer() ? QStringLiteral("SET IDENTITY_INSERT InventarioReale ON; ") + insert
-                                   + QStringLiteral("; SET IDENTITY_INSERT InventarioReale OFF")
+                      + QStringLiteral("; SET IDENTITY_INSERT InventarioReale OFF")
                              : insert);
 }
 
@@ -82,7 +82,7 @@ void Carica(Connessione& c, ModelloInventario& m)
     m.Carica(std::move(r));
 }
 
-} // namespace
+}   // namespace
 
 class TestAggiornamentoLista : public QObject {
     Q_OBJECT

@@ -122,7 +122,7 @@ private Q_SLOTS:
         }
         prodotti.append({2501, QVariant(), QStringLiteral("Senza codice"), QVariant(), 1, 1, 1});
         const bool lunga = !m_db->SqlServer();   // the server's column holds 255 characters
-        if (lunga)   // read in more than one call of the driver
+        if (lunga)                               // read in more than one call of the driver
             prodotti.append({2502, QStringLiteral("KLUNGO"), QStringLiteral("Lunghissima è ").repeated(400), {}, 1, 1, 1});
         const int tutte = lunga ? 2501 : 2500;
         m_db->Riempi(prodotti);
@@ -158,13 +158,15 @@ private Q_SLOTS:
         PartiScansione parti(2, 100);
         QList<qsizetype> pezzi;
         bool fine = false;
-        LeggiElenco(c, sql, parametri, visti, primaConsegna, [&](PezzoElenco&& p) {
-            QVERIFY(!fine);
-            QCOMPARE(p.daCapo, daCapo && pezzi.isEmpty());
-            pezzi << p.blocco.Righe();
-            fine = p.fine;
-            letti.AccodaBlocco(std::move(p.blocco));
-        }, nullptr, inParti ? &parti : nullptr);
+        LeggiElenco(
+            c, sql, parametri, visti, primaConsegna, [&](PezzoElenco&& p) {
+                QVERIFY(!fine);
+                QCOMPARE(p.daCapo, daCapo && pezzi.isEmpty());
+                pezzi << p.blocco.Righe();
+                fine = p.fine;
+                letti.AccodaBlocco(std::move(p.blocco));
+            },
+            nullptr, inParti ? &parti : nullptr);
         QVERIFY(fine);
         QCOMPARE(parti.Ultime(), inParti && visti.empty() && c.HandleSqlite() ? 2 : 1);
         letti.Pubblica();
@@ -184,7 +186,8 @@ private Q_SLOTS:
         fermata.Interrompi();
         bool consegnato = false;
         try {
-            LeggiElenco(c, sql, parametri, {}, 1000, [&](PezzoElenco&&) { consegnato = true; }, &fermata, &parti);
+            LeggiElenco(
+                c, sql, parametri, {}, 1000, [&](PezzoElenco&&) { consegnato = true; }, &fermata, &parti);
             QFAIL("no error");
         } catch (const Errore& e) {
             QCOMPARE(e.Numero(), NumeroErrore::Interrotta);
@@ -194,17 +197,20 @@ private Q_SLOTS:
         Interruzione superata;
         int pezziDopo = -1;
         try {
-            LeggiElenco(c, sql, parametri, {}, 1000, [&](PezzoElenco&&) {
-                ++pezziDopo;
-                superata.Interrompi();
-            }, &superata, &parti);
+            LeggiElenco(
+                c, sql, parametri, {}, 1000, [&](PezzoElenco&&) {
+                    ++pezziDopo;
+                    superata.Interrompi();
+                },
+                &superata, &parti);
             QFAIL("no error");
         } catch (const Errore& e) {
             QCOMPARE(e.Numero(), NumeroErrore::Interrotta);
         }
         QCOMPARE(pezziDopo, 0);
         qsizetype righe = 0;
-        LeggiElenco(c, sql, parametri, {}, 0, [&](PezzoElenco&& p) { righe += p.blocco.Righe(); }, nullptr, &parti);
+        LeggiElenco(
+            c, sql, parametri, {}, 0, [&](PezzoElenco&& p) { righe += p.blocco.Righe(); }, nullptr, &parti);
         QCOMPARE(righe, qsizetype(tutte));
     }
 
@@ -275,10 +281,12 @@ private Q_SLOTS:
         PartiScansione parti(3, 100);
         auto leggi = [&](bool daProdotti, const QString& modello, int limite, PartiScansione* p) {
             QList<qint64> ids;
-            const int n = LeggiDescrizioni(c, daProdotti, modello, limite, [&](const RigaLetta& r) {
-                QCOMPARE(r.Testo(2).trimmed().isEmpty(), false);
-                ids << r.Intero(0);
-            }, nullptr, p);
+            const int n = LeggiDescrizioni(
+                c, daProdotti, modello, limite, [&](const RigaLetta& r) {
+                    QCOMPARE(r.Testo(2).trimmed().isEmpty(), false);
+                    ids << r.Intero(0);
+                },
+                nullptr, p);
             [&] { QCOMPARE(n, ids.size()); }();
             return ids;
         };
@@ -288,15 +296,15 @@ private Q_SLOTS:
             int limite;
             bool inParti;   // on SQLite: a scan of the whole table
         } casi[] = {
-            {true, "%rosso%", 7, true},       // enough in the first part
-            {true, "%GIALLO%", 40, true},     // the limit inside a later part
-            {true, "%caffè%", 1000, true},    // every part whole
-            {true, "%o 32%", 50, true},       // a few, in the last part only
-            {true, "%articolo%", 1000, true}, // all, the first and last of each part too
+            {true, "%rosso%", 7, true},         // enough in the first part
+            {true, "%GIALLO%", 40, true},       // the limit inside a later part
+            {true, "%caffè%", 1000, true},      // every part whole
+            {true, "%o 32%", 50, true},         // a few, in the last part only
+            {true, "%articolo%", 1000, true},   // all, the first and last of each part too
             {true, "%[rv]er%", 30, true},
             {true, "%nessuno%", 50, true},
-            {true, "Articolo 1%", 50, false}, // the index, not a scan
-            {false, "%nero%", 120, true},     // ProdottiC
+            {true, "Articolo 1%", 50, false},   // the index, not a scan
+            {false, "%nero%", 120, true},       // ProdottiC
         };
         for (const auto& k : casi) {
             const QString m = QString::fromUtf8(k.modello);
@@ -310,7 +318,8 @@ private Q_SLOTS:
         Interruzione fermata;
         fermata.Interrompi();
         try {
-            LeggiDescrizioni(c, true, QStringLiteral("%rosso%"), 50, [](const RigaLetta&) {}, &fermata, &parti);
+            LeggiDescrizioni(
+                c, true, QStringLiteral("%rosso%"), 50, [](const RigaLetta&) {}, &fermata, &parti);
             QFAIL("no error");
         } catch (const Errore& e) {
             QCOMPARE(e.Numero(), NumeroErrore::Interrotta);

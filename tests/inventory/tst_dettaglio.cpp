@@ -34,7 +34,7 @@ ContatoProva Contato(qint64 idTarvino, qint64 idEliminato, const QVariant& giace
     return c;
 }
 
-} // namespace
+}   // namespace
 
 class TestDettaglio : public QObject {
     Q_OBJECT
@@ -59,18 +59,14 @@ void TestDettaglio::prodottoConDecimaliENull()
         {}, {Contato(4, 0, 3.5), Contato(0, 5, 99)}, Avvio::Connessa);
     p.Scansiona(QStringLiteral("C4"));
     // the book and counted quantities keep their decimals
-    Confronta(p.f(), {QStringLiteral("C4"), QStringLiteral("Biscotti"), QStringLiteral(" 8001 "),
-                      QStringLiteral("1.234,50 €"), QStringLiteral("0,12 €"), QStringLiteral("12,5"),
-                      QStringLiteral("4"), QStringLiteral("0"), QStringLiteral("3,5")});
+    Confronta(p.f(), {QStringLiteral("C4"), QStringLiteral("Biscotti"), QStringLiteral(" 8001 "), QStringLiteral("1.234,50 €"), QStringLiteral("0,12 €"), QStringLiteral("12,5"), QStringLiteral("4"), QStringLiteral("0"), QStringLiteral("3,5")});
     QVERIFY(p.modulo.ProdottoDaProdotti);
     QCOMPARE(p.modulo.IdTarvinoScelto, 4.0);
     QCOMPARE(p.modulo.IdEliminatoScelto, 0.0);
 
     // the counted row of an eliminated product with the same id is not this one's
     p.Scansiona(QStringLiteral("C5"));
-    Confronta(p.f(), {QStringLiteral("C5"), QStringLiteral("Senza dati"), QString(), QStringLiteral("0,00 €"),
-                      QStringLiteral("0,00 €"), QStringLiteral("0"), QStringLiteral("5"), QStringLiteral("0"),
-                      QStringLiteral("0")});
+    Confronta(p.f(), {QStringLiteral("C5"), QStringLiteral("Senza dati"), QString(), QStringLiteral("0,00 €"), QStringLiteral("0,00 €"), QStringLiteral("0"), QStringLiteral("5"), QStringLiteral("0"), QStringLiteral("0")});
     QVERIFY(p.errori.isEmpty());
     QVERIFY(p.f().isEnabled());
 }
@@ -84,9 +80,7 @@ void TestDettaglio::prodottoEliminato()
                     {Contato(100, 0, 55), Contato(0, 100, 2.25)}, Avvio::Connessa);
     p.modulo.IdTarvinoScelto = 9;
     p.Scansiona(QStringLiteral("900"));   // pass 3
-    Confronta(p.f(), {QStringLiteral("E100"), QStringLiteral("Eliminato"), QStringLiteral("900"),
-                      QStringLiteral("3,00 €"), QStringLiteral("2,00 €"), QStringLiteral("7"), QStringLiteral("0"),
-                      QStringLiteral("100"), QStringLiteral("2,25")});
+    Confronta(p.f(), {QStringLiteral("E100"), QStringLiteral("Eliminato"), QStringLiteral("900"), QStringLiteral("3,00 €"), QStringLiteral("2,00 €"), QStringLiteral("7"), QStringLiteral("0"), QStringLiteral("100"), QStringLiteral("2,25")});
     QVERIFY(!p.modulo.ProdottoDaProdotti);
     QCOMPARE(p.modulo.IdTarvinoScelto, 0.0);
     QCOMPARE(p.modulo.IdEliminatoScelto, 100.0);
@@ -137,7 +131,8 @@ void TestDettaglio::stessoIdNelleDueTabelle()
 void TestDettaglio::connessioneChiusaEdErrore()
 {
     FinestraProva p({Articolo(1, QStringLiteral("A1"), QStringLiteral("Uno")),
-                     Articolo(2, QStringLiteral("A2"), QStringLiteral("Due"))}, {}, {}, Avvio::Connessa);
+                     Articolo(2, QStringLiteral("A2"), QStringLiteral("Due"))},
+                    {}, {}, Avvio::Connessa);
     p.Scansiona(QStringLiteral("A"));
     p.Widget<QLineEdit>("txtNome")->setFocus();
     p.modulo.ConnPrincipale.Close();
@@ -166,7 +161,8 @@ void TestDettaglio::connessioneChiusaEdErrore()
 void TestDettaglio::pulizie()
 {
     FinestraProva p({Articolo(1, QStringLiteral("A1"), QStringLiteral("Uno"), QStringLiteral("B1")),
-                     Articolo(2, QStringLiteral("A2"), QStringLiteral("Uno bis"), QStringLiteral("B2"))}, {}, {}, Avvio::Connessa);
+                     Articolo(2, QStringLiteral("A2"), QStringLiteral("Uno bis"), QStringLiteral("B2"))},
+                    {}, {}, Avvio::Connessa);
     const QList<QLineEdit*> dettaglio = p.Campi({"TxtIdProdotto", "txtDescrizione1", "txtPrVe1", "txtQta",
                                                  "txtQtaReale", "TxtDetCodiceLoro", "txtProdeliminto",
                                                  "TxtIdInvReale", "txtPrezAcquisto"});

@@ -49,7 +49,7 @@ QString CampoLog(const QString& riga, int numero)
     return riga.mid(da, larghezze[numero - 1]).trimmed();
 }
 
-} // namespace
+}   // namespace
 
 class TestDigitazione : public QObject {
     Q_OBJECT
@@ -71,20 +71,42 @@ void TestDigitazione::tastiDuranteIlLavoro_data()
 
     const QString a = Ean(1) + QLatin1Char('\n');
     const QString b = Ean(2) + QLatin1Char('\n');
-    QTest::newRow("a save, then the next scan") << a + "3\n" + b << "" << "1=3" << 1 << Ean(2) << "2"
+    QTest::newRow("a save, then the next scan") << a + "3\n" + b << ""
+                                                << "1=3" << 1 << Ean(2) << "2"
                                                 << "TxtCopieReali";
-    QTest::newRow("two cycles") << a + "3\n" + b + "2\n" << "" << "1=3;2=2" << 2 << "" << ""
+    QTest::newRow("two cycles") << a + "3\n" + b + "2\n"
+                                << ""
+                                << "1=3;2=2" << 2 << ""
+                                << ""
                                 << "txtCodice";
-    QTest::newRow("the same product twice adds up") << a + "3\n" + a + "4\n" << "" << "1=7" << 2 << ""
-                                                    << "" << "txtCodice";
+    QTest::newRow("the same product twice adds up") << a + "3\n" + a + "4\n"
+                                                    << ""
+                                                    << "1=7" << 2 << ""
+                                                    << ""
+                                                    << "txtCodice";
     QTest::newRow("a scan still coming waits in the code field")
-        << a + "3\n80000" << "" << "1=3" << 1 << "80000" << "" << "txtCodice";
+        << a + "3\n80000"
+        << ""
+        << "1=3" << 1 << "80000"
+        << ""
+        << "txtCodice";
     QTest::newRow("an unknown code is replaced by the next scan")
-        << "9999999999999\n" + b + "5\n" << "" << "2=5" << 1 << "" << "" << "txtCodice";
+        << "9999999999999\n" + b + "5\n"
+        << ""
+        << "2=5" << 1 << ""
+        << ""
+        << "txtCodice";
     QTest::newRow("a quantity after an unknown code goes to no product")
-        << a + "3\n9999999999999\n4\n" << "" << "1=3" << 1 << "4" << "" << "txtCodice";
+        << a + "3\n9999999999999\n4\n"
+        << ""
+        << "1=3" << 1 << "4"
+        << ""
+        << "txtCodice";
     QTest::newRow("keypad decimal key in a waiting quantity")
-        << a << "2.5\n" << "1=2.5" << 1 << "" << "" << "txtCodice";
+        << a << "2.5\n"
+        << "1=2.5" << 1 << ""
+        << ""
+        << "txtCodice";
 }
 
 void TestDigitazione::tastiDuranteIlLavoro()

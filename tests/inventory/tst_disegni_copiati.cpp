@@ -79,8 +79,8 @@ void TestDisegniCopiati::campiComeLoStile()
     if (comune.isNull())
         QSKIP("this platform's backing store is not an image");
     campo->setStyle(stile.get());
-    const QImage fatta = schermo();    // the copy made
-    const QImage copiata = schermo();  // and copied again
+    const QImage fatta = schermo();     // the copy made
+    const QImage copiata = schermo();   // and copied again
     campo->setStyle(nullptr);
     QCOMPARE(campo->hasFocus(), fuoco);
     QCOMPARE(fatta, comune);

@@ -37,7 +37,7 @@ Conteggio Di(qint64 idTarvino, qint64 idEliminato, double quantita)
     return c;
 }
 
-} // namespace
+}   // namespace
 
 class TestDuePostazioni : public QObject {
     Q_OBJECT
@@ -64,9 +64,7 @@ void TestDuePostazioni::finestreAlterne()
     a.Conta(QStringLiteral("8000000000028"), QStringLiteral("4"));
     b.Conta(QStringLiteral("8000000000011"), QStringLiteral("-1"));
 
-    QCOMPARE(a.Tabella(), (QList<QStringList>{{"1", "Acqua naturale", "4", "1", "0"},
-                                              {"2", "Vecchio prodotto", "2.5", "0", "100"},
-                                              {"3", "Biscotti", "4", "2", "0"}}));
+    QCOMPARE(a.Tabella(), (QList<QStringList>{{"1", "Acqua naturale", "4", "1", "0"}, {"2", "Vecchio prodotto", "2.5", "0", "100"}, {"3", "Biscotti", "4", "2", "0"}}));
     // each log line holds the total as stored, the other station's counts included
     QCOMPARE(b.RigheLog().mid(1),
              (QStringList{RigaLog("Salva", "1", "Acqua naturale", "1", "0", "8000000000011", "A1", "5", "2"),
@@ -122,8 +120,8 @@ void TestDuePostazioni::salvataggiContemporanei()
     QVERIFY2(errori.isEmpty(), qPrintable(errori.join(QLatin1Char('\n'))));
 
     QCOMPARE(db.Interroga(QStringLiteral("SELECT IDProdottoTarvino, IDProdottoEliminato, COUNT(*), "
-                                                "SUM(GiacenzaReale) FROM InventarioReale "
-                                                "GROUP BY IDProdottoTarvino, IDProdottoEliminato ORDER BY 1, 2")),
+                                         "SUM(GiacenzaReale) FROM InventarioReale "
+                                         "GROUP BY IDProdottoTarvino, IDProdottoEliminato ORDER BY 1, 2")),
              (QList<QStringList>{{"0", "100", "1", "225"}, {"1", "0", "1", "225"}, {"2", "0", "1", "300"}}));
 }
 
@@ -140,8 +138,7 @@ void TestDuePostazioni::postazioneOdbc()
     a.Conta(QStringLiteral("8000000000011"), QStringLiteral("1"));
     b.Conta(QStringLiteral("8000000000011"), QStringLiteral("1,25"));
     b.Conta(QStringLiteral("8005555555555"), QStringLiteral("3"));
-    QCOMPARE(a.Tabella(), (QList<QStringList>{{"1", "Acqua naturale", "4.75", "1", "0"},
-                                              {"2", "Vecchio prodotto", "3", "0", "100"}}));
+    QCOMPARE(a.Tabella(), (QList<QStringList>{{"1", "Acqua naturale", "4.75", "1", "0"}, {"2", "Vecchio prodotto", "3", "0", "100"}}));
     QCOMPARE(b.RigheLog().at(2),
              RigaLog("Salva", "1", "Acqua naturale", "1", "0", "8000000000011", "A1", "4,75", "1,25"));
     QCOMPARE(b.lista().rowCount(), 2);

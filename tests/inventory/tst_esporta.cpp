@@ -92,7 +92,7 @@ QList<ContatoProva> Contati(int n)
     return r;
 }
 
-} // namespace
+}   // namespace
 
 class TestEsporta : public QObject {
     Q_OBJECT
@@ -157,7 +157,7 @@ void TestEsporta::righeByteperByte()
     // changes another station made since the last reload: listed, not in the total
     b.Esegui(QStringLiteral("UPDATE InventarioReale SET Barcode = NULL WHERE IDInventarioReale = 1"));
     b.Esegui(QStringLiteral("INSERT INTO InventarioReale (DescProdotto, GiacenzaReale, DataModifica, "
-                                      "IDProdottoTarvino, IDProdottoEliminato) VALUES ('Nuovo', 1, '2024-12-18', 7, 0)"));
+                            "IDProdottoTarvino, IDProdottoEliminato) VALUES ('Nuovo', 1, '2024-12-18', 7, 0)"));
     RispondiModali r;
     Esporta(b, r);
 

@@ -14,7 +14,7 @@ private Q_SLOTS:
 void TestFileSostituito::rimossoERimesso()
 {
     FinestraProva b({Articolo(1, QStringLiteral("A1"), QStringLiteral("Acqua naturale"), QStringLiteral("8000000000011")),
-                      Articolo(2, QStringLiteral("A2"), QStringLiteral("Acqua frizzante"), QStringLiteral("8000000000028"))});
+                     Articolo(2, QStringLiteral("A2"), QStringLiteral("Acqua frizzante"), QStringLiteral("8000000000028"))});
     QVERIFY(b.modulo.ScriviParametro(QStringLiteral("GiornaleConteggi"), QStringLiteral("0")));
     b.Avvia();
     const QString altrove = b.db + QStringLiteral(".spostato");

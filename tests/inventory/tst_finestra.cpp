@@ -88,8 +88,7 @@ void TestFinestra::disposizione()
     auto* w = f.findChild<QWidget*>(nome);
     QVERIFY(w);
     QCOMPARE(FrmInventario::GeometriaTwips(w), twips);
-    QCOMPARE(w->geometry(), QRect(qRound(twips.x() / 15.0), qRound(twips.y() / 15.0),
-                                  qRound(twips.width() / 15.0), qRound(twips.height() / 15.0)));
+    QCOMPARE(w->geometry(), QRect(qRound(twips.x() / 15.0), qRound(twips.y() / 15.0), qRound(twips.width() / 15.0), qRound(twips.height() / 15.0)));
     QString visto;
     if (auto* l = qobject_cast<QLabel*>(w))
         visto = l->text();
@@ -172,7 +171,8 @@ void TestFinestra::indicatoreDuranteLaProva()
     FinestraProva p({Articolo(1, QStringLiteral("A"), QStringLiteral("Uno"))}, {}, {}, Avvio::Nessuno);
     QVERIFY(p.modulo.ScriviParametro(QStringLiteral("StrConnPrincipale"),
                                      QStringLiteral("Provider=SQLOLEDB;Data Source=127.0.0.1,%1;UID=u;PWD=p;"
-                                                    "DATABASE=d").arg(muto.serverPort())));
+                                                    "DATABASE=d")
+                                         .arg(muto.serverPort())));
     QStringList visti;
     QTimer guarda;
     guarda.setInterval(200);

@@ -80,7 +80,7 @@ void Invio(QWidget* campo)
 
 const QString Occupato = QStringLiteral("Il database è occupato da un'altra postazione: ");
 
-} // namespace
+}   // namespace
 
 class TestGuasti : public QObject {
     Q_OBJECT

@@ -30,7 +30,7 @@ ContatoProva Riga(const QVariant& prezzoAcquisto, const QVariant& giacenzaStatis
     return c;
 }
 
-} // namespace
+}   // namespace
 
 class TestLista : public QObject {
     Q_OBJECT
@@ -121,9 +121,9 @@ void TestLista::sommeDopoOgniCambio()
     m.Carica(r);
     const std::function<void()> cambi[] = {
         [] {},
-        [&] { m.Applica(righe({5000}, 2.3)); },        // a first count, at the end
-        [&] { m.Applica(righe({1500}, 7.1)); },        // an addition, in the middle
-        [&] { m.Applica(righe({15}, 0.9)); },          // a first count, at the start
+        [&] { m.Applica(righe({5000}, 2.3)); },   // a first count, at the end
+        [&] { m.Applica(righe({1500}, 7.1)); },   // an addition, in the middle
+        [&] { m.Applica(righe({15}, 0.9)); },     // a first count, at the start
         [&] { m.SostituisciIntervallo(100, 900, righe({105, 555}, 3.3)); },
         [&] { m.SostituisciIntervallo(2000, 9000, {}); },
         [&] { m.Carica(righe({1, 2, 3}, 4.4)); },
@@ -133,11 +133,7 @@ void TestLista::sommeDopoOgniCambio()
         double statistico, reale;
         m.Somme(statistico, reale);
         const auto [s, t] = daCapo(m);
-        QVERIFY2(statistico == s && reale == t, qPrintable(QStringLiteral("%1 %2 instead of %3 %4")
-                                                               .arg(statistico, 0, 'g', 17)
-                                                               .arg(reale, 0, 'g', 17)
-                                                               .arg(s, 0, 'g', 17)
-                                                               .arg(t, 0, 'g', 17)));
+        QVERIFY2(statistico == s && reale == t, qPrintable(QStringLiteral("%1 %2 instead of %3 %4").arg(statistico, 0, 'g', 17).arg(reale, 0, 'g', 17).arg(s, 0, 'g', 17).arg(t, 0, 'g', 17)));
     }
 }
 
@@ -189,9 +185,9 @@ void TestLista::colonne_data() { MotoriProva(); }
 void TestLista::colonne()
 {
     FinestraProva b(Prodotti());
-    const QStringList attese{"Descrizione", "ID",          "UM",        "Qtà Reale", "Qta Tarvino", "PrezzoP",
-                             "CodInterno",  "Barcode",     "IDCategoria", "Categoria", "Data Inv.", "Modifica",
-                             "IVA",         "PrezzoAcq.",  "IdTarvino", "IdEliminato"};
+    const QStringList attese{"Descrizione", "ID", "UM", "Qtà Reale", "Qta Tarvino", "PrezzoP",
+                             "CodInterno", "Barcode", "IDCategoria", "Categoria", "Data Inv.", "Modifica",
+                             "IVA", "PrezzoAcq.", "IdTarvino", "IdEliminato"};
     const QList<int> twips{4000, 500, 600, 800, 800, 800, 1200, 0, 0, 0, 1000, 0, 0, 600, 1000, 1000};
     QCOMPARE(b.lista().columnCount(), 16);
     QHeaderView* h = b.Widget<VistaConteggi>("lvwProdotti")->header();
@@ -245,11 +241,9 @@ void TestLista::testiDiUnaRiga()
     QStringList celle;
     for (int i = 0; i < 16; ++i)
         celle << b.lista().index(0, i).data().toString();
-    QCOMPARE(celle, (QStringList{"L''albero", "1", QStringLiteral("N°"), "2,5", "7", "12,5", "C", "800", "1000",
-                                 "Generico",
+    QCOMPARE(celle, (QStringList{"L''albero", "1", QStringLiteral("N°"), "2,5", "7", "12,5", "C", "800", "1000", "Generico",
                                  // a DATE column through ODBC: the date alone
-                                 QString::fromLatin1(b.dati->motore() != Motore::Sqlite ? "17/12/2024" : "17/12/2024 09:05:03"), "0", "", "1,25",
-                                 "42", "0"}));
+                                 QString::fromLatin1(b.dati->motore() != Motore::Sqlite ? "17/12/2024" : "17/12/2024 09:05:03"), "0", "", "1,25", "42", "0"}));
     QCOMPARE(b.lista().index(0, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
 }
 

@@ -31,7 +31,7 @@ QList<ProdottoProva> Eliminati()
     };
 }
 
-} // namespace
+}   // namespace
 
 class TestRicerca : public QObject {
     Q_OBJECT
@@ -170,26 +170,26 @@ void TestRicerca::descrizione_data()
             return QTest::newRow(qPrintable(QString::fromUtf8(nome) + QLatin1Char(' ') + NomeMotore(m)));
         };
         Riga("inizia con, due righe") << false << "acqua"
-            << QStringList{RigaSemplice(QStringLiteral("ABC1"), QStringLiteral("Acqua naturale"), 1),
-                           RigaSemplice(QStringLiteral("ABC2"), QStringLiteral("Acqua frizzante"), 2),
-                           QLatin1Char('*') + QStringLiteral("           ABC9 - Acqua vecchia") + eli + QStringLiteral("102Eli.")}
-            << 2295 << 855;
+                                      << QStringList{RigaSemplice(QStringLiteral("ABC1"), QStringLiteral("Acqua naturale"), 1),
+                                                     RigaSemplice(QStringLiteral("ABC2"), QStringLiteral("Acqua frizzante"), 2),
+                                                     QLatin1Char('*') + QStringLiteral("           ABC9 - Acqua vecchia") + eli + QStringLiteral("102Eli.")}
+                                      << 2295 << 855;
         Riga("due righe") << false << "Vecchio"
-            << QStringList{QStringLiteral("*           ELI1 - Vecchio prodotto") + eli + QStringLiteral("100Eli."),
-                           QStringLiteral("*           ELI2 - Vecchio articolo") + eli + QStringLiteral("101Eli.")}
-            << 2195 << 800;
+                          << QStringList{QStringLiteral("*           ELI1 - Vecchio prodotto") + eli + QStringLiteral("100Eli."),
+                                         QStringLiteral("*           ELI2 - Vecchio articolo") + eli + QStringLiteral("101Eli.")}
+                          << 2195 << 800;
         Riga("inizia con: niente a meta'") << false << "cacao" << QStringList{} << 1695 << 390;
         Riga("contiene") << true << "cacao"
-            << QStringList{RigaSemplice(QStringLiteral("XY1"), QStringLiteral("Biscotti al cacao"), 4)} << 1695 << 390;
+                         << QStringList{RigaSemplice(QStringLiteral("XY1"), QStringLiteral("Biscotti al cacao"), 4)} << 1695 << 390;
         Riga("apice letterale") << false << "Libro dell'"
-            << QStringList{RigaSemplice(QStringLiteral("O'REILLY"), QStringLiteral("Libro dell'anno"), 6)} << 1695 << 390;
+                                << QStringList{RigaSemplice(QStringLiteral("O'REILLY"), QStringLiteral("Libro dell'anno"), 6)} << 1695 << 390;
         Riga("percento resta jolly") << true << "50%pacco"
-            << QStringList{RigaSemplice(QStringLiteral("S50"), QStringLiteral("Sconto 50% pacco"), 8)} << 1695 << 390;
+                                     << QStringList{RigaSemplice(QStringLiteral("S50"), QStringLiteral("Sconto 50% pacco"), 8)} << 1695 << 390;
         Riga("descrizione ripulita") << true << "Burro"
-            << QStringList{RigaSemplice(QStringLiteral("XY2"), QStringLiteral("Burro"), 5)} << 1695 << 390;
+                                     << QStringList{RigaSemplice(QStringLiteral("XY2"), QStringLiteral("Burro"), 5)} << 1695 << 390;
         Riga("codice lungo: ultimi 15") << false << "Codice lungo"
-            << QStringList{QStringLiteral("OPQRSTUVWXYZ123 - Codice lungo") + QString(100, QLatin1Char(' ')) + QStringLiteral("7")}
-            << 1695 << 390;
+                                        << QStringList{QStringLiteral("OPQRSTUVWXYZ123 - Codice lungo") + QString(100, QLatin1Char(' ')) + QStringLiteral("7")}
+                                        << 1695 << 390;
         Riga("solo spazi") << false << "   " << QStringList{} << 1695 << 390;
     }
 }
@@ -459,8 +459,7 @@ void TestRicerca::modello()
     m.Accoda(QStringLiteral("è"), QStringLiteral("Caffè"), 2, ModelloRisultati::Tabella::ProdottiC, true);
     m.Pubblica();
     QCOMPARE(m.rowCount(), 2);
-    QCOMPARE(m.TestoRiga(1), QLatin1Char('*') + QString(14, QLatin1Char(' ')) + QStringLiteral("è - Caffè     Eli.")
-                                 + QString(100, QLatin1Char(' ')) + QStringLiteral("2Eli."));
+    QCOMPARE(m.TestoRiga(1), QLatin1Char('*') + QString(14, QLatin1Char(' ')) + QStringLiteral("è - Caffè     Eli.") + QString(100, QLatin1Char(' ')) + QStringLiteral("2Eli."));
     QCOMPARE(m.data(m.index(1, 0), ModelloRisultati::RuoloTabella).toInt(), 1);
     m.Svuota();
     QCOMPARE(m.rowCount(), 0);

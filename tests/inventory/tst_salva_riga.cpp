@@ -79,7 +79,7 @@ void VerificaPronta(FinestraProva& b, const QString& codice)
     QTRY_COMPARE(b.f().focusWidget(), b.Widget<QLineEdit>("txtCodice"));
 }
 
-} // namespace
+}   // namespace
 
 class TestSalvaRiga : public QObject {
     Q_OBJECT
@@ -170,8 +170,8 @@ void TestSalvaRiga::quantita_data()
 {
     QTest::addColumn<QVariant>("esistente");   // GiacenzaReale already counted; invalid: none
     QTest::addColumn<QString>("testo");
-    QTest::addColumn<QString>("totale");       // as stored; empty: nothing saved
-    QTest::addColumn<QString>("messaggio");    // the box shown, "" for none
+    QTest::addColumn<QString>("totale");      // as stored; empty: nothing saved
+    QTest::addColumn<QString>("messaggio");   // the box shown, "" for none
 
     const QString oltre = QStringLiteral("La quantità è superiore a 1000!!");
     QTest::newRow("2,5 + 2,5") << QVariant(2.5) << "2,5"
@@ -356,7 +356,7 @@ void TestSalvaRiga::evidenziaPerChiave_data() { MotoriProva(); }
 void TestSalvaRiga::evidenziaPerChiave()
 {
     FinestraProva b(Prodotti(), {},
-                     {Contato(2, 1, QStringLiteral("L'albero")), Contato(3, 1, QStringLiteral("Prezzo alto"))});
+                    {Contato(2, 1, QStringLiteral("L'albero")), Contato(3, 1, QStringLiteral("Prezzo alto"))});
     // the server lists the rows in another order than their keys (SQL Server
     // moves a row it updated to the end): the list keeps them in key order
     if (!b.dati->SqlServer())
@@ -683,8 +683,7 @@ void TestSalvaRiga::rigaSceltaSparitaPrimaDelSalvataggio()
     }
     QCOMPARE(b.Tabella(QStringLiteral("DescProdotto, Barcode, CodInterno, GiacenzaReale")),
              (QList<QStringList>{{"L'albero", "800", "K2", "3"}, {"Vecchio prodotto", "800", "K0", "3"}}));
-    QCOMPARE(NumeriSalvati(b), (QList<QStringList>{Numeri({2, 0, 12.3456, 0.125, 7.25, 3}),
-                                                   Numeri({0, 100, 12.5, 1.25, 3, 3})}));
+    QCOMPARE(NumeriSalvati(b), (QList<QStringList>{Numeri({2, 0, 12.3456, 0.125, 7.25, 3}), Numeri({0, 100, 12.5, 1.25, 3, 3})}));
     QVERIFY(b.errori.isEmpty());
 }
 
@@ -700,8 +699,7 @@ void TestSalvaRiga::ricercaDopoIlCaricamento()
     QVERIFY(b.f().risultati()->rowCount() > 1);
     QCOMPARE(b.Widget<QLineEdit>("txtDescrizione1")->text(), QStringLiteral("Vecchio prodotto"));
     b.Quantita(QStringLiteral("2"));
-    QCOMPARE(b.Tabella(), (QList<QStringList>{{"1", "Acqua naturale", "4", "1", "0"},
-                                              {"2", "Vecchio prodotto", "2", "0", "100"}}));
+    QCOMPARE(b.Tabella(), (QList<QStringList>{{"1", "Acqua naturale", "4", "1", "0"}, {"2", "Vecchio prodotto", "2", "0", "100"}}));
     QCOMPARE(b.RigheLog().at(1),
              RigaLog("Salva", "", "Vecchio prodotto", "0", "100", "8005555555555", "E1", "2", ""));
     QVERIFY(b.errori.isEmpty());

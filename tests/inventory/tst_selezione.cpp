@@ -40,7 +40,7 @@ void VerificaBox(const BoxVisto& v, const QString& titolo, const QString& testo,
     QCOMPARE(v.pulsanti, pulsanti);
 }
 
-} // namespace
+}   // namespace
 
 class TestSelezione : public QObject {
     Q_OBJECT

@@ -140,7 +140,7 @@ struct InvioSulleDomande {
     }
 };
 
-} // namespace
+}   // namespace
 
 class TestStrumenti : public QObject {
     Q_OBJECT
@@ -191,9 +191,9 @@ void TestStrumenti::daContare()
         QCOMPARE(Codici(d), QStringList{"E5"});
         QCOMPARE(Widget<QLabel>(d, "lblRiepilogo")->text(),
                  QStringLiteral("Da contare: 1 prodotto, valore 10,00 €"));
-        Filtra(d, QStringLiteral("d4"));      // by code
+        Filtra(d, QStringLiteral("d4"));   // by code
         QCOMPARE(Codici(d), QStringList{"D4"});
-        Filtra(d, QStringLiteral("o_"));      // a wildcard is a plain character here
+        Filtra(d, QStringLiteral("o_"));   // a wildcard is a plain character here
         QCOMPARE(Codici(d), QStringList{});
         QCOMPARE(Widget<QLabel>(d, "lblRiepilogo")->text(),
                  QStringLiteral("Da contare: 0 prodotti, valore 0,00 €"));
@@ -315,9 +315,7 @@ void TestStrumenti::conteggioCieco()
     FinestraProva p(db.Stringa(), {}, false);
     // set as an administrator sets it
     const QString strumento = ProgrammaProgetto(QStringLiteral("contamerce-parametri"));
-    QCOMPARE(QProcess::execute(strumento, {QStringLiteral("--cartella"), p.piattaforma.CartellaProgramma(),
-                                           QStringLiteral("scrivi"), QStringLiteral("ConteggioCieco"),
-                                           QStringLiteral("1")}),
+    QCOMPARE(QProcess::execute(strumento, {QStringLiteral("--cartella"), p.piattaforma.CartellaProgramma(), QStringLiteral("scrivi"), QStringLiteral("ConteggioCieco"), QStringLiteral("1")}),
              0);
     p.Avvia();
 
@@ -552,8 +550,7 @@ void TestStrumenti::suoni()
         p.Scansiona(QStringLiteral("9999999999999"));
         p.Conta(QStringLiteral("8000000000011"), QStringLiteral("8000000000028"));   // a code in the quantity field
         p.Conta(QStringLiteral("8000000000011"), QStringLiteral("tre"));
-        QCOMPARE(p.suoni, (QList<S>{S::Trovato, S::Salvato, S::NonTrovato, S::Trovato, S::Rifiutato, S::Trovato,
-                                    S::Rifiutato}));
+        QCOMPARE(p.suoni, (QList<S>{S::Trovato, S::Salvato, S::NonTrovato, S::Trovato, S::Rifiutato, S::Trovato, S::Rifiutato}));
         QVERIFY(p.errori.isEmpty());
     }
     {
@@ -592,7 +589,7 @@ void ClicIntestazione(FrmInventario& f, int colonna)
     QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, punto);
 }
 
-} // namespace
+}   // namespace
 
 void TestStrumenti::listaOrdinataEFiltrata()
 {

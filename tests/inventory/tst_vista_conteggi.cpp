@@ -85,7 +85,7 @@ struct Banco {
     }
 };
 
-} // namespace
+}   // namespace
 
 class TestVistaConteggi : public QObject {
     Q_OBJECT
@@ -105,9 +105,9 @@ private Q_SLOTS:
 
 void TestVistaConteggi::ridipingeLeRigheMosse_data()
 {
-    QTest::addColumn<int>("inAlto"); // the first line on screen before the change
+    QTest::addColumn<int>("inAlto");   // the first line on screen before the change
     QTest::addColumn<int>("cambio");
-    QTest::addColumn<int>("evidenziata"); // key of the line shown after the change, -1 none
+    QTest::addColumn<int>("evidenziata");   // key of the line shown after the change, -1 none
 
     QTest::newRow("a line put among those on screen") << 0 << 0 << -1;
     QTest::newRow("a line after the last, shown as a save does") << 480 << 1 << 5010;
@@ -245,7 +245,7 @@ void TestVistaConteggi::testiComeLoStile()
         // the text's room in the column, to the pixel, and `larghezza` more
         const int margine = b.vista->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, b.vista) + 1;
         larghezza += b.vista->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, b.vista) + 4 * margine
-                     + b.vista->fontMetrics().horizontalAdvance(descrizione);
+            + b.vista->fontMetrics().horizontalAdvance(descrizione);
     }
     b.vista->horizontalHeader()->resizeSection(0, larghezza);
     if (evidenziata)
@@ -272,7 +272,7 @@ void TestVistaConteggi::testiComeLoStile()
 void TestVistaConteggi::saltoPreparato_data()
 {
     QTest::addColumn<int>("inAlto");
-    QTest::addColumn<int>("salvata");        // line i + 1 of Decine
+    QTest::addColumn<int>("salvata");   // line i + 1 of Decine
     QTest::addColumn<int>("evidenziataPrima");
     QTest::addColumn<bool>("preparato");
 

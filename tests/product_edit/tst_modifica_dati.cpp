@@ -34,7 +34,7 @@ void Digita(QWidget* w, const QString& testo)
 
 QColor Sfondo(const QLineEdit* c) { return c->palette().color(QPalette::Base); }
 
-} // namespace
+}   // namespace
 
 class TstModificaDati : public QObject {
     Q_OBJECT
@@ -114,11 +114,12 @@ private Q_SLOTS:
         QCOMPARE(d->minimumSize(), d->maximumSize());
         QVERIFY(d->layout()->minimumSize().width() <= d->width());
         QVERIFY(d->layout()->minimumSize().height() <= d->height());
-        struct Didascalia { const char* nome; const char* testo; };
+        struct Didascalia {
+            const char* nome;
+            const char* testo;
+        };
         for (const auto& [nome, testo] :
-             {Didascalia{"Label1", "Codice Prodotto"}, {"Label2", "Descrizione"}, {"Label3", "Barcode Fornitore"},
-              {"Label4", "Codice"}, {"Label5", "Descrizione"}, {"Label6", "Prezzo Ven.1"},
-              {"Label7", "Prezzo Acq 1"}, {"Label8", "BarCode"}}) {
+             {Didascalia{"Label1", "Codice Prodotto"}, {"Label2", "Descrizione"}, {"Label3", "Barcode Fornitore"}, {"Label4", "Codice"}, {"Label5", "Descrizione"}, {"Label6", "Prezzo Ven.1"}, {"Label7", "Prezzo Acq 1"}, {"Label8", "BarCode"}}) {
             auto* l = d->findChild<QLabel*>(QString::fromLatin1(nome));
             QVERIFY2(l, nome);
             QCOMPARE(l->text(), QString::fromUtf8(testo));
@@ -336,15 +337,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("acquisto");
         QTest::addColumn<QStringList>("atteso");
         QTest::addColumn<bool>("odbc");
-        QTest::newRow("Prodotti, euro") << true << "1.234,50 €" << "800,00 €"
+        QTest::newRow("Prodotti, euro") << true << "1.234,50 €"
+                                        << "800,00 €"
                                         << QStringList{"999000", "1234.5", "800", "Penna rossa"} << false;
         QTest::newRow("Prodotti, zero") << true << "0"
                                         << "0,00 €" << QStringList{"999000", "0", "0", "Penna rossa"}
                                         << false;
-        QTest::newRow("ProdottiC, euro") << false << "12,50 €" << "12.345,00 €"
+        QTest::newRow("ProdottiC, euro") << false << "12,50 €"
+                                         << "12.345,00 €"
                                          << QStringList{"999000", "12.5", "12345", "Penna rossa"} << false;
         // the client path that SQL Server takes
-        QTest::newRow("ProdottiC, ODBC") << false << "12,50 €" << "12.345,00 €"
+        QTest::newRow("ProdottiC, ODBC") << false << "12,50 €"
+                                         << "12.345,00 €"
                                          << QStringList{"999000", "12.5", "12345", "Penna rossa"} << true;
     }
 
@@ -398,7 +402,11 @@ private Q_SLOTS:
         m_modulo->ConnPrincipale.Open(db.Stringa(), m_piattaforma->CartellaProgramma());
         struct Chiudi {   // the database is dropped at the end: nothing may use it then
             TstModificaDati* t;
-            ~Chiudi() { t->m_dlg.reset(); t->m_modulo->ConnPrincipale.Close(); }
+            ~Chiudi()
+            {
+                t->m_dlg.reset();
+                t->m_modulo->ConnPrincipale.Close();
+            }
         } chiudi{this};
         const auto Salva = [&](const QString& descrizione, const QString& barcode) {
             FrmModificaDati* d = Apri(Penna(), true);

@@ -63,11 +63,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("tabella");
         QTest::addColumn<bool>("salva");
         QTest::addColumn<QStringList>("atteso");
-        QTest::newRow("Prodotti") << "A001" << "Prodotti" << true
+        QTest::newRow("Prodotti") << "A001"
+                                  << "Prodotti" << true
                                   << QStringList{"999000", "12.5", "0", "Penna rossa"};
-        QTest::newRow("ProdottiC") << "C001" << "ProdottiC" << true
+        QTest::newRow("ProdottiC") << "C001"
+                                   << "ProdottiC" << true
                                    << QStringList{"999000", "12.5", "0", "Penna rossa"};
-        QTest::newRow("esci") << "A001" << "Prodotti" << false
+        QTest::newRow("esci") << "A001"
+                              << "Prodotti" << false
                               << QStringList{"800111", "1234.5", "800", "Penna blu"};
     }
 

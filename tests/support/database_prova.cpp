@@ -390,7 +390,7 @@ void InserisciLetterali(Odbc& o, const QString& testa, const QList<QVariantList>
 
 QAtomicInt g_numero;
 
-} // namespace
+}   // namespace
 
 QString StringaTds()
 {

@@ -13,7 +13,9 @@
 
 #include <memory>
 
-enum class Motore { Sqlite, OdbcSqlite, Tds };
+enum class Motore { Sqlite,
+                    OdbcSqlite,
+                    Tds };
 Q_DECLARE_METATYPE(Motore)
 
 /// In a test's _data(): the column "motore" with one row per database,

@@ -50,8 +50,8 @@ struct FinestraProva {
     std::unique_ptr<FrmInventario> finestra;
     QList<RapportoErrore> errori;
     QList<Suoni::Suono> suoni;   // the tones asked for, in order (none is played)
-    QString db;        // the SQLite file ("" on SQL Server, or when the test gave the string)
-    QString stringa;   // StrConnPrincipale of this station
+    QString db;                  // the SQLite file ("" on SQL Server, or when the test gave the string)
+    QString stringa;             // StrConnPrincipale of this station
 
     /// A new database on the backend of the current data row (MotoriProva):
     /// a file in this station's folder, or a database of its own on the server.

@@ -137,7 +137,7 @@ void Inserisci(Db& db, const char* sql, const QVariantList& valori)
     sqlite3_finalize(st);
 }
 
-} // namespace
+}   // namespace
 
 void CreaDatabaseProva(const QString& file, const QList<ProdottoProva>& prodotti,
                        const QList<ProdottoProva>& eliminati, const QList<ContatoProva>& contati)

@@ -50,4 +50,4 @@ inline std::string Ean13(int prefisso, std::uint64_t numero)
     return std::string(b, 13);
 }
 
-} // namespace Generatore
+}   // namespace Generatore

@@ -131,6 +131,7 @@ const Tipo kTipi[] = {
 // What sets one product of a type apart from the next, as in a shop's list:
 // a variant, a line of the brand, an article number. Most descriptions end up
 // unique, so a word typed in the search finds few of them.
+// clang-format off
 const char* const kVarianti[] = {
     "classico", "leggero", "biologico", "senza glutine", "senza lattosio", "integrale",
     "al naturale", "extra", "delicato", "intenso", "piccante", "dolce", "affumicato",
@@ -152,6 +153,7 @@ const char* const kMarche[] = {
     "Cà Rossa", "Fior di Campo", "Il Mulino d'Oro", "Terre Alte", "Marchio Più", "Qualità Coop",
     "Delizie dell'Orto", "San Benedetto", "Val di Non", "Golfo degli Dèi",
 };
+// clang-format on
 
 // The formats of each type, split once.
 const std::vector<std::vector<std::string>>& Formati()
@@ -224,9 +226,9 @@ Prodotto Genera(Casuale& r, long long i, int tabella, std::uint64_t moltiplicato
         p.um = "kg";
         p.giacenza = double(r.Sotto(5000)) / 100.0;   // 0,00 .. 49,99
     } else if (r.Percento(1)) {
-        p.giacenza = -double(1 + r.Sotto(5));         // sold before it was loaded
+        p.giacenza = -double(1 + r.Sotto(5));   // sold before it was loaded
     } else if (r.Percento(3)) {
-        p.giacenza = double(r.Sotto(400)) / 4.0;      // quarters: 12,25 and such
+        p.giacenza = double(r.Sotto(400)) / 4.0;   // quarters: 12,25 and such
     } else {
         p.giacenza = double(r.Sotto(200));
     }
@@ -437,7 +439,7 @@ void Crea(const Opzioni& o)
     pulizia.tieni = true;
 }
 
-} // namespace
+}   // namespace
 
 int main(int argc, char** argv)
 {

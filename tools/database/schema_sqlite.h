@@ -66,4 +66,4 @@ inline constexpr const char* InserisciContato =
     " DataModifica, IDProdottoTarvino, IDProdottoEliminato, CodInterno)"
     " VALUES (?,?,?,?,0,1000,'Generico','N°',0,0,?,?,?,?,?,?)";
 
-} // namespace SchemaSqlite
+}   // namespace SchemaSqlite

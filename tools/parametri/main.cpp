@@ -64,7 +64,7 @@ bool Aiuto(const QStringList& arg)
     return !arg.isEmpty() && (arg.first() == QLatin1String("--help") || arg.first() == QLatin1String("-h"));
 }
 
-} // namespace
+}   // namespace
 
 int main(int argc, char* argv[])
 {
@@ -135,8 +135,7 @@ int main(int argc, char* argv[])
     // a failure is told on the standard error, never in a dialog
     modulo.SuErrore = [&](const RapportoErrore& r) {
         fallito = true;
-        Scrivi(stderr, QStringLiteral("contamerce-parametri: errore %1: %2\n")
-                           .arg(TestoNumero(r.numero), r.descrizione.trimmed()));
+        Scrivi(stderr, QStringLiteral("contamerce-parametri: errore %1: %2\n").arg(TestoNumero(r.numero), r.descrizione.trimmed()));
     };
 
     if (leggi) {

@@ -337,7 +337,7 @@ private:
     int m_attese = 0;
 };
 
-} // namespace
+}   // namespace
 
 int main(int argc, char* argv[])
 {
