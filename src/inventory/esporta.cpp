@@ -35,6 +35,13 @@ void AggiungiRiga(FileCompleto& file, const QString& riga)
 
 }   // namespace
 
+void FrmInventario::PrimaDellaProssimaEsportazione(std::function<void()> lavoro)
+{
+    if (!m_filoEsportazioni)
+        m_filoEsportazioni = std::make_unique<FiloConnessione>(QStringLiteral("Esportazioni"));
+    m_filoEsportazioni->Esegui(std::move(lavoro));
+}
+
 void FrmInventario::FuoriDallaFinestra(const QString& testo, int stima,
                                        const std::function<void(Connessione&, std::atomic<int>&)>& lavoro)
 {

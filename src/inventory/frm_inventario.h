@@ -205,6 +205,9 @@ public:
     /// Drops the keys waiting: a save or search that failed on a busy or lost
     /// database keeps the window as it was, and its message comes first.
     void ScartaTastiInAttesa();
+    /// Runs `lavoro` on the exports' thread ahead of the next export: a test holds
+    /// that thread with it to see the window while an export waits.
+    void PrimaDellaProssimaEsportazione(std::function<void()> lavoro);
 
 protected:
     bool eventFilter(QObject* oggetto, QEvent* evento) override;

@@ -4,6 +4,8 @@
 #include <QAction>
 #include <QDir>
 #include <QProcess>
+#include <QScopeGuard>
+#include <QSemaphore>
 
 #include <csignal>
 #ifdef Q_OS_UNIX
@@ -338,8 +340,8 @@ void TestEsporta::finestraViva_data()
 }
 
 // Both exports run off the window's thread: its events go on while the file
-// is made (a timer set before the menu item fires before the file is in
-// place), the window takes no input meanwhile, and the file is complete.
+// is made (a timer set before the menu item fires while the export's thread is
+// held), the window takes no input meanwhile, and the file is complete.
 void TestEsporta::finestraViva()
 {
     QFETCH(QString, azione);
@@ -347,9 +349,19 @@ void TestEsporta::finestraViva()
     FinestraProva b(Prodotti(), {}, Contati(200));
     RispondiModali r;
     bool durante = false, occupata = false;
+    // the export's thread waits until the window has been seen at work
+    QSemaphore via;
+    bool liberato = false;
+    const auto libera = [&] {
+        if (!std::exchange(liberato, true))
+            via.release();
+    };
+    const auto comunque = qScopeGuard(libera);   // a failed check never leaves the thread held
+    b.f().PrimaDellaProssimaEsportazione([&] { via.acquire(); });
     QTimer::singleShot(0, b.finestra.get(), [&] {
         durante = !QFile::exists(b.piattaforma.Percorso(file));
         occupata = b.f().LavoroInCorso();
+        libera();
     });
     b.Widget<QAction>(qPrintable(azione))->trigger();
     QVERIFY(durante);
