@@ -7,11 +7,11 @@
 #include "core/connessione.h"
 #include "banco.h"
 #include "core/dialetto.h"
-#include "core/modulo.h"
+#include "ui/comune/modulo.h"
 #include "core/piattaforma.h"
-#include "inventory/da_contare.h"
-#include "inventory/frm_da_contare.h"
-#include "inventory/frm_inventario.h"
+#include "dati/da_contare.h"
+#include "ui/inventario/frm_da_contare.h"
+#include "ui/inventario/frm_inventario.h"
 
 #include <QApplication>
 #include <QCheckBox>

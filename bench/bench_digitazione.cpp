@@ -8,9 +8,9 @@
 #include "banco.h"
 #include "core/connessione.h"
 #include "core/dialetto.h"
-#include "core/modulo.h"
+#include "ui/comune/modulo.h"
 #include "core/piattaforma.h"
-#include "inventory/frm_inventario.h"
+#include "ui/inventario/frm_inventario.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

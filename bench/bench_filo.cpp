@@ -8,12 +8,12 @@
 //   bench_filo [saves timed, default 200]
 #include "staffetta.h"
 #include "core/connessione.h"
-#include "inventory/annulla.h"
-#include "inventory/conteggio.h"
-#include "inventory/descrizioni.h"
-#include "inventory/prodotto.h"
-#include "inventory/ricerca_codice.h"
-#include "product_edit/modifica_prodotto.h"
+#include "dati/annulla.h"
+#include "dati/conteggio.h"
+#include "dati/descrizioni.h"
+#include "dati/prodotto.h"
+#include "dati/ricerca_codice.h"
+#include "dati/modifica_prodotto.h"
 #include "support/database_prova.h"
 
 #include <QCoreApplication>

@@ -17,9 +17,9 @@
 #include "banco.h"
 #include "inventory/staffetta_prova.h"
 #include "core/connessione.h"
-#include "core/modulo.h"
-#include "inventory/frm_inventario.h"
-#include "inventory/giornale.h"
+#include "ui/comune/modulo.h"
+#include "ui/inventario/frm_inventario.h"
+#include "dati/giornale.h"
 #include "support/database_prova.h"
 
 #include <QApplication>

@@ -8,11 +8,11 @@
 //   bench_listato DATABASE [samples]    (DATABASE: contamerce-database crea ...)
 #include "banco.h"
 #include "core/connessione.h"
-#include "core/modulo.h"
+#include "ui/comune/modulo.h"
 #include "core/piattaforma.h"
-#include "inventory/colonne_inventario.h"
-#include "inventory/frm_inventario.h"
-#include "inventory/lista_modello.h"
+#include "dati/colonne_inventario.h"
+#include "ui/inventario/frm_inventario.h"
+#include "ui/inventario/lista_modello.h"
 
 #include <QApplication>
 #include <QDir>

@@ -6,12 +6,12 @@
 // file. The save has a bench of its own, bench_salva.
 #include "../tools/database/schema_sqlite.h"
 #include "banco.h"
-#include "core/modulo.h"
+#include "ui/comune/modulo.h"
 #include "core/piattaforma.h"
-#include "inventory/frm_inventario.h"
-#include "inventory/lista_inventario.h"
-#include "inventory/lista_modello.h"
-#include "inventory/vista_conteggi.h"
+#include "ui/inventario/frm_inventario.h"
+#include "dati/lista_inventario.h"
+#include "ui/inventario/lista_modello.h"
+#include "ui/inventario/vista_conteggi.h"
 
 #include <QApplication>
 #include <QDir>

@@ -10,13 +10,13 @@
 //   smaller database made there (the server loads rows slowly).
 #include "banco.h"
 #include "core/connessione.h"
-#include "core/modulo.h"
+#include "ui/comune/modulo.h"
 #include "core/piattaforma.h"
 #include "core/recordset.h"
 #include "core/sqlite_like.h"
-#include "inventory/frm_inventario.h"
-#include "inventory/lettura_avanzamento.h"
-#include "inventory/risultati_modello.h"
+#include "ui/inventario/frm_inventario.h"
+#include "lavori/lettura_avanzamento.h"
+#include "ui/inventario/risultati_modello.h"
 #include "staffetta.h"
 #include "support/database_prova.h"
 

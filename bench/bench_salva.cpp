@@ -21,14 +21,14 @@
 //   valgrind --tool=callgrind --toggle-collect='*SalvaEDipingi*' bench_salva 20000 10 aggiornamento
 #include "banco.h"
 #include "core/connessione.h"
-#include "core/modulo.h"
+#include "ui/comune/modulo.h"
 #include "core/piattaforma.h"
-#include "inventory/aggiornamento_lista.h"
-#include "inventory/frm_inventario.h"
-#include "inventory/lista_inventario.h"
-#include "inventory/lista_modello.h"
-#include "inventory/conteggio.h"
-#include "inventory/prodotto.h"
+#include "lavori/aggiornamento_lista.h"
+#include "ui/inventario/frm_inventario.h"
+#include "dati/lista_inventario.h"
+#include "ui/inventario/lista_modello.h"
+#include "dati/conteggio.h"
+#include "dati/prodotto.h"
 #include "support/database_prova.h"
 
 #include <QAbstractEventDispatcher>

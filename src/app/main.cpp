@@ -1,8 +1,8 @@
-#include "core/modulo.h"
+#include "ui/comune/modulo.h"
 #include "core/piattaforma.h"
 #include "core/sistema_operativo.h"
 #include "core/versione.h"
-#include "inventory/frm_inventario.h"
+#include "ui/inventario/frm_inventario.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

@@ -3,7 +3,7 @@
 #include "core/errore.h"
 #include "core/file_completo.h"
 #include "core/file_testo.h"
-#include "core/modulo.h"
+#include "ui/comune/modulo.h"
 #include "core/protezione.h"
 #include "core/sistema_operativo.h"
 

@@ -1,4 +1,4 @@
-#include "inventory/annulla.h"
+#include "dati/annulla.h"
 
 #include "core/connessione.h"
 #include "core/recordset.h"

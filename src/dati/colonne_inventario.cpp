@@ -1,4 +1,4 @@
-#include "inventory/colonne_inventario.h"
+#include "dati/colonne_inventario.h"
 
 #include "core/errore.h"
 

@@ -1,10 +1,10 @@
-#include "inventory/conteggio.h"
+#include "dati/conteggio.h"
 
 #include "core/connessione.h"
 #include "core/numeri.h"
 #include "core/recordset.h"
-#include "inventory/colonne_inventario.h"
-#include "inventory/lista_inventario.h"
+#include "dati/colonne_inventario.h"
+#include "dati/lista_inventario.h"
 
 #include <array>
 #include <cmath>

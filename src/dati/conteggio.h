@@ -4,7 +4,7 @@
 #include <QString>
 #include <QVariant>
 
-#include "inventory/lista_modello.h"
+#include "ui/inventario/lista_modello.h"
 
 #include <functional>
 

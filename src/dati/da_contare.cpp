@@ -1,4 +1,4 @@
-#include "inventory/da_contare.h"
+#include "dati/da_contare.h"
 
 #include "core/connessione.h"
 #include "core/recordset.h"

@@ -1,4 +1,4 @@
-#include "inventory/descrizioni.h"
+#include "dati/descrizioni.h"
 
 #include "core/connessione.h"
 #include "core/dialetto.h"

@@ -1,6 +1,6 @@
 #pragma once
 // The description search's statement, without the window or the worker.
-#include "inventory/ricerca_codice.h"
+#include "dati/ricerca_codice.h"
 
 #include <functional>
 #include <memory>

@@ -1,9 +1,9 @@
-#include "inventory/elenco.h"
+#include "dati/elenco.h"
 
 #include "core/connessione.h"
 #include "core/interruzione.h"
 #include "core/recordset.h"
-#include "inventory/descrizioni.h"
+#include "dati/descrizioni.h"
 
 #include <QElapsedTimer>
 #include <QRegularExpression>

@@ -1,6 +1,6 @@
 #pragma once
 // A long code search list read in pieces, without the window or the worker.
-#include "inventory/risultati_modello.h"
+#include "ui/inventario/risultati_modello.h"
 
 #include <QString>
 #include <QVariantList>

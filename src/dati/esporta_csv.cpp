@@ -1,8 +1,8 @@
-#include "inventory/esporta_csv.h"
+#include "dati/esporta_csv.h"
 
 #include "core/errore.h"
 #include "core/numeri.h"
-#include "inventory/lista_modello.h"
+#include "ui/inventario/lista_modello.h"
 
 #include <QSaveFile>
 

@@ -1,4 +1,4 @@
-#include "inventory/giornale.h"
+#include "dati/giornale.h"
 
 #include "core/errore.h"
 

@@ -3,8 +3,8 @@
 // database could not be reached, kept in a file of the station's own until it
 // is applied, and a small copy of the products the detail showed, for the
 // scans made meanwhile.
-#include "inventory/conteggio.h"
-#include "inventory/prodotto.h"
+#include "dati/conteggio.h"
+#include "dati/prodotto.h"
 
 #include <QDateTime>
 #include <QList>

@@ -1,9 +1,9 @@
-#include "inventory/lista_inventario.h"
+#include "dati/lista_inventario.h"
 
 #include "core/numeri.h"
 #include "core/recordset.h"
-#include "inventory/colonne_inventario.h"
-#include "inventory/lista_modello.h"
+#include "dati/colonne_inventario.h"
+#include "ui/inventario/lista_modello.h"
 
 #include <QDate>
 #include <QScopeGuard>

@@ -1,11 +1,11 @@
-#include "inventory/listato.h"
+#include "dati/listato.h"
 
 #include "core/connessione.h"
 #include "core/file_testo.h"
 #include "core/numeri.h"
 #include "core/recordset.h"
-#include "inventory/colonne_inventario.h"
-#include "inventory/lista_inventario.h"
+#include "dati/colonne_inventario.h"
+#include "dati/lista_inventario.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,4 +1,4 @@
-#include "product_edit/modifica_prodotto.h"
+#include "dati/modifica_prodotto.h"
 
 #include "core/connessione.h"
 #include "core/recordset.h"

@@ -1,10 +1,10 @@
-#include "inventory/prodotto.h"
+#include "dati/prodotto.h"
 
 #include "core/connessione.h"
 #include "core/numeri.h"
 #include "core/recordset.h"
-#include "inventory/conteggio.h"
-#include "inventory/lista_modello.h"
+#include "dati/conteggio.h"
+#include "ui/inventario/lista_modello.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "inventory/ricerca_codice.h"
+#include "dati/ricerca_codice.h"
 
 #include "core/connessione.h"
 #include "core/dialetto.h"

@@ -1,8 +1,8 @@
-#include "inventory/aggiornamento_lista.h"
+#include "lavori/aggiornamento_lista.h"
 
 #include "core/connessione.h"
 #include "core/recordset.h"
-#include "inventory/lista_inventario.h"
+#include "dati/lista_inventario.h"
 
 #include <QPointer>
 #include <QThread>

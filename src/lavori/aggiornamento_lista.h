@@ -5,8 +5,8 @@
 // index seek: other stations' new rows); the whole table is compared at a
 // period that grows with what that comparison costs.
 #include "core/errore.h"
-#include "inventory/filo_connessione.h"
-#include "inventory/lista_modello.h"
+#include "lavori/filo_connessione.h"
+#include "ui/inventario/lista_modello.h"
 
 #include <QElapsedTimer>
 #include <QObject>

@@ -1,4 +1,4 @@
-#include "inventory/filo_connessione.h"
+#include "lavori/filo_connessione.h"
 
 #include "core/connessione.h"
 

@@ -1,7 +1,7 @@
-#include "inventory/lettura_avanzamento.h"
+#include "lavori/lettura_avanzamento.h"
 
 #include "core/connessione.h"
-#include "inventory/da_contare.h"
+#include "dati/da_contare.h"
 
 LetturaAvanzamento::LetturaAvanzamento(QObject* parent)
     : QObject(parent)

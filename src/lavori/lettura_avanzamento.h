@@ -1,7 +1,7 @@
 #pragma once
 // The progress line's totals, read off the user-interface thread on a
 // connection of its own: they scan every product.
-#include "inventory/filo_connessione.h"
+#include "lavori/filo_connessione.h"
 
 #include <QObject>
 #include <QString>

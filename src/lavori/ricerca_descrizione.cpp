@@ -1,10 +1,10 @@
-#include "inventory/ricerca_descrizione.h"
+#include "lavori/ricerca_descrizione.h"
 
 #include "core/connessione.h"
 #include "core/interruzione.h"
 #include "core/recordset.h"
-#include "inventory/descrizioni.h"
-#include "inventory/elenco.h"
+#include "dati/descrizioni.h"
+#include "dati/elenco.h"
 
 class RicercaDescrizione::Lavoro {
 public:

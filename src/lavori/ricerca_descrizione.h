@@ -1,6 +1,6 @@
 #pragma once
 #include "core/errore.h"
-#include "inventory/risultati_modello.h"
+#include "ui/inventario/risultati_modello.h"
 
 #include <QString>
 #include <QVariantList>

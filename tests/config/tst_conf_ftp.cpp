@@ -1,6 +1,6 @@
-#include "config/form_configurazione.h"
-#include "core/modulo.h"
-#include "inventory/frm_inventario.h"
+#include "ui/configurazione/form_configurazione.h"
+#include "ui/comune/modulo.h"
+#include "ui/inventario/frm_inventario.h"
 #include "support/supporto.h"
 
 #include <QAction>

@@ -1,5 +1,5 @@
 #include "browser_prova.h"
-#include "config/ricerca_server.h"
+#include "ui/configurazione/ricerca_server.h"
 
 #include <QElapsedTimer>
 #include <QProcess>

@@ -1,5 +1,5 @@
 // The availability test, ApriConnessione and the connection open check.
-#include "core/modulo.h"
+#include "ui/comune/modulo.h"
 #include "core/recordset.h"
 #include "support/database_prova.h"
 

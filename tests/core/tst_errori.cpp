@@ -1,6 +1,6 @@
 #include "core/errore.h"
-#include "core/frm_errore.h"
-#include "core/modulo.h"
+#include "ui/comune/frm_errore.h"
+#include "ui/comune/modulo.h"
 #include "support/supporto.h"
 
 #include <QApplication>

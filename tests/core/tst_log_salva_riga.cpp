@@ -1,5 +1,5 @@
 #include "core/errore.h"
-#include "core/modulo.h"
+#include "ui/comune/modulo.h"
 #include "support/supporto.h"
 
 #include <QDir>

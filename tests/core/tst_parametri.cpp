@@ -1,6 +1,6 @@
 #include "core/errore.h"
 #include "core/file_testo.h"
-#include "core/modulo.h"
+#include "ui/comune/modulo.h"
 #include "core/parametri.h"
 #include "core/protezione.h"
 #include "core/sistema_operativo.h"

@@ -1,5 +1,5 @@
 // contamerce-parametri from outside, as an administrator or a script meets it.
-#include "core/modulo.h"
+#include "ui/comune/modulo.h"
 #include "core/protezione.h"
 #include "core/sistema_operativo.h"
 #include "support/supporto.h"

@@ -10,7 +10,7 @@
 // "PWD=" in a string it cannot read, must be hidden.
 //
 //   fuzz_maschera [seconds [seed]]
-#include "config/form_configurazione.h"
+#include "ui/configurazione/form_configurazione.h"
 #include "core/errore.h"
 #include "core/stringa_connessione.h"
 

@@ -1,9 +1,9 @@
 // The refresh of the counted list: the comparison by ranges of keys on the
 // three databases, and the model taking the ranges read.
 #include "core/connessione.h"
-#include "inventory/aggiornamento_lista.h"
-#include "inventory/lista_inventario.h"
-#include "inventory/lista_modello.h"
+#include "lavori/aggiornamento_lista.h"
+#include "dati/lista_inventario.h"
+#include "ui/inventario/lista_modello.h"
 #include "support/database_prova.h"
 
 #include <QAbstractItemModelTester>

@@ -1,8 +1,8 @@
 // The data functions behind the detail and the deletion, straight on the three
 // databases: the product load, its counted total, the deletion of a row as seen.
 #include "core/connessione.h"
-#include "inventory/conteggio.h"
-#include "inventory/prodotto.h"
+#include "dati/conteggio.h"
+#include "dati/prodotto.h"
 #include "support/database_prova.h"
 
 #include <QtTest>

@@ -5,9 +5,9 @@
 #include "core/connessione.h"
 #include "core/interruzione.h"
 #include "core/recordset.h"
-#include "inventory/descrizioni.h"
-#include "inventory/elenco.h"
-#include "inventory/ricerca_codice.h"
+#include "dati/descrizioni.h"
+#include "dati/elenco.h"
+#include "dati/ricerca_codice.h"
 #include "support/database_prova.h"
 
 #include <QtTest>

@@ -1,6 +1,6 @@
 // The window's fields with their frames copied show, to the pixel, what the
 // application's style draws, in every state a field has.
-#include "inventory/disegni_copiati.h"
+#include "ui/inventario/disegni_copiati.h"
 
 #include <QApplication>
 #include <QBackingStore>

@@ -2,9 +2,9 @@
 // product, whatever the order of the saves.
 #include "support/finestra_prova.h"
 #include "core/connessione.h"
-#include "inventory/aggiornamento_lista.h"
-#include "inventory/conteggio.h"
-#include "inventory/lista_inventario.h"
+#include "lavori/aggiornamento_lista.h"
+#include "dati/conteggio.h"
+#include "dati/lista_inventario.h"
 #include "support/database_prova.h"
 
 #include <QThread>

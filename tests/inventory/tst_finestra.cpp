@@ -6,8 +6,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenuBar>
-#include "inventory/filtro_lista.h"
-#include "inventory/lista_modello.h"
+#include "ui/inventario/filtro_lista.h"
+#include "ui/inventario/lista_modello.h"
 #include <QPushButton>
 #include <QFile>
 #include <QRegularExpression>

@@ -3,8 +3,8 @@
 // the one the save read under the lock.
 #include "staffetta_prova.h"
 #include "core/connessione.h"
-#include "inventory/conteggio.h"
-#include "inventory/giornale.h"
+#include "dati/conteggio.h"
+#include "dati/giornale.h"
 #include "support/database_prova.h"
 
 #include <QtTest>

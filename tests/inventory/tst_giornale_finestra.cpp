@@ -3,8 +3,8 @@
 // they are applied once each, in order, with their lines of LOGSalvaRiga.Dat.
 #include "staffetta_prova.h"
 #include "support/finestra_prova.h"
-#include "inventory/frm_da_verificare.h"
-#include "inventory/giornale.h"
+#include "ui/inventario/frm_da_verificare.h"
+#include "dati/giornale.h"
 
 #include <QFile>
 #include <QTableWidget>

@@ -2,7 +2,7 @@
 // the cursor after a deletion or an undo, a count by the keyboard alone.
 #include "support/finestra_prova.h"
 
-#include "inventory/frm_da_contare.h"
+#include "ui/inventario/frm_da_contare.h"
 
 #include <QStatusBar>
 #include <QTableView>

@@ -5,7 +5,7 @@
 #include "support/finestra_prova.h"
 #include "lettore_prova.h"
 #include "core/connessione.h"
-#include "inventory/conteggio.h"
+#include "dati/conteggio.h"
 #include "support/database_prova.h"
 
 #include <QDir>

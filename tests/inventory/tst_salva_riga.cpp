@@ -2,7 +2,7 @@
 // the addition, the reset of the window and the lines of LOGSalvaRiga.Dat.
 #include "core/connessione.h"
 #include "core/recordset.h"
-#include "inventory/conteggio.h"
+#include "dati/conteggio.h"
 #include "support/finestra_prova.h"
 
 #include <QFont>

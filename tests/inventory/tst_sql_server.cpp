@@ -6,10 +6,10 @@
 #include "support/finestra_prova.h"
 #include "core/connessione.h"
 #include "core/recordset.h"
-#include "inventory/conteggio.h"
-#include "inventory/descrizioni.h"
-#include "inventory/ricerca_codice.h"
-#include "product_edit/modifica_prodotto.h"
+#include "dati/conteggio.h"
+#include "dati/descrizioni.h"
+#include "dati/ricerca_codice.h"
+#include "dati/modifica_prodotto.h"
 #include "support/database_prova.h"
 
 #include <QLineEdit>

@@ -3,9 +3,9 @@
 // spreadsheet file, the tones.
 #include "support/finestra_prova.h"
 
-#include "inventory/aggiornamento_lista.h"
-#include "inventory/da_contare.h"
-#include "inventory/frm_da_contare.h"
+#include "lavori/aggiornamento_lista.h"
+#include "dati/da_contare.h"
+#include "ui/inventario/frm_da_contare.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>

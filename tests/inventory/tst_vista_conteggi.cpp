@@ -2,9 +2,9 @@
 // taken out (it repaints only the lines that moved) is what a full painting
 // shows, its texts laid out once and its check boxes copied paint the pixels
 // the style paints, and the keys move by lines as in a list view.
-#include "inventory/filtro_lista.h"
-#include "inventory/lista_modello.h"
-#include "inventory/vista_conteggi.h"
+#include "ui/inventario/filtro_lista.h"
+#include "ui/inventario/lista_modello.h"
+#include "ui/inventario/vista_conteggi.h"
 
 #include <QBackingStore>
 #include <QHeaderView>

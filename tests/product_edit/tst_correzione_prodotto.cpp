@@ -1,7 +1,7 @@
 // The product edit's correction, straight on the three databases: the four
 // columns of the table it is told, nothing for a product that is not there.
 #include "core/connessione.h"
-#include "product_edit/modifica_prodotto.h"
+#include "dati/modifica_prodotto.h"
 #include "support/database_prova.h"
 
 #include <QtTest>

@@ -1,6 +1,6 @@
 // "&Modifica Dati" on the real main window: the selection check, the dialog
 // over a product found by the search, and the window reset afterwards.
-#include "product_edit/frm_modifica_dati.h"
+#include "ui/modifica/frm_modifica_dati.h"
 #include "support/finestra_prova.h"
 
 #include <memory>

@@ -7,7 +7,7 @@
 // Without --cartella it works on the program's folder, found by the program's
 // own rule (its folder when writable, else the user's data folder). Without VALUE, scrivi reads the value from the first line of the
 // standard input, so that a password need not appear on the command line.
-#include "core/modulo.h"
+#include "ui/comune/modulo.h"
 #include "core/numeri.h"
 #include "core/piattaforma.h"
 #include "core/sistema_operativo.h"

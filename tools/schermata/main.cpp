@@ -23,9 +23,9 @@
 // message box or dialog still up at the end, or an error, fails the run. A
 // document the program opens (the listing) is printed, not opened; the clock
 // stands still at 18/12/2024 10:30.
-#include "core/modulo.h"
+#include "ui/comune/modulo.h"
 #include "core/piattaforma.h"
-#include "inventory/frm_inventario.h"
+#include "ui/inventario/frm_inventario.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemModel>

@@ -1,4 +1,4 @@
-#include "core/modulo.h"
+#include "ui/comune/modulo.h"
 #include "core/connessione.h"
 
 #include <QCoreApplication>

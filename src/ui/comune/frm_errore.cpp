@@ -1,7 +1,7 @@
-#include "core/frm_errore.h"
+#include "ui/comune/frm_errore.h"
 
 #include "core/file_testo.h"
-#include "core/modulo.h"
+#include "ui/comune/modulo.h"
 #include "core/numeri.h"
 
 #include <QFileInfo>

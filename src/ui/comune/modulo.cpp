@@ -1,8 +1,8 @@
-#include "core/modulo.h"
+#include "ui/comune/modulo.h"
 
 #include "core/connessione.h"
 #include "core/file_testo.h"
-#include "core/frm_errore.h"
+#include "ui/comune/frm_errore.h"
 #include "core/numeri.h"
 #include "core/versione.h"
 

@@ -1,9 +1,9 @@
-#include "config/form_configurazione.h"
+#include "ui/configurazione/form_configurazione.h"
 
 #include "core/connessione.h"
 #include "core/errore.h"
-#include "core/modulo.h"
-#include "core/puntatore_occupato.h"
+#include "ui/comune/modulo.h"
+#include "ui/comune/puntatore_occupato.h"
 #include "core/stringa_connessione.h"
 #include "core/tabelle.h"
 

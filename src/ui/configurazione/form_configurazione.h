@@ -1,5 +1,5 @@
 #pragma once
-#include "config/ricerca_server.h"
+#include "ui/configurazione/ricerca_server.h"
 
 #include <QDialog>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "config/ricerca_server.h"
+#include "ui/configurazione/ricerca_server.h"
 #include "core/errore.h"
 
 #include <QEventLoop>

@@ -1,8 +1,8 @@
-#include "inventory/frm_inventario.h"
+#include "ui/inventario/frm_inventario.h"
 
-#include "config/form_configurazione.h"
+#include "ui/configurazione/form_configurazione.h"
 #include "core/errore.h"
-#include "core/modulo.h"
+#include "ui/comune/modulo.h"
 
 // The connection configuration dialog, modal over the main window. What it
 // stores is used by the next ApriConnessione; the indicator is left as it is.

@@ -1,15 +1,15 @@
 // Product detail: the load of the selected result row, ClearForm, ClearDettaglio.
-#include "inventory/frm_inventario.h"
+#include "ui/inventario/frm_inventario.h"
 
 #include "core/errore.h"
-#include "core/modulo.h"
+#include "ui/comune/modulo.h"
 #include "core/numeri.h"
-#include "inventory/conteggio.h"
-#include "inventory/giornale.h"
-#include "inventory/lista_modello.h"
-#include "inventory/prodotto.h"
-#include "inventory/risultati_modello.h"
-#include "inventory/vista_conteggi.h"
+#include "dati/conteggio.h"
+#include "dati/giornale.h"
+#include "ui/inventario/lista_modello.h"
+#include "dati/prodotto.h"
+#include "ui/inventario/risultati_modello.h"
+#include "ui/inventario/vista_conteggi.h"
 
 #include <QLineEdit>
 #include <QListView>

@@ -1,4 +1,4 @@
-#include "inventory/disegni_copiati.h"
+#include "ui/inventario/disegni_copiati.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>

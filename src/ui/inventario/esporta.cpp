@@ -1,15 +1,15 @@
-#include "inventory/frm_inventario.h"
+#include "ui/inventario/frm_inventario.h"
 
 #include "core/connessione.h"
 #include "core/errore.h"
 #include "core/file_completo.h"
 #include "core/file_testo.h"
-#include "core/modulo.h"
+#include "ui/comune/modulo.h"
 #include "core/numeri.h"
-#include "core/puntatore_occupato.h"
-#include "inventory/filo_connessione.h"
-#include "inventory/listato.h"
-#include "inventory/lista_modello.h"
+#include "ui/comune/puntatore_occupato.h"
+#include "lavori/filo_connessione.h"
+#include "dati/listato.h"
+#include "ui/inventario/lista_modello.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "inventory/filtro_lista.h"
+#include "ui/inventario/filtro_lista.h"
 
-#include "inventory/lista_modello.h"
+#include "ui/inventario/lista_modello.h"
 
 FiltroLista::FiltroLista(ModelloInventario* modello, QObject* parent)
     : QSortFilterProxyModel(parent), m_modello(modello)

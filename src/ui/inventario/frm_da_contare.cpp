@@ -1,7 +1,7 @@
-#include "inventory/frm_da_contare.h"
+#include "ui/inventario/frm_da_contare.h"
 
 #include "core/connessione.h"
-#include "core/modulo.h"
+#include "ui/comune/modulo.h"
 #include "core/numeri.h"
 
 #include <QApplication>

@@ -1,5 +1,5 @@
 #pragma once
-#include "inventory/da_contare.h"
+#include "dati/da_contare.h"
 
 #include <QAbstractTableModel>
 #include <QDialog>

@@ -1,12 +1,12 @@
-#include "inventory/frm_da_verificare.h"
+#include "ui/inventario/frm_da_verificare.h"
 
 #include "core/connessione.h"
-#include "core/modulo.h"
+#include "ui/comune/modulo.h"
 #include "core/numeri.h"
-#include "inventory/conteggio.h"
-#include "inventory/frm_inventario.h"
-#include "inventory/giornale.h"
-#include "inventory/prodotto.h"
+#include "dati/conteggio.h"
+#include "ui/inventario/frm_inventario.h"
+#include "dati/giornale.h"
+#include "dati/prodotto.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

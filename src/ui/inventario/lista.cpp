@@ -1,14 +1,14 @@
-#include "inventory/frm_inventario.h"
+#include "ui/inventario/frm_inventario.h"
 
-#include "core/modulo.h"
+#include "ui/comune/modulo.h"
 #include "core/numeri.h"
 #include "core/recordset.h"
-#include "inventory/aggiornamento_lista.h"
-#include "inventory/conteggio.h"
-#include "inventory/filtro_lista.h"
-#include "inventory/lista_inventario.h"
-#include "inventory/lista_modello.h"
-#include "inventory/vista_conteggi.h"
+#include "lavori/aggiornamento_lista.h"
+#include "dati/conteggio.h"
+#include "ui/inventario/filtro_lista.h"
+#include "dati/lista_inventario.h"
+#include "ui/inventario/lista_modello.h"
+#include "ui/inventario/vista_conteggi.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

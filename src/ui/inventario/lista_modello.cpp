@@ -1,4 +1,4 @@
-#include "inventory/lista_modello.h"
+#include "ui/inventario/lista_modello.h"
 
 #include "core/numeri.h"
 

@@ -1,11 +1,11 @@
 // The product edit dialog's flow: open it for the selected product, then
 // bring the main window back to an empty search with the connection re-tested.
-#include "inventory/frm_inventario.h"
+#include "ui/inventario/frm_inventario.h"
 
-#include "core/modulo.h"
-#include "inventory/prodotto.h"
-#include "inventory/risultati_modello.h"
-#include "product_edit/frm_modifica_dati.h"
+#include "ui/comune/modulo.h"
+#include "dati/prodotto.h"
+#include "ui/inventario/risultati_modello.h"
+#include "ui/modifica/frm_modifica_dati.h"
 
 #include <QCoreApplication>
 #include <QLineEdit>

@@ -1,7 +1,7 @@
-#include "inventory/frm_inventario.h"
+#include "ui/inventario/frm_inventario.h"
 
 #include "core/errore.h"
-#include "inventory/prodotto.h"
+#include "dati/prodotto.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,15 +1,15 @@
 // The product search panel: code search on Enter, description search on every
 // change, list sizing, arrow keys.
-#include "inventory/frm_inventario.h"
+#include "ui/inventario/frm_inventario.h"
 
-#include "core/modulo.h"
-#include "core/puntatore_occupato.h"
+#include "ui/comune/modulo.h"
+#include "ui/comune/puntatore_occupato.h"
 #include "core/recordset.h"
-#include "inventory/ricerca_codice.h"
-#include "inventory/ricerca_descrizione.h"
-#include "inventory/risultati_modello.h"
-#include "inventory/suoni.h"
-#include "inventory/conteggio.h"
+#include "dati/ricerca_codice.h"
+#include "lavori/ricerca_descrizione.h"
+#include "ui/inventario/risultati_modello.h"
+#include "ui/inventario/suoni.h"
+#include "dati/conteggio.h"
 
 #include <QApplication>
 #include <QCheckBox>

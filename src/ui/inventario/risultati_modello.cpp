@@ -1,4 +1,4 @@
-#include "inventory/risultati_modello.h"
+#include "ui/inventario/risultati_modello.h"
 
 #include <algorithm>
 

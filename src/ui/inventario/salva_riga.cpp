@@ -1,15 +1,15 @@
-#include "inventory/frm_inventario.h"
+#include "ui/inventario/frm_inventario.h"
 
 #include "core/connessione.h"
-#include "core/modulo.h"
-#include "core/puntatore_occupato.h"
+#include "ui/comune/modulo.h"
+#include "ui/comune/puntatore_occupato.h"
 #include "core/numeri.h"
-#include "inventory/conteggio.h"
-#include "inventory/giornale.h"
-#include "inventory/lista_modello.h"
-#include "inventory/prodotto.h"
-#include "inventory/suoni.h"
-#include "inventory/vista_conteggi.h"
+#include "dati/conteggio.h"
+#include "dati/giornale.h"
+#include "ui/inventario/lista_modello.h"
+#include "dati/prodotto.h"
+#include "ui/inventario/suoni.h"
+#include "ui/inventario/vista_conteggi.h"
 
 #include <QApplication>
 #include <QItemSelectionModel>

@@ -1,13 +1,13 @@
-#include "inventory/frm_inventario.h"
+#include "ui/inventario/frm_inventario.h"
 
 #include "core/connessione.h"
-#include "core/modulo.h"
-#include "core/puntatore_occupato.h"
+#include "ui/comune/modulo.h"
+#include "ui/comune/puntatore_occupato.h"
 #include "core/numeri.h"
 #include "core/recordset.h"
-#include "inventory/conteggio.h"
-#include "inventory/lista_modello.h"
-#include "inventory/prodotto.h"
+#include "dati/conteggio.h"
+#include "ui/inventario/lista_modello.h"
+#include "dati/prodotto.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,23 +1,23 @@
 // The "Strumenti" menu: what is left to count (F3), undo of the last count
 // (F4), the spreadsheet file (Ctrl+E); the blind count, the progress line and
 // the tones that answer a scan.
-#include "inventory/frm_inventario.h"
+#include "ui/inventario/frm_inventario.h"
 
-#include "core/modulo.h"
+#include "ui/comune/modulo.h"
 #include "core/numeri.h"
-#include "inventory/annulla.h"
-#include "inventory/conteggio.h"
-#include "inventory/da_contare.h"
-#include "inventory/esporta_csv.h"
-#include "inventory/filtro_lista.h"
-#include "inventory/frm_da_contare.h"
-#include "inventory/lettura_avanzamento.h"
-#include "inventory/lista_inventario.h"
-#include "inventory/lista_modello.h"
-#include "inventory/prodotto.h"
-#include "inventory/risultati_modello.h"
-#include "inventory/suoni.h"
-#include "inventory/vista_conteggi.h"
+#include "dati/annulla.h"
+#include "dati/conteggio.h"
+#include "dati/da_contare.h"
+#include "dati/esporta_csv.h"
+#include "ui/inventario/filtro_lista.h"
+#include "ui/inventario/frm_da_contare.h"
+#include "lavori/lettura_avanzamento.h"
+#include "dati/lista_inventario.h"
+#include "ui/inventario/lista_modello.h"
+#include "dati/prodotto.h"
+#include "ui/inventario/risultati_modello.h"
+#include "ui/inventario/suoni.h"
+#include "ui/inventario/vista_conteggi.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "inventory/suoni.h"
+#include "ui/inventario/suoni.h"
 
 #include <QAudioDevice>
 #include <QAudioFormat>

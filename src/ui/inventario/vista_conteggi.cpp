@@ -1,6 +1,6 @@
-#include "inventory/vista_conteggi.h"
+#include "ui/inventario/vista_conteggi.h"
 
-#include "inventory/disegni_copiati.h"
+#include "ui/inventario/disegni_copiati.h"
 
 #include <QEvent>
 #include <QHeaderView>

@@ -1,11 +1,11 @@
-#include "product_edit/frm_modifica_dati.h"
+#include "ui/modifica/frm_modifica_dati.h"
 
 #include "core/connessione.h"
 #include "core/errore.h"
-#include "core/modulo.h"
+#include "ui/comune/modulo.h"
 #include "core/numeri.h"
-#include "core/sfondo.h"
-#include "product_edit/modifica_prodotto.h"
+#include "ui/comune/sfondo.h"
+#include "dati/modifica_prodotto.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
