@@ -15,6 +15,7 @@
 #include <QHash>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QTimer>
 #include <QLineEdit>
 
