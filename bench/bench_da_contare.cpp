@@ -75,7 +75,7 @@ int main(int argc, char* argv[])
     PiattaformaSistema piattaforma(file.absolutePath());
     Modulo modulo(piattaforma);
     modulo.SuErrore = [](const RapportoErrore& r) { std::fprintf(stderr, "errore: %s\n", qPrintable(r.descrizione)); };
-    modulo.ConnPrincipale.Open(QStringLiteral("Provider=SQLite;Data Source=") + file.fileName(), file.absolutePath());
+    modulo.ConnPrincipale.Apri(QStringLiteral("Provider=SQLite;Data Source=") + file.fileName(), file.absolutePath());
     FrmInventario principale(modulo);
     auto* lblAvanzamento = Controllo<QLabel>(&principale, "lblAvanzamento");
 

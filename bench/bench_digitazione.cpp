@@ -109,7 +109,7 @@ int main(int argc, char* argv[])
     modulo.SuErrore = [](const RapportoErrore& r) {
         std::fprintf(stderr, "errore: %s\n", qPrintable(r.descrizione));
     };
-    modulo.ConnPrincipale.Open(QStringLiteral("Provider=SQLite;Data Source=") + file.fileName(),
+    modulo.ConnPrincipale.Apri(QStringLiteral("Provider=SQLite;Data Source=") + file.fileName(),
                                file.absolutePath());
     FrmInventario finestra(modulo);
     finestra.show();

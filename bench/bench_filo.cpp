@@ -75,7 +75,7 @@ int main(int argc, char** argv)
         stringa += QStringLiteral(";Port=%1").arg(relay.Porta());
 
     Connessione conn;
-    conn.Open(stringa, cartella.path());
+    conn.Apri(stringa, cartella.path());
     const auto nessuna = [](const RigaLetta&) {};
     relay.Registra(true);
     LeggiPassaggioCodice(conn, PassaggioCodice::BarcodeProdotti, QStringLiteral("5900014004551"), nessuna);
@@ -112,7 +112,7 @@ int main(int argc, char** argv)
     } catch (const Errore& e) {
         Stampa(relay, "salvataggio");
         std::printf("   ERRORE %g: %s\n", double(e.Numero()), qPrintable(e.Descrizione()));
-        conn.Open(stringa, cartella.path());
+        conn.Apri(stringa, cartella.path());
         relay.Richieste();
     }
     LeggiDescrizioni(conn, true, QStringLiteral("%numero 1%"), 10, nessuna);

@@ -84,7 +84,7 @@ int main(int argc, char** argv)
     Crea(file, righe);
 
     Connessione c;
-    c.Open(QStringLiteral("Provider=SQLite;Data Source=bench.db"), dir.path());
+    c.Apri(QStringLiteral("Provider=SQLite;Data Source=bench.db"), dir.path());
 
     // What a list model keeps: numbers as numbers, texts as QString.
     double somma = 0;
@@ -139,7 +139,7 @@ int main(int argc, char** argv)
 
     const double tRecordSet = Migliore(3, [&] {
         RecordSet rs(c, QString::fromLatin1(kSelect));
-        somma += double(rs.RecordCount());
+        somma += double(rs.NumeroRighe());
     });
 
     std::printf("righe: %d, 17 colonne (somma di controllo %.0f, %lld caratteri)\n", righe, somma,

@@ -228,7 +228,7 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "errore: %s\n", qPrintable(r.descrizione));
         std::exit(1);
     };
-    modulo.ConnPrincipale.Open(QStringLiteral("Provider=SQLite;Data Source=") + database, cartella.path());
+    modulo.ConnPrincipale.Apri(QStringLiteral("Provider=SQLite;Data Source=") + database, cartella.path());
     FrmInventario finestra(modulo);
     finestra.show();
     finestra.ImpostaColonneLista();

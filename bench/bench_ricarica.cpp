@@ -147,7 +147,7 @@ int main(int argc, char* argv[])
             std::fprintf(stderr, "errore: %s\n", qPrintable(r.descrizione));
             std::exit(1);
         };
-        modulo.ConnPrincipale.Open(QStringLiteral("Provider=SQLite;Data Source=banco.db"), cartella.path());
+        modulo.ConnPrincipale.Apri(QStringLiteral("Provider=SQLite;Data Source=banco.db"), cartella.path());
         FrmInventario finestra(modulo);
         auto* lvwProdotti = Controllo<VistaConteggi>(&finestra, "lvwProdotti");
         finestra.show();

@@ -288,7 +288,7 @@ void Scenari(const QString& stringa, const QString& cartella, Grezzo& grezzo, in
         QStringList barcode;
         {
             Connessione conn;
-            conn.Open(stringa, cartella);
+            conn.Apri(stringa, cartella);
             LeggiRighe(conn,
                        dialetto.SelectLimitato(campioni) + QStringLiteral(" Barcode FROM Prodotti WHERE Barcode IS NOT NULL")
                            + dialetto.CodaLimite(campioni),

@@ -376,7 +376,7 @@ Risultato Misura(const QString& stringa, const QString& cartella, const QString&
         r.primoAggiornamento = AttendiAggiornamento(f, c0);
         std::unique_ptr<TransazioneGrezza> raw = file.isEmpty() ? nullptr : std::make_unique<TransazioneGrezza>(file);
         Connessione propria;
-        propria.Open(stringa, cartella);
+        propria.Apri(stringa, cartella);
         for (int i = 0; i < campioni; ++i) {
             const qint64 id = inserimento ? prossimo++ : 1 + (i * 7919) % contatiIniziali;
             // the floor, on a product of the same kind
@@ -574,7 +574,7 @@ Ritmo MisuraRitmo(const QString& stringa, const QString& cartella, int righe, in
     std::unique_ptr<Connessione> altraPostazione;
     if (altra) {
         altraPostazione = std::make_unique<Connessione>();
-        altraPostazione->Open(stringa, cartella);
+        altraPostazione->Apri(stringa, cartella);
     }
     double cpuAltra = 0;
     // the server's statistics come in a while after the statements
@@ -657,7 +657,7 @@ int Ritmi(const QStringList& dimensioni, int salvataggi)
             std::unique_ptr<Connessione> statistiche;
             if (tds) {
                 statistiche = std::make_unique<Connessione>();
-                statistiche->Open(db.StringaOdbc(), cartella.path());
+                statistiche->Apri(db.StringaOdbc(), cartella.path());
             }
             const auto misura = [&](bool ogniVolta, bool altra, int n) {
                 return MisuraRitmo(stringa, cartella.path(), righe, n, ogniVolta, altra, relay.get(), prossimo,

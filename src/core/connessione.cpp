@@ -227,7 +227,7 @@ void RichiediAperta(const Connessione& conn)
 {
     if (conn.Persa())
         throw Errore(NumeroErrore::ConnessionePersa, QStringLiteral("La connessione al database si è interrotta."));
-    if (conn.State() != StatoConnessione::Aperta)
+    if (!conn.Aperta())
         throw Errore(NumeroErrore::Connessione,
                      QStringLiteral("Operazione non consentita: la connessione è chiusa."));
     if (ConnessioneInterna::Rotta(conn))
@@ -387,9 +387,9 @@ void Prepara(Connessione& conn, QSqlQuery& q, const QString& sql, const QVariant
         for (const QVariant& v : parametri)
             q.addBindValue(ValoreSemplice(v));
     }
-    if (stmt && conn.CommandTimeout > 0)
+    if (stmt && conn.AttesaComando > 0)
         SQLSetStmtAttr(stmt, SQL_ATTR_QUERY_TIMEOUT,
-                       reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(conn.CommandTimeout)), 0);
+                       reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(conn.AttesaComando)), 0);
 }
 
 void* HandleIstruzione(QSqlQuery& q)
@@ -479,12 +479,12 @@ Connessione::Connessione()
 
 Connessione::~Connessione()
 {
-    Close();
+    Chiudi();
 }
 
-void Connessione::Open(const QString& stringa, const QString& cartella)
+void Connessione::Apri(const QString& stringa, const QString& cartella)
 {
-    Close();
+    Chiudi();
     m_stringa = stringa;
     m_cartella = cartella;
     ConnessioneClient client = TraduciStringaConnessione(stringa, cartella);
@@ -506,7 +506,7 @@ void Connessione::Open(const QString& stringa, const QString& cartella)
 
     m_db = QSqlDatabase::addDatabase(client.driver, m_nome);
     if (!m_db.isValid()) {
-        Close();
+        Chiudi();
         throw Errore(NumeroErrore::Connessione,
                      QStringLiteral("Il client del database %1 non è installato.").arg(client.driver));
     }
@@ -519,12 +519,12 @@ void Connessione::Open(const QString& stringa, const QString& cartella)
         opzioni << QStringLiteral("QSQLITE_OPEN_URI");
         // Another station may hold the write lock for a moment: wait for it up
         // to the command time-out (the busy handler is set once the file is open).
-        const int attesa = CommandTimeout > 0 ? CommandTimeout * 1000 : 30000;
+        const int attesa = AttesaComando > 0 ? AttesaComando * 1000 : 30000;
         opzioni << QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(attesa);
     } else {
         m_db.setDatabaseName(client.nomeDatabase);
-        if (ConnectionTimeout > 0)
-            opzioni << QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(ConnectionTimeout);
+        if (AttesaApertura > 0)
+            opzioni << QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(AttesaApertura);
     }
     m_db.setConnectOptions(opzioni.join(QLatin1Char(';')));
 
@@ -533,7 +533,7 @@ void Connessione::Open(const QString& stringa, const QString& cartella)
         ConfigurazioneFreeTds(cartella);
     if (!m_db.open()) {
         Errore e = SqlInterno::DaSqlError(*this, m_db.lastError(), {});
-        Close();
+        Chiudi();
         if (client.cifrata)
             e = Errore(NumeroErrore::Connessione,
                        QStringLiteral("La connessione cifrata richiesta dalla stringa (Encrypt) non è riuscita, e "
@@ -543,14 +543,14 @@ void Connessione::Open(const QString& stringa, const QString& cartella)
                            + e.Descrizione() + QLatin1Char(']'));
         throw e;
     }
-    if (client.tipo == Dialetto::Tipo::SqlServer && CommandTimeout > 0) {
+    if (client.tipo == Dialetto::Tipo::SqlServer && AttesaComando > 0) {
         // A lock held by another station ends a statement with the server's
         // own 1222 a little before the command time-out: only a server that
         // does not answer at all is left to the time-out. A batch of its own,
         // for the session (inside sp_executesql it would last for that call).
         QSqlQuery q(m_db);
         q.setForwardOnly(true);   // else QODBC asks for a server cursor, which a SET cannot have
-        q.exec(QStringLiteral("SET LOCK_TIMEOUT %1").arg(qMax(1, CommandTimeout) * 1000 - 500));
+        q.exec(QStringLiteral("SET LOCK_TIMEOUT %1").arg(qMax(1, AttesaComando) * 1000 - 500));
         q.finish();
     }
     if (client.driver == QLatin1String("QSQLITE")) {
@@ -564,7 +564,7 @@ void Connessione::Open(const QString& stringa, const QString& cartella)
         // lock (up to 100 ms), and is not fair: a station saving back to back
         // keeps taking the lock in between. Looking every millisecond gives the
         // waiting one its turn.
-        const int attesa = CommandTimeout > 0 ? CommandTimeout * 1000 : 30000;
+        const int attesa = AttesaComando > 0 ? AttesaComando * 1000 : 30000;
         sqlite3_busy_handler(
             HandleSqlite(),
             [](void* limite, int volte) -> int {
@@ -575,17 +575,14 @@ void Connessione::Open(const QString& stringa, const QString& cartella)
             },
             reinterpret_cast<void*>(intptr_t(attesa)));
         if (!RegistraLikeSqlite(HandleSqlite())) {
-            Close();
+            Chiudi();
             throw Errore(NumeroErrore::Connessione,
                          QStringLiteral("Impossibile preparare il confronto LIKE sul database."));
         }
     }
 }
 
-int Connessione::State() const
-{
-    return m_db.isValid() && m_db.isOpen() && !m_persa ? StatoConnessione::Aperta : StatoConnessione::Chiusa;
-}
+bool Connessione::Aperta() const { return m_db.isValid() && m_db.isOpen() && !m_persa; }
 
 void Connessione::Riapri()
 {
@@ -593,15 +590,15 @@ void Connessione::Riapri()
         throw Errore(NumeroErrore::Connessione,
                      QStringLiteral("Operazione non consentita: la connessione è chiusa."));
     const QString stringa = m_stringa, cartella = m_cartella;
-    const int attesa = ConnectionTimeout;
+    const int attesa = AttesaApertura;
     // A server that is gone must not hold the window longer than the test at start.
-    if (ConnectionTimeout <= 0)
-        ConnectionTimeout = 3;
+    if (AttesaApertura <= 0)
+        AttesaApertura = 3;
     try {
-        Open(stringa, cartella);
-        ConnectionTimeout = attesa;
+        Apri(stringa, cartella);
+        AttesaApertura = attesa;
     } catch (const Errore& e) {
-        ConnectionTimeout = attesa;
+        AttesaApertura = attesa;
         m_stringa = stringa;
         m_cartella = cartella;
         m_persa = true;
@@ -615,7 +612,7 @@ void Connessione::Riapri()
 
 void Connessione::DaAprire(const QString& stringa, const QString& cartella)
 {
-    Close();
+    Chiudi();
     // the statements of the next action are made for this database before
     // the first of them opens it
     try {
@@ -628,7 +625,7 @@ void Connessione::DaAprire(const QString& stringa, const QString& cartella)
     m_persa = true;
 }
 
-void Connessione::Close()
+void Connessione::Chiudi()
 {
     m_persa = false;
     m_fileSqlite.clear();
@@ -647,7 +644,7 @@ void Connessione::Close()
 
 void Connessione::Subentra(Connessione& altra)
 {
-    Close();
+    Chiudi();
     // The name goes with the database: it is the key of Qt's list of connections.
     std::swap(m_nome, altra.m_nome);
     m_db = altra.m_db;
@@ -661,7 +658,7 @@ void Connessione::Subentra(Connessione& altra)
     m_identitaFile = altra.m_identitaFile;
     m_colonne = altra.m_colonne;
     altra.m_db = QSqlDatabase();
-    altra.Close();
+    altra.Chiudi();
 }
 
 sqlite3* Connessione::HandleSqlite() const
@@ -705,7 +702,7 @@ const QHash<QString, Connessione::Colonna>& Connessione::Colonne(const QString& 
                                     "ORDER BY CASE WHEN TABLE_SCHEMA = SCHEMA_NAME() THEN 0 ELSE 1 END, "
                                     "TABLE_SCHEMA, ORDINAL_POSITION"),
                      {QVariant::fromValue(TestoColonna{tabella, 128})});
-        for (RecordSet& r = rs; !r.Eof(); r.MoveNext()) {
+        for (const RecordSet::Riga& r : rs) {
             const QString nome = r.Valore(0).toString().toLower();
             if (colonne.contains(nome))
                 continue;   // the same name in another schema
@@ -755,14 +752,14 @@ QString Connessione::ParametroDecimale(const QString& tabella, const QString& co
     return QStringLiteral("CAST(? AS %1)").arg(tipo);
 }
 
-void Connessione::Execute(const QString& sql, const QVariantList& parametri)
+void Connessione::Esegui(const QString& sql, const QVariantList& parametri)
 {
     QSqlQuery q;
     SqlInterno::Apri(*this, q, sql, parametri);
     q.finish();
 }
 
-QVariant Connessione::ExecuteScalare(const QString& sql, const QVariantList& parametri)
+QVariant Connessione::EseguiScalare(const QString& sql, const QVariantList& parametri)
 {
     QSqlQuery q;
     SqlInterno::Apri(*this, q, sql, parametri);
@@ -828,7 +825,7 @@ Transazione::Transazione(Connessione& conn) : m_conn(conn)
                                              ConnessioneInterna::StatoConnessione(m_conn));
         }
     } else {
-        m_conn.Execute(m_conn.dialetto().InizioTransazione());
+        m_conn.Esegui(m_conn.dialetto().InizioTransazione());
     }
     m_attiva = true;
     ++m_conn.m_transazioni;
@@ -842,14 +839,14 @@ Transazione::~Transazione()
     if (m_conn.m_transazioni > 0)
         --m_conn.m_transazioni;
     try {
-        if (m_conn.State() != StatoConnessione::Aperta)
+        if (!m_conn.Aperta())
             return;
         bool annullata = true;
         if (TransazioneOdbc(m_conn)) {
             annullata = m_conn.db().rollback();
         } else {
             try {
-                m_conn.Execute(QStringLiteral("ROLLBACK"));
+                m_conn.Esegui(QStringLiteral("ROLLBACK"));
             } catch (const Errore&) {
                 annullata = false;
             }
@@ -866,7 +863,7 @@ Transazione::~Transazione()
         m_conn.m_transazioneRotta = false;
 }
 
-void Transazione::Commit()
+void Transazione::Conferma()
 {
     // a statement of it failed: the server may have rolled it back already
     SqlInterno::RichiediAperta(m_conn);
@@ -881,7 +878,7 @@ void Transazione::Commit()
             throw SqlInterno::DaSqlError(m_conn, e, ConnessioneInterna::StatoConnessione(m_conn));
         }
     } else {
-        m_conn.Execute(QStringLiteral("COMMIT"));
+        m_conn.Esegui(QStringLiteral("COMMIT"));
     }
     m_attiva = false;
     if (m_conn.m_transazioni > 0)
@@ -894,7 +891,7 @@ void Connessione::Ripristina()
 {
     m_transazioni = 0;
     m_transazioneRotta = false;
-    if (State() != StatoConnessione::Aperta)
+    if (!Aperta())
         return;
     bool pulita = true;
     if (TransazioneOdbc(*this)) {
@@ -934,7 +931,7 @@ void Transazione::Blocca(const QString& risorsa)
         return;
     // Milliseconds, a little under the command time-out, so that the answer
     // is sp_getapplock's own -1 rather than a cancelled statement.
-    const int attesa = m_conn.CommandTimeout > 0 ? qMax(1, m_conn.CommandTimeout) * 1000 - 500 : 30000;
+    const int attesa = m_conn.AttesaComando > 0 ? qMax(1, m_conn.AttesaComando) * 1000 - 500 : 30000;
     // The name carries the database's: a server that keeps one table of names
     // for all its databases (Babelfish) does not make two shops wait for each
     // other. That server also loses names under contention and then answers
@@ -944,7 +941,7 @@ void Transazione::Blocca(const QString& risorsa)
     int n = 0;
     bool ok = false;
     for (const char* variante : {"", "#2", "#3", "#4"}) {
-        const QVariant esito = m_conn.ExecuteScalare(
+        const QVariant esito = m_conn.EseguiScalare(
             QStringLiteral("SET NOCOUNT ON; DECLARE @esito int, @risorsa nvarchar(255); "
                            "SET @risorsa = LEFT(DB_NAME() + N'.' + ?, 255); "
                            "EXEC @esito = sp_getapplock @Resource = @risorsa, @LockMode = 'Exclusive', "

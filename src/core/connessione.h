@@ -25,12 +25,6 @@ struct TestoColonna {
 };
 Q_DECLARE_METATYPE(TestoColonna)
 
-/// Connection states, as the program tests them.
-namespace StatoConnessione {
-constexpr int Chiusa = 0;
-constexpr int Aperta = 1;
-}
-
 /// A database connection opened with an OLE DB-style connection string
 /// (translated for the client by TraduciStringaConnessione). Errors are thrown
 /// as Errore with the driver's native number; no description ever holds the password.
@@ -41,17 +35,17 @@ public:
     Connessione(const Connessione&) = delete;
     Connessione& operator=(const Connessione&) = delete;
 
-    /// Seconds; 0 leaves the client's default. A statement waits CommandTimeout
+    /// Seconds; 0 leaves the client's default. A statement waits AttesaComando
     /// at most (for another station's lock too), then fails with TempoScaduto.
-    int ConnectionTimeout = 0;
-    int CommandTimeout = 5;
+    int AttesaApertura = 0;
+    int AttesaComando = 5;
 
     /// Synchronous open; throws Errore on failure. `cartella` resolves a
     /// relative SQLite file (the program's folder).
-    void Open(const QString& stringa, const QString& cartella);
-    /// Closed also once the link to the server was found broken.
-    int State() const;
-    void Close();
+    void Apri(const QString& stringa, const QString& cartella);
+    /// False also once the link to the server was found broken.
+    bool Aperta() const;
+    void Chiudi();
     /// True when the link broke under an open connection: the next action
     /// reopens it (Riapri) with the string it was opened with.
     bool Persa() const { return m_persa; }
@@ -65,10 +59,10 @@ public:
     /// reopened (the connection indicator).
     std::function<void(bool)> SuCambioStato;
     /// INSERT, UPDATE, DELETE with bound parameters; throws Errore.
-    void Execute(const QString& sql, const QVariantList& parametri = {});
+    void Esegui(const QString& sql, const QVariantList& parametri = {});
     /// Runs a statement that returns one value (an INSERT ... OUTPUT / RETURNING);
     /// the first column of the first row, Null when there is none.
-    QVariant ExecuteScalare(const QString& sql, const QVariantList& parametri = {});
+    QVariant EseguiScalare(const QString& sql, const QVariantList& parametri = {});
 
     /// Takes over the open connection of `altra`, which is left closed; this
     /// one's own connection is closed first. The driver of `altra` must already
@@ -140,7 +134,7 @@ private:
     friend struct ConnessioneInterna;
 
 public:
-    /// The string and folder of the last Open (empty once closed): a worker
+    /// The string and folder of the last Apri (empty once closed): a worker
     /// thread opens its own connection to the same database with them.
     const QString& StringaAperta() const { return m_stringa; }
     const QString& CartellaAperta() const { return m_cartella; }
@@ -159,11 +153,11 @@ public:
     ~Transazione();
     Transazione(const Transazione&) = delete;
     Transazione& operator=(const Transazione&) = delete;
-    void Commit();
+    void Conferma();
     /// An exclusive lock on `risorsa` (a name) held until the transaction ends,
     /// for every station that asks for the same name: sp_getapplock on SQL
     /// Server; on SQLite BEGIN IMMEDIATE holds the whole database already.
-    /// Waits CommandTimeout at most, then throws Errore (TempoScaduto).
+    /// Waits AttesaComando at most, then throws Errore (TempoScaduto).
     void Blocca(const QString& risorsa);
 
 private:

@@ -43,25 +43,25 @@ int RecordSet::Indice(const QString& nome) const
     return -1;
 }
 
-QVariant RecordSet::Valore(int colonna) const
+QVariant RecordSet::ValoreDi(qsizetype riga, int colonna) const
 {
-    if (Eof())
+    if (riga >= m_righe.size())
         throw Errore(3021, QStringLiteral("BOF o EOF è True oppure il record corrente è stato "
                                           "eliminato. L'operazione richiede un record corrente."));
     if (colonna < 0 || colonna >= m_nomi.size())
         throw Errore(3265, QStringLiteral("Impossibile trovare l'elemento nell'insieme "
                                           "corrispondente al nome o al numero richiesto."));
-    return m_righe[m_pos][colonna];
+    return m_righe[riga][colonna];
 }
 
-QVariant RecordSet::Campo(const QString& nome) const
+QVariant RecordSet::CampoDi(qsizetype riga, const QString& nome) const
 {
     const int i = Indice(nome);
     if (i < 0)
         throw Errore(3265, QStringLiteral("Impossibile trovare l'elemento \"%1\" nell'insieme "
                                           "corrispondente al nome o al numero richiesto.")
                                .arg(nome));
-    return Valore(i);
+    return ValoreDi(riga, i);
 }
 
 namespace {

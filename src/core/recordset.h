@@ -6,31 +6,73 @@
 
 /// A static record set: every row of the query is read when it opens (the
 /// query underneath is forward-only and finished before the constructor
-/// returns), then walked with Eof()/MoveNext(). Fields are found by name
-/// without regard to letter case; Null stays a null QVariant.
-/// (Eof/Bof rather than EOF/BOF: EOF is a macro of the C library.)
+/// returns), then walked as a range, `for (const RecordSet::Riga& r : rs)`.
+/// Fields are found by name without regard to letter case; Null stays a null
+/// QVariant. Campo and Valore of the set itself read its first row, for a
+/// statement of one row.
 class RecordSet {
 public:
     /// Opens the query; throws Errore.
     RecordSet(Connessione& conn, const QString& sql, const QVariantList& parametri = {});
 
-    bool Bof() const { return m_righe.isEmpty(); }
-    bool Eof() const { return m_pos >= m_righe.size(); }
-    void MoveNext() { ++m_pos; }
-    qsizetype RecordCount() const { return m_righe.size(); }
+    /// One row of the set, valid as long as the set.
+    class Riga {
+    public:
+        /// Value of a column; throws Errore for an unknown name, or for the
+        /// row after the last one.
+        QVariant Campo(const QString& nome) const { return m_rs->CampoDi(m_riga, nome); }
+        QVariant Valore(int colonna) const { return m_rs->ValoreDi(m_riga, colonna); }
 
-    /// Value of a column of the current row; throws Errore for an unknown
-    /// name or when the record set is at EOF.
-    QVariant Campo(const QString& nome) const;
+    private:
+        friend class RecordSet;
+        Riga(const RecordSet& rs, qsizetype riga) : m_rs(&rs), m_riga(riga) {}
+        const RecordSet* m_rs;
+        qsizetype m_riga;
+    };
+    class Iteratore {
+    public:
+        using value_type = Riga;
+        using difference_type = qsizetype;
+        Iteratore() = default;
+        Riga operator*() const { return Riga(*m_rs, m_riga); }
+        Iteratore& operator++()
+        {
+            ++m_riga;
+            return *this;
+        }
+        Iteratore operator++(int)
+        {
+            Iteratore prima = *this;
+            ++m_riga;
+            return prima;
+        }
+        bool operator==(const Iteratore& altro) const { return m_riga == altro.m_riga; }
+
+    private:
+        friend class RecordSet;
+        Iteratore(const RecordSet& rs, qsizetype riga) : m_rs(&rs), m_riga(riga) {}
+        const RecordSet* m_rs = nullptr;
+        qsizetype m_riga = 0;
+    };
+    Iteratore begin() const { return Iteratore(*this, 0); }
+    Iteratore end() const { return Iteratore(*this, m_righe.size()); }
+
+    bool Vuoto() const { return m_righe.isEmpty(); }
+    qsizetype NumeroRighe() const { return m_righe.size(); }
+
+    /// Value of a column of the first row; throws Errore for an unknown name
+    /// or when there is no row.
+    QVariant Campo(const QString& nome) const { return CampoDi(0, nome); }
+    QVariant Valore(int colonna) const { return ValoreDi(0, colonna); }
     /// Column index by name, -1 when absent.
     int Indice(const QString& nome) const;
-    QVariant Valore(int colonna) const;
     int Colonne() const { return static_cast<int>(m_nomi.size()); }
 
 private:
+    QVariant CampoDi(qsizetype riga, const QString& nome) const;
+    QVariant ValoreDi(qsizetype riga, int colonna) const;
     QStringList m_nomi;
     QVector<QVector<QVariant>> m_righe;
-    qsizetype m_pos = 0;
 };
 
 #include <QDate>

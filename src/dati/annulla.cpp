@@ -12,7 +12,7 @@ std::optional<double> Totale(Connessione& conn, qint64 chiave, const QString& bl
                        QStringLiteral("SELECT GiacenzaReale FROM InventarioReale") + blocco
                            + QStringLiteral(" WHERE IDInventarioReale = ?"),
                        {chiave});
-    if (rs.Eof())
+    if (rs.Vuoto())
         return std::nullopt;
     const QVariant v = rs.Valore(0);
     if (v.isNull())
@@ -38,24 +38,24 @@ EsitoAnnullo AnnullaConteggio(Connessione& conn, const UltimoConteggio& u)
     if (u.nuovaRiga && *ora == u.totale) {
         // Bound to the total as read: should another station add to the row
         // after all, the row stays and the subtraction below runs instead.
-        conn.Execute(QStringLiteral("DELETE FROM InventarioReale WHERE IDInventarioReale = ? "
-                                    "AND GiacenzaReale = %1")
-                         .arg(decimale),
-                     {u.chiave, *ora});
+        conn.Esegui(QStringLiteral("DELETE FROM InventarioReale WHERE IDInventarioReale = ? "
+                                   "AND GiacenzaReale = %1")
+                        .arg(decimale),
+                    {u.chiave, *ora});
         if (!Totale(conn, u.chiave)) {
-            tr.Commit();
+            tr.Conferma();
             esito.tipo = EsitoAnnullo::Rimossa;
             return esito;
         }
     }
-    conn.Execute(QStringLiteral("UPDATE InventarioReale SET GiacenzaReale = GiacenzaReale - %1 "
-                                "WHERE IDInventarioReale = ?")
-                     .arg(decimale),
-                 {u.quantita, u.chiave});
+    conn.Esegui(QStringLiteral("UPDATE InventarioReale SET GiacenzaReale = GiacenzaReale - %1 "
+                               "WHERE IDInventarioReale = ?")
+                    .arg(decimale),
+                {u.quantita, u.chiave});
     const std::optional<double> dopo = Totale(conn, u.chiave);
     if (!dopo)
         return esito;
-    tr.Commit();
+    tr.Conferma();
     esito.tipo = EsitoAnnullo::Sottratto;
     esito.totale = *dopo;
     return esito;

@@ -138,7 +138,7 @@ EsitoConteggio RegistraUnaVolta(Connessione& conn, const Conteggio& c, LetturaPr
     Transazione tr(conn);
     const RecordSet rs = RigaContataBloccata(conn, tr, c);
     prima.letta = true;
-    prima.riga = !(rs.Bof() || rs.Eof());
+    prima.riga = !rs.Vuoto();
     if (prima.riga) {
         // a Null total, written by another program, takes no count
         const QVariant g = rs.Campo(QStringLiteral("GiacenzaReale"));
@@ -180,7 +180,7 @@ EsitoConteggio RegistraUnaVolta(Connessione& conn, const Conteggio& c, LetturaPr
         v[IDProdottoEliminato] = c.idEliminato;
         v[CodInterno] = Taglia(c.codInterno, CodInterno);
         const QString chiave = Nome(IDInventarioReale);
-        const QVariant k = conn.ExecuteScalare(
+        const QVariant k = conn.EseguiScalare(
             QStringLiteral("INSERT INTO InventarioReale (") + ElencoInserite() + QStringLiteral(")")
                 + QStringLiteral(" VALUES (") + SegnapostiInseriti()
                 + QStringLiteral(")") + d.CodaChiave(chiave),
@@ -194,16 +194,16 @@ EsitoConteggio RegistraUnaVolta(Connessione& conn, const Conteggio& c, LetturaPr
     } else {
         esito.chiave = rs.Campo(QStringLiteral("IDInventarioReale")).toLongLong();
         // Added by the database, not written back from what we read.
-        conn.Execute(QStringLiteral("UPDATE InventarioReale SET GiacenzaReale = GiacenzaReale + %1 "
-                                    "WHERE IDInventarioReale = ?")
-                         .arg(conn.ParametroDecimale(QStringLiteral("InventarioReale"),
-                                                     QStringLiteral("GiacenzaReale"))),
-                     {c.quantita, esito.chiave});
+        conn.Esegui(QStringLiteral("UPDATE InventarioReale SET GiacenzaReale = GiacenzaReale + %1 "
+                                   "WHERE IDInventarioReale = ?")
+                        .arg(conn.ParametroDecimale(QStringLiteral("InventarioReale"),
+                                                    QStringLiteral("GiacenzaReale"))),
+                    {c.quantita, esito.chiave});
     }
     // Read back whole, in the same transaction: the list shows it as stored.
     LeggiRigaContata(conn, esito);
     prima.commitInviato = true;
-    tr.Commit();
+    tr.Conferma();
     return esito;
 }
 
@@ -230,7 +230,7 @@ EsitoVerifica VerificaConteggio(Connessione& conn, const Conteggio& c, const Let
     v.totaleAtteso = (prima.riga ? prima.totale : 0) + c.quantita;
     Transazione tr(conn);
     const RecordSet rs = RigaContataBloccata(conn, tr, c);
-    v.riga = !(rs.Bof() || rs.Eof());
+    v.riga = !rs.Vuoto();
     if (v.riga) {
         const QVariant g = rs.Campo(QStringLiteral("GiacenzaReale"));
         v.totaleOra = g.isNull() ? 0 : GiacenzaLetta(g);
@@ -267,7 +267,7 @@ bool EliminaRigaVista(Connessione& conn, qint64 chiave, double giacenzaVista)
                        QStringLiteral("SELECT GiacenzaReale FROM InventarioReale") + d.BloccoLettura()
                            + QStringLiteral(" WHERE IDInventarioReale = ?"),
                        {chiave});
-    if (rs.Eof())
+    if (rs.Vuoto())
         return false;
     const QVariant g = rs.Valore(0);
     // a Null total is listed as 0 (an unreadable row): it may be deleted
@@ -279,20 +279,20 @@ bool EliminaRigaVista(Connessione& conn, qint64 chiave, double giacenzaVista)
     // the total in the condition too: a server that ignores the lock hints
     // still deletes nothing that changed meanwhile
     if (nulla)
-        conn.Execute(QStringLiteral("DELETE FROM InventarioReale WHERE IDInventarioReale = ? "
-                                    "AND GiacenzaReale IS NULL"),
-                     {chiave});
+        conn.Esegui(QStringLiteral("DELETE FROM InventarioReale WHERE IDInventarioReale = ? "
+                                   "AND GiacenzaReale IS NULL"),
+                    {chiave});
     else
-        conn.Execute(QStringLiteral("DELETE FROM InventarioReale WHERE IDInventarioReale = ? "
-                                    "AND GiacenzaReale = %1")
-                         .arg(conn.ParametroDecimale(QStringLiteral("InventarioReale"), QStringLiteral("GiacenzaReale"))),
-                     {chiave, giacenza});
+        conn.Esegui(QStringLiteral("DELETE FROM InventarioReale WHERE IDInventarioReale = ? "
+                                   "AND GiacenzaReale = %1")
+                        .arg(conn.ParametroDecimale(QStringLiteral("InventarioReale"), QStringLiteral("GiacenzaReale"))),
+                    {chiave, giacenza});
     const RecordSet resta(conn,
                           QStringLiteral("SELECT IDInventarioReale FROM InventarioReale "
                                          "WHERE IDInventarioReale = ?"),
                           {chiave});
-    if (!resta.Eof())
+    if (!resta.Vuoto())
         return false;
-    tr.Commit();
+    tr.Conferma();
     return true;
 }

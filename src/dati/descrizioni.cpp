@@ -170,18 +170,18 @@ PartiScansione::Letture::Letture(PartiScansione& parti, const Connessione& conn,
     while (int(parti.m_aiutanti.size()) < n - 1)
         parti.m_aiutanti.push_back(std::make_unique<PartiScansione::Aiutante>());
     const QString stringa = conn.Stringa(), cartella = conn.Cartella();
-    const int timeout = conn.CommandTimeout;
+    const int timeout = conn.AttesaComando;
     for (int i = 1; i < n; ++i) {
         m_letture.push_back(std::make_unique<Parte>(padre));
         Parte* p = m_letture.back().get();
         const auto* f = &m_lavoro;   // lives until every part is over
         parti.m_aiutanti[size_t(i - 1)]->Avvia([=](Connessione& c) {
             try {
-                if (c.State() != StatoConnessione::Aperta || c.Stringa() != stringa || c.Cartella() != cartella) {
-                    c.CommandTimeout = timeout;
-                    c.Open(stringa, cartella);
+                if (!c.Aperta() || c.Stringa() != stringa || c.Cartella() != cartella) {
+                    c.AttesaComando = timeout;
+                    c.Apri(stringa, cartella);
                 }
-                c.CommandTimeout = timeout;
+                c.AttesaComando = timeout;
                 (*f)(c, i, p->fermo);
             } catch (const Errore& e) {
                 p->errore = e;

@@ -12,16 +12,16 @@ bool CorreggiProdotto(Connessione& conn, bool daProdotti, const QVariant& chiave
                        QStringLiteral("Select * FROM ") + tabella + conn.dialetto().BloccoLettura()
                            + QStringLiteral(" WHERE IdProdotto = ?"),
                        {chiave});
-    if (rs.Eof())
+    if (rs.Vuoto())
         return false;
     if (letta)
         letta();
-    conn.Execute(QStringLiteral("UPDATE ") + tabella
-                     + QStringLiteral(" SET Barcode = ?, PrezzoPubblico = ?,"
-                                      " PrezzoAcquisto = ?, descrizione = ?"
-                                      " WHERE IdProdotto = ?"),
-                 {conn.Testo(c.barcode, tabella, QStringLiteral("Barcode")), c.prezzoPubblico, c.prezzoAcquisto,
-                  conn.Testo(c.descrizione, tabella, QStringLiteral("Descrizione")), chiave});
-    transazione.Commit();
+    conn.Esegui(QStringLiteral("UPDATE ") + tabella
+                    + QStringLiteral(" SET Barcode = ?, PrezzoPubblico = ?,"
+                                     " PrezzoAcquisto = ?, descrizione = ?"
+                                     " WHERE IdProdotto = ?"),
+                {conn.Testo(c.barcode, tabella, QStringLiteral("Barcode")), c.prezzoPubblico, c.prezzoAcquisto,
+                 conn.Testo(c.descrizione, tabella, QStringLiteral("Descrizione")), chiave});
+    transazione.Conferma();
     return true;
 }

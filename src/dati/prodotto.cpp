@@ -49,7 +49,7 @@ std::optional<ProdottoLetto> LeggiProdotto(Connessione& conn, qint64 id, bool da
                        daProdotti ? QStringLiteral("SELECT * FROM Prodotti WHERE IDProdotto = ?")
                                   : QStringLiteral("SELECT * FROM ProdottiC WHERE IDProdotto = ?"),
                        {id});
-    if (rs.Eof())
+    if (rs.Vuoto())
         return std::nullopt;
     return ProdottoDellaRigaLetta(rs);
 }
@@ -68,7 +68,7 @@ std::optional<ProdottoContato> LeggiProdottoEContato(Connessione& conn, qint64 i
             "FROM ProdottiC p LEFT JOIN InventarioReale c ON c.IDProdottoEliminato = p.IDProdotto "
             "AND COALESCE(c.IDProdottoTarvino, 0) = 0 WHERE p.IDProdotto = ?");
     const RecordSet rs(conn, sql, {id});
-    if (rs.Eof())
+    if (rs.Vuoto())
         return std::nullopt;
     ProdottoContato r;
     r.prodotto = ProdottoDellaRigaLetta(rs);
@@ -82,7 +82,7 @@ std::optional<QVariant> GiacenzaContata(Connessione& conn, qint64 id, bool daPro
     const RecordSet rs(conn,
                        QStringLiteral("SELECT * FROM InventarioReale") + WhereProdottoContato(daProdotti),
                        {id});
-    if (rs.Eof())
+    if (rs.Vuoto())
         return std::nullopt;
     return rs.Campo(QStringLiteral("GiacenzaReale"));
 }
@@ -133,8 +133,8 @@ QList<ProdottoDelCodice> ProdottiDelCodice(Connessione& conn, const QString& cod
                          + (daProdotti ? QStringLiteral("Prodotti") : QStringLiteral("ProdottiC"))
                          + QStringLiteral(" WHERE Barcode = ? OR CodInterno = ? ORDER BY IDProdotto"),
                      {codice, codice});
-        for (; !rs.Eof(); rs.MoveNext())
-            trovati.append({rs.Valore(0).toLongLong(), daProdotti});
+        for (const RecordSet::Riga& r : rs)
+            trovati.append({r.Valore(0).toLongLong(), daProdotti});
     }
     return trovati;
 }

@@ -29,10 +29,10 @@ void FiloConnessione::Esegui(std::function<void()> lavoro)
 Connessione& FiloConnessione::Apri(const QString& stringa, const QString& cartella)
 {
     if (!m_conn || m_stringa != stringa || m_cartella != cartella
-        || m_conn->State() != StatoConnessione::Aperta) {
+        || !m_conn->Aperta()) {
         m_conn.reset();
         auto c = std::make_unique<Connessione>();
-        c->Open(stringa, cartella);
+        c->Apri(stringa, cartella);
         m_conn = std::move(c);
         m_stringa = stringa;
         m_cartella = cartella;

@@ -159,8 +159,8 @@ bool ApriProvando(Connessione& conn, const QString& stringa, const QString& cart
     a->stringa = stringa;
     a->cartella = cartella;
     a->destinazione = QThread::currentThread();
-    a->conn.ConnectionTimeout = timeoutSecondi;
-    a->conn.CommandTimeout = conn.CommandTimeout;
+    a->conn.AttesaApertura = timeoutSecondi;
+    a->conn.AttesaComando = conn.AttesaComando;
     {
         static std::once_flag registrata;
         std::call_once(registrata, [] {
@@ -174,7 +174,7 @@ bool ApriProvando(Connessione& conn, const QString& stringa, const QString& cart
         std::thread([a]() mutable {
             bool aperta = false;
             try {
-                a->conn.Open(a->stringa, a->cartella);
+                a->conn.Apri(a->stringa, a->cartella);
                 // Opening is lazy on SQLite: read the schema to know it is a database.
                 if (sqlite3* db = a->conn.HandleSqlite())
                     aperta = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr)
@@ -196,7 +196,7 @@ bool ApriProvando(Connessione& conn, const QString& stringa, const QString& cart
                     QMetaObject::invokeMethod(a->attesa, &QEventLoop::quit, Qt::QueuedConnection);
             }
             if (a->esito != 1)
-                a->conn.Close();   // on the thread that opened it
+                a->conn.Chiudi();   // on the thread that opened it
             a.reset();             // before the application may be told it can go
             const std::lock_guard l(g_aperture);
             --g_apertureInCorso;
@@ -230,7 +230,7 @@ bool ApriProvando(Connessione& conn, const QString& stringa, const QString& cart
     if (a->esito != 1)
         return false;
     conn.Subentra(a->conn);
-    return conn.State() == StatoConnessione::Aperta;
+    return conn.Aperta();
 }
 
 bool ProvaConnessione(const QString& stringa, const QString& cartella, int timeoutSecondi,

@@ -10,15 +10,15 @@ class RicercaDescrizione::Lavoro {
 public:
     void Apri(const Richiesta& r)
     {
-        if (m_conn.State() != StatoConnessione::Aperta || r.stringa != m_stringa
+        if (!m_conn.Aperta() || r.stringa != m_stringa
             || r.cartella != m_cartella) {
             m_stringa.clear();
-            m_conn.CommandTimeout = r.timeoutComando;
-            m_conn.Open(r.stringa, r.cartella);
+            m_conn.AttesaComando = r.timeoutComando;
+            m_conn.Apri(r.stringa, r.cartella);
             m_stringa = r.stringa;
             m_cartella = r.cartella;
         }
-        m_conn.CommandTimeout = r.timeoutComando;
+        m_conn.AttesaComando = r.timeoutComando;
     }
 
     /// A long list in pieces: it grows while the window stays usable.

@@ -81,22 +81,22 @@ private Q_SLOTS:
 
     void aperturaSenzaServer()
     {
-        // The synchronous open honours ConnectionTimeout and keeps the password out of the error.
+        // The synchronous open honours AttesaApertura and keeps the password out of the error.
         QTcpServer muto;
         QVERIFY(muto.listen(QHostAddress::LocalHost));
         Connessione c;
-        c.ConnectionTimeout = 1;
+        c.AttesaApertura = 1;
         QElapsedTimer t;
         t.start();
         try {
-            c.Open(SqlServerSu(muto.serverPort()), QString());
+            c.Apri(SqlServerSu(muto.serverPort()), QString());
             QFAIL("opened");
         } catch (const Errore& e) {
             QVERIFY2(!e.Descrizione().contains(QStringLiteral("Segreta")), qPrintable(e.Descrizione()));
             QVERIFY(!e.Descrizione().isEmpty());
         }
         QVERIFY2(t.elapsed() < 4000, qPrintable(QString::number(t.elapsed())));
-        QCOMPARE(c.State(), StatoConnessione::Chiusa);
+        QVERIFY(!c.Aperta());
     }
 
     void sqlite()
@@ -123,20 +123,20 @@ private Q_SLOTS:
 
         // Nothing stored: false, no client touched.
         QVERIFY(!m.ApriConnessione());
-        QCOMPARE(m.ConnPrincipale.State(), StatoConnessione::Chiusa);
+        QVERIFY(!m.ConnPrincipale.Aperta());
 
         QVERIFY(m.ScriviParametro(QStringLiteral("StrConnPrincipale"),
                                   QStringLiteral("  Provider=SQLite;Data Source=negozio.db  ")));
         QVERIFY(m.ApriConnessione());
-        QCOMPARE(m.ConnPrincipale.State(), StatoConnessione::Aperta);
+        QVERIFY(m.ConnPrincipale.Aperta());
         QCOMPARE(m.StringaConnessione.trimmed(), QStringLiteral("Provider=SQLite;Data Source=negozio.db"));
-        QCOMPARE(RecordSet(m.ConnPrincipale, QStringLiteral("SELECT * FROM Prodotti")).RecordCount(), 1);
+        QCOMPARE(RecordSet(m.ConnPrincipale, QStringLiteral("SELECT * FROM Prodotti")).NumeroRighe(), 1);
 
         // Open already and the server answers: true, the connection is left as it is
         // (a temporary table lives only as long as the connection).
-        m.ConnPrincipale.Execute(QStringLiteral("CREATE TEMP TABLE Segno (x)"));
+        m.ConnPrincipale.Esegui(QStringLiteral("CREATE TEMP TABLE Segno (x)"));
         QVERIFY(m.ApriConnessione());
-        QCOMPARE(RecordSet(m.ConnPrincipale, QStringLiteral("SELECT * FROM Segno")).RecordCount(), 0);
+        QCOMPARE(RecordSet(m.ConnPrincipale, QStringLiteral("SELECT * FROM Segno")).NumeroRighe(), 0);
 
         // Windows lets no one remove or rename a file that SQLite holds open
 #ifdef Q_OS_WIN
@@ -145,13 +145,13 @@ private Q_SLOTS:
         // The database is gone: false, and the main connection is not touched.
         QVERIFY(QFile::rename(file, file + QStringLiteral(".via")));
         QVERIFY(!m.ApriConnessione());
-        QCOMPARE(m.ConnPrincipale.State(), StatoConnessione::Aperta);
+        QVERIFY(m.ConnPrincipale.Aperta());
         QVERIFY(QFile::rename(file + QStringLiteral(".via"), file));
 
         // Closed but the server answers: reopened.
-        m.ConnPrincipale.Close();
+        m.ConnPrincipale.Chiudi();
         QVERIFY(m.ApriConnessione());
-        QCOMPARE(m.ConnPrincipale.State(), StatoConnessione::Aperta);
+        QVERIFY(m.ConnPrincipale.Aperta());
     }
 
     void apriConnessioneFileNonDatabase()
@@ -166,7 +166,7 @@ private Q_SLOTS:
         QVERIFY(m.ScriviParametro(QStringLiteral("StrConnPrincipale"),
                                   QStringLiteral("Provider=SQLite;Data Source=rotto.db")));
         QVERIFY(!m.ApriConnessione());
-        QCOMPARE(m.ConnPrincipale.State(), StatoConnessione::Chiusa);
+        QVERIFY(!m.ConnPrincipale.Aperta());
     }
 
     void aperturaOltreLAttesa()
@@ -181,12 +181,12 @@ private Q_SLOTS:
         const qsizetype prima = QSqlDatabase::connectionNames().size();
         Connessione c;
         QVERIFY(!ApriProvando(c, db.Stringa(), p.CartellaProgramma(), 3, 1));
-        QCOMPARE(c.State(), StatoConnessione::Chiusa);
+        QVERIFY(!c.Aperta());
         QTest::qWait(1500);
         QTRY_COMPARE_WITH_TIMEOUT(QSqlDatabase::connectionNames().size(), prima, 5000);
-        QCOMPARE(c.State(), StatoConnessione::Chiusa);
+        QVERIFY(!c.Aperta());
         QVERIFY(ApriProvando(c, db.Stringa(), p.CartellaProgramma(), 3, 5000));
-        QCOMPARE(RecordSet(c, QStringLiteral("SELECT * FROM Prodotti")).RecordCount(), 1);
+        QCOMPARE(RecordSet(c, QStringLiteral("SELECT * FROM Prodotti")).NumeroRighe(), 1);
     }
 
     void apriConnessioneServerMuto()
@@ -209,7 +209,7 @@ private Q_SLOTS:
         const qint64 durata = t.elapsed();
         QVERIFY2(durata < 6000, qPrintable(QString::number(durata)));
         QVERIFY2(battiti >= durata / 50 / 2, qPrintable(QString::number(battiti)));
-        QCOMPARE(m.ConnPrincipale.State(), StatoConnessione::Chiusa);
+        QVERIFY(!m.ConnPrincipale.Aperta());
     }
 
     void sulServer()
@@ -225,22 +225,22 @@ private Q_SLOTS:
             Modulo m(p);
             QVERIFY(m.ScriviParametro(QStringLiteral("StrConnPrincipale"), stringa));
             QVERIFY(m.ApriConnessione());
-            QCOMPARE(RecordSet(m.ConnPrincipale, QStringLiteral("SELECT * FROM Prodotti")).RecordCount(), 1);
+            QCOMPARE(RecordSet(m.ConnPrincipale, QStringLiteral("SELECT * FROM Prodotti")).NumeroRighe(), 1);
 
             // A link broken inside a save: the open check of the next action reopens it, no message.
             const QString spid = RecordSet(m.ConnPrincipale, QStringLiteral("SELECT @@SPID")).Valore(0).toString();
             QVERIFY_THROWS_EXCEPTION(Errore, [&] {
                 Transazione t(m.ConnPrincipale);
-                m.ConnPrincipale.Execute(QStringLiteral("UPDATE Prodotti SET Giacenza = 4"));
+                m.ConnPrincipale.Esegui(QStringLiteral("UPDATE Prodotti SET Giacenza = 4"));
                 QVERIFY(TerminaSessione(db.StringaOdbc(), spid));
-                m.ConnPrincipale.Execute(QStringLiteral("UPDATE Prodotti SET Giacenza = 5"));
+                m.ConnPrincipale.Esegui(QStringLiteral("UPDATE Prodotti SET Giacenza = 5"));
             }());
-            QCOMPARE(m.ConnPrincipale.State(), StatoConnessione::Chiusa);
+            QVERIFY(!m.ConnPrincipale.Aperta());
             RispondiModali risposte;
             QWidget finestra;
             QVERIFY(m.ConnessioneAperta(&finestra));
             QVERIFY(risposte.visti.isEmpty());
-            QCOMPARE(m.ConnPrincipale.State(), StatoConnessione::Aperta);
+            QVERIFY(m.ConnPrincipale.Aperta());
         }
 
         // A wrong password: the test says no, and its description never holds the password.
@@ -266,7 +266,7 @@ private Q_SLOTS:
         QCOMPARE(risposte.visti[0].pulsanti, QMessageBox::StandardButtons(QMessageBox::Ok));
 
         CreaDatabaseProva(p.Percorso(QStringLiteral("n.db")), {});
-        m.ConnPrincipale.Open(QStringLiteral("Provider=SQLite;Data Source=n.db"), p.CartellaProgramma());
+        m.ConnPrincipale.Apri(QStringLiteral("Provider=SQLite;Data Source=n.db"), p.CartellaProgramma());
         QVERIFY(m.ConnessioneAperta(&finestra));
         QCOMPARE(risposte.visti.size(), 1);
     }

@@ -37,8 +37,8 @@ private:
         k.idTarvino = 1;
         k.codice = QStringLiteral("A001");
         m_db->Riempi({a, b, c3}, {e}, {k});
-        c.Open(m_db->Stringa(), m_p.CartellaProgramma());
-        QCOMPARE(c.State(), StatoConnessione::Aperta);
+        c.Apri(m_db->Stringa(), m_p.CartellaProgramma());
+        QVERIFY(c.Aperta());
     }
 
     QList<QStringList> Interroga(const QString& sql) { return m_db->Interroga(sql); }
@@ -54,26 +54,27 @@ private Q_SLOTS:
         // Names in another letter case resolve, in the SQL and in the field reads.
         RecordSet rs(c, QStringLiteral("SELECT idprodotto, CODINTERNO, descrizione, BARCODE, "
                                        "prezzopubblico, Giacenza FROM prodotti ORDER BY IDProdotto"));
-        QVERIFY(!rs.Bof());
-        QCOMPARE(rs.RecordCount(), 3);
+        QVERIFY(!rs.Vuoto());
+        QCOMPARE(rs.NumeroRighe(), 3);
         QCOMPARE(rs.Campo(QStringLiteral("IdProdotto")).toInt(), 1);
         QCOMPARE(rs.Campo(QStringLiteral("Descrizione")).toString(), QStringLiteral("Caffè d'orzo"));
-        rs.MoveNext();
-        QCOMPARE(rs.Campo(QStringLiteral("codinterno")).toString(), QStringLiteral("a002"));
-        QVERIFY(rs.Campo(QStringLiteral("Barcode")).isNull());
-        QVERIFY(rs.Campo(QStringLiteral("PrezzoPubblico")).isNull());
-        QCOMPARE(rs.Campo(QStringLiteral("giacenza")).toDouble(), 3.5);
-        rs.MoveNext();
-        rs.MoveNext();
-        QVERIFY(rs.Eof());
-        QVERIFY_THROWS_EXCEPTION(Errore, rs.Campo(QStringLiteral("IDProdotto")));
+        RecordSet::Iteratore riga = rs.begin();
+        ++riga;
+        QCOMPARE((*riga).Campo(QStringLiteral("codinterno")).toString(), QStringLiteral("a002"));
+        QVERIFY((*riga).Campo(QStringLiteral("Barcode")).isNull());
+        QVERIFY((*riga).Campo(QStringLiteral("PrezzoPubblico")).isNull());
+        QCOMPARE((*riga).Campo(QStringLiteral("giacenza")).toDouble(), 3.5);
+        ++riga;
+        ++riga;
+        QVERIFY(riga == rs.end());
+        QVERIFY_THROWS_EXCEPTION(Errore, (*riga).Campo(QStringLiteral("IDProdotto")));
 
         RecordSet vuoto(c, QStringLiteral("SELECT * FROM ProdottiC WHERE IDProdotto = ?"), {99});
-        QVERIFY(vuoto.Bof());
-        QVERIFY(vuoto.Eof());
+        QVERIFY(vuoto.Vuoto());
+        QVERIFY(vuoto.begin() == vuoto.end());
 
         RecordSet el(c, QStringLiteral("SELECT * FROM prodottiC WHERE IDprodotto = ?"), {7});
-        QVERIFY(!el.Eof());
+        QVERIFY(!el.Vuoto());
         QCOMPARE(el.Campo(QStringLiteral("CodInterno")).toString(), QStringLiteral("E007"));
         QCOMPARE(el.Indice(QStringLiteral("nessuna")), -1);
         QVERIFY_THROWS_EXCEPTION(Errore, el.Campo(QStringLiteral("nessuna")));
@@ -86,9 +87,9 @@ private Q_SLOTS:
         Apri(c);
         // A value with quotes goes in as a parameter and comes back unchanged.
         const QString testo = QStringLiteral("L'olio \"buono\"; DROP TABLE Prodotti --");
-        c.Execute(QStringLiteral("UPDATE Prodotti SET Descrizione = ?, PrezzoPubblico = ? WHERE IDProdotto = ?"),
-                  {testo, 3.75, 3});
-        c.Execute(QStringLiteral("UPDATE Prodotti SET Barcode = ? WHERE IDProdotto = ?"), {QVariant(), 1});
+        c.Esegui(QStringLiteral("UPDATE Prodotti SET Descrizione = ?, PrezzoPubblico = ? WHERE IDProdotto = ?"),
+                 {testo, 3.75, 3});
+        c.Esegui(QStringLiteral("UPDATE Prodotti SET Barcode = ? WHERE IDProdotto = ?"), {QVariant(), 1});
         RecordSet rs(c, QStringLiteral("SELECT Descrizione, PrezzoPubblico FROM Prodotti WHERE IDProdotto = ?"), {3});
         QCOMPARE(rs.Campo(QStringLiteral("descrizione")).toString(), testo);
         QCOMPARE(rs.Campo(QStringLiteral("prezzopubblico")).toDouble(), 3.75);
@@ -106,15 +107,15 @@ private Q_SLOTS:
         const QString sql = QStringLiteral("INSERT INTO InventarioReale (DescProdotto, GiacenzaReale)")
             + QStringLiteral(" VALUES (?, ?)")
             + d.CodaChiave(QStringLiteral("IDInventarioReale"));
-        const QVariant k1 = c.ExecuteScalare(sql, {QStringLiteral("Uno"), 1});
-        const QVariant k2 = c.ExecuteScalare(sql, {QStringLiteral("Due"), 2});
+        const QVariant k1 = c.EseguiScalare(sql, {QStringLiteral("Uno"), 1});
+        const QVariant k2 = c.EseguiScalare(sql, {QStringLiteral("Due"), 2});
         QVERIFY(k1.isValid());
         QCOMPARE(k2.toLongLong(), k1.toLongLong() + 1);
         QCOMPARE(Interroga(QStringLiteral("SELECT DescProdotto FROM InventarioReale "
                                           "WHERE IDInventarioReale = %1")
                                .arg(k2.toLongLong())),
                  QList<QStringList>{{QStringLiteral("Due")}});
-        QVERIFY(c.ExecuteScalare(QStringLiteral("SELECT IDProdotto FROM Prodotti WHERE IDProdotto = ?"), {42})
+        QVERIFY(c.EseguiScalare(QStringLiteral("SELECT IDProdotto FROM Prodotti WHERE IDProdotto = ?"), {42})
                     .isNull());
     }
 
@@ -125,8 +126,8 @@ private Q_SLOTS:
         Apri(c);
         {
             Transazione t(c);
-            c.Execute(QStringLiteral("DELETE FROM InventarioReale"));
-            // Goes out of scope without Commit: rolled back.
+            c.Esegui(QStringLiteral("DELETE FROM InventarioReale"));
+            // Goes out of scope without Conferma: rolled back.
         }
         QCOMPARE(Interroga(QStringLiteral("SELECT COUNT(*) FROM InventarioReale")),
                  QList<QStringList>{{QStringLiteral("1")}});
@@ -134,9 +135,9 @@ private Q_SLOTS:
             Transazione t(c);
             RecordSet rs(c, QStringLiteral("SELECT GiacenzaReale FROM InventarioReale") + c.dialetto().BloccoLettura() + QStringLiteral(" WHERE IDProdottoTarvino = ?"),
                          {1});
-            c.Execute(QStringLiteral("UPDATE InventarioReale SET GiacenzaReale = ? WHERE IDProdottoTarvino = ?"),
-                      {rs.Campo(QStringLiteral("GiacenzaReale")).toDouble() + 2, 1});
-            t.Commit();
+            c.Esegui(QStringLiteral("UPDATE InventarioReale SET GiacenzaReale = ? WHERE IDProdottoTarvino = ?"),
+                     {rs.Campo(QStringLiteral("GiacenzaReale")).toDouble() + 2, 1});
+            t.Conferma();
         }
         QCOMPARE(Interroga(QStringLiteral("SELECT GiacenzaReale FROM InventarioReale")),
                  QList<QStringList>{{QStringLiteral("6")}});
@@ -148,7 +149,7 @@ private Q_SLOTS:
         Connessione c;
         Apri(c);
         try {
-            c.Execute(QStringLiteral("UPDATE TabellaCheNonCE SET x = 1"));
+            c.Esegui(QStringLiteral("UPDATE TabellaCheNonCE SET x = 1"));
             QFAIL("no error");
         } catch (const Errore& e) {
             QVERIFY2(e.Descrizione().contains(QStringLiteral("TabellaCheNonCE"), Qt::CaseInsensitive),
@@ -156,10 +157,10 @@ private Q_SLOTS:
         }
         QVERIFY_THROWS_EXCEPTION(Errore, RecordSet(c, QStringLiteral("SELECT nessuna FROM Prodotti")));
         // Still usable after an error.
-        QCOMPARE(RecordSet(c, QStringLiteral("SELECT * FROM Prodotti")).RecordCount(), 3);
-        c.Close();
-        QCOMPARE(c.State(), StatoConnessione::Chiusa);
-        QVERIFY_THROWS_EXCEPTION(Errore, c.Execute(QStringLiteral("DELETE FROM Prodotti")));
+        QCOMPARE(RecordSet(c, QStringLiteral("SELECT * FROM Prodotti")).NumeroRighe(), 3);
+        c.Chiudi();
+        QVERIFY(!c.Aperta());
+        QVERIFY_THROWS_EXCEPTION(Errore, c.Esegui(QStringLiteral("DELETE FROM Prodotti")));
         QVERIFY_THROWS_EXCEPTION(Errore, RecordSet(c, QStringLiteral("SELECT * FROM Prodotti")));
     }
 
@@ -189,9 +190,9 @@ private Q_SLOTS:
             sql = QStringLiteral("UPDATE %1 SET x = 1").arg(password);
         }
         Connessione c;
-        c.Open(stringa, m_p.CartellaProgramma());
+        c.Apri(stringa, m_p.CartellaProgramma());
         try {
-            c.Execute(sql);
+            c.Esegui(sql);
             QFAIL("no error");
         } catch (const Errore& e) {
             QVERIFY2(!e.Descrizione().contains(password, Qt::CaseInsensitive), qPrintable(e.Descrizione()));
@@ -233,15 +234,15 @@ private Q_SLOTS:
     void attesaDelBlocco()
     {
         CreaDatabaseProva(m_p.Percorso(QStringLiteral("prova.db")), {});
-        // Another program holds the write lock: the statement waits CommandTimeout, then fails.
+        // Another program holds the write lock: the statement waits AttesaComando, then fails.
         Connessione altra, c;
-        altra.Open(QStringLiteral("Provider=SQLite;Data Source=prova.db"), m_p.CartellaProgramma());
-        c.CommandTimeout = 1;
-        c.Open(QStringLiteral("Provider=SQLite;Data Source=prova.db"), m_p.CartellaProgramma());
+        altra.Apri(QStringLiteral("Provider=SQLite;Data Source=prova.db"), m_p.CartellaProgramma());
+        c.AttesaComando = 1;
+        c.Apri(QStringLiteral("Provider=SQLite;Data Source=prova.db"), m_p.CartellaProgramma());
         Transazione t(altra);
         QElapsedTimer orologio;
         orologio.start();
-        QVERIFY_THROWS_EXCEPTION(Errore, c.Execute(QStringLiteral("DELETE FROM Prodotti")));
+        QVERIFY_THROWS_EXCEPTION(Errore, c.Esegui(QStringLiteral("DELETE FROM Prodotti")));
         QVERIFY(orologio.elapsed() >= 900);
         QVERIFY(orologio.elapsed() < 4000);
     }
@@ -254,10 +255,10 @@ private Q_SLOTS:
         const QString file = m_p.Percorso(QStringLiteral("prova.db"));
         CreaDatabaseProva(file, {});
         Connessione altra, c;
-        altra.Open(QStringLiteral("Provider=SQLite;Data Source=prova.db"), m_p.CartellaProgramma());
-        c.Open(QStringLiteral("Provider=SQLite;Data Source=prova.db"), m_p.CartellaProgramma());
+        altra.Apri(QStringLiteral("Provider=SQLite;Data Source=prova.db"), m_p.CartellaProgramma());
+        c.Apri(QStringLiteral("Provider=SQLite;Data Source=prova.db"), m_p.CartellaProgramma());
         Transazione t(altra);
-        altra.Execute(QStringLiteral("DELETE FROM Prodotti"));
+        altra.Esegui(QStringLiteral("DELETE FROM Prodotti"));
         // neither waits for the write lock nor lets it go: a descriptor of our
         // own, closed, would drop every lock of this process on the file
         QElapsedTimer orologio;
@@ -269,7 +270,7 @@ private Q_SLOTS:
         QVERIFY(altroProgramma.waitForFinished(10000));
         QVERIFY(altroProgramma.readAllStandardError().contains("locked"));
         QVERIFY(altroProgramma.exitCode() != 0);
-        t.Commit();
+        t.Conferma();
         QCOMPARE(InterrogaSqlite(file, QStringLiteral("SELECT COUNT(*) FROM Prodotti")),
                  (QList<QStringList>{{QStringLiteral("0")}}));
         // nothing to do on a closed connection
@@ -289,7 +290,7 @@ private Q_SLOTS:
         Connessione c;
         QList<bool> stati;
         c.SuCambioStato = [&](bool aperta) { stati << aperta; };
-        c.Open(m_db->Stringa(), m_p.CartellaProgramma());
+        c.Apri(m_db->Stringa(), m_p.CartellaProgramma());
         const auto Interrompi = [&] {
             const QString spid = RecordSet(c, QStringLiteral("SELECT @@SPID")).Valore(0).toString();
             QString errore;
@@ -301,34 +302,34 @@ private Q_SLOTS:
         QCOMPARE(RecordSet(c, QStringLiteral("SELECT Descrizione FROM Prodotti")).Valore(0).toString(),
                  QStringLiteral("Pane"));
         QCOMPARE(stati, (QList<bool>{false, true}));
-        QCOMPARE(c.State(), StatoConnessione::Aperta);
+        QVERIFY(c.Aperta());
 
         // A transaction about to begin begins on a new link; inside one the server
         // has rolled back: it is said, and nothing is retried.
         Interrompi();
         try {
             Transazione t(c);
-            c.Execute(QStringLiteral("UPDATE Prodotti SET Giacenza = 4"));
-            t.Commit();
+            c.Esegui(QStringLiteral("UPDATE Prodotti SET Giacenza = 4"));
+            t.Conferma();
         } catch (const Errore& e) {
             QFAIL(qPrintable(e.Descrizione()));
         }
         QCOMPARE(m_db->Valore(QStringLiteral("SELECT Giacenza FROM Prodotti")), QStringLiteral("4"));
         try {
             Transazione t(c);
-            c.Execute(QStringLiteral("UPDATE Prodotti SET Giacenza = 5"));
+            c.Esegui(QStringLiteral("UPDATE Prodotti SET Giacenza = 5"));
             Interrompi();
-            c.Execute(QStringLiteral("UPDATE Prodotti SET Giacenza = 7"));
-            t.Commit();
+            c.Esegui(QStringLiteral("UPDATE Prodotti SET Giacenza = 7"));
+            t.Conferma();
             QFAIL("no error");
         } catch (const Errore& e) {
             QCOMPARE(e.Numero(), NumeroErrore::ConnessionePersa);
         }
-        QCOMPARE(c.State(), StatoConnessione::Chiusa);
+        QVERIFY(!c.Aperta());
         QVERIFY(c.Persa());
         QCOMPARE(m_db->Valore(QStringLiteral("SELECT Giacenza FROM Prodotti")), QStringLiteral("4"));
         // The next action reopens it.
-        c.Execute(QStringLiteral("UPDATE Prodotti SET Giacenza = 6"));
+        c.Esegui(QStringLiteral("UPDATE Prodotti SET Giacenza = 6"));
         QCOMPARE(m_db->Valore(QStringLiteral("SELECT Giacenza FROM Prodotti")), QStringLiteral("6"));
         QCOMPARE(stati, (QList<bool>{false, true, false, true, false, true}));
     }
@@ -350,17 +351,17 @@ private Q_SLOTS:
         QVERIFY(relay.Porta() != 0);
         stringa.replace(m.capturedStart(1), m.capturedLength(1), QString::number(relay.Porta()));
         Connessione c;
-        c.CommandTimeout = 1;
-        c.Open(stringa, m_p.CartellaProgramma());
+        c.AttesaComando = 1;
+        c.Apri(stringa, m_p.CartellaProgramma());
         relay.Congela(true);
         try {
-            c.Execute(QStringLiteral("UPDATE Prodotti SET Giacenza = 3"));
+            c.Esegui(QStringLiteral("UPDATE Prodotti SET Giacenza = 3"));
             QFAIL("answered while frozen");
         } catch (const Errore& e) {
             QCOMPARE(e.Tipo(), TipoErrore::NessunaRisposta);
         }
         relay.Congela(false);
-        c.Execute(QStringLiteral("UPDATE Prodotti SET Giacenza = 4"));
+        c.Esegui(QStringLiteral("UPDATE Prodotti SET Giacenza = 4"));
         QCOMPARE(m_db->Valore(QStringLiteral("SELECT Giacenza FROM Prodotti")), QStringLiteral("4"));
     }
 
@@ -379,13 +380,13 @@ private Q_SLOTS:
         stringa.replace(m.capturedStart(1), m.capturedLength(1), QString::number(relay.Porta()));
         Connessione c;
         try {
-            c.Open(stringa + QStringLiteral(";Encrypt=yes;TrustServerCertificate=yes"), m_p.CartellaProgramma());
+            c.Apri(stringa + QStringLiteral(";Encrypt=yes;TrustServerCertificate=yes"), m_p.CartellaProgramma());
             QFAIL("connected without encryption");
         } catch (const Errore& e) {
             QVERIFY2(e.Descrizione().contains(QStringLiteral("in chiaro non si tenta")), qPrintable(e.Descrizione()));
         }
         QCOMPARE(relay.Adesso().accessi, 0L);       // no login went
-        c.Open(stringa, m_p.CartellaProgramma());   // the same server without it
+        c.Apri(stringa, m_p.CartellaProgramma());   // the same server without it
         QCOMPARE(relay.Adesso().accessi, 1L);
     }
 
@@ -396,17 +397,17 @@ private Q_SLOTS:
         m_db = std::make_unique<DatabaseProva>(Motore::Tds, m_p.CartellaProgramma());
         m_db->Riempi({{1, "A001", "Pane", QVariant(), 1, 1, 1}});
         Connessione altra, c;
-        altra.Open(m_db->Stringa(), m_p.CartellaProgramma());
-        c.CommandTimeout = 1;
-        c.Open(m_db->Stringa(), m_p.CartellaProgramma());
+        altra.Apri(m_db->Stringa(), m_p.CartellaProgramma());
+        c.AttesaComando = 1;
+        c.Apri(m_db->Stringa(), m_p.CartellaProgramma());
         {
             // Another station's open transaction holds the row: the statement gives up.
             Transazione t(altra);
-            altra.Execute(QStringLiteral("UPDATE Prodotti SET Giacenza = 2"));
+            altra.Esegui(QStringLiteral("UPDATE Prodotti SET Giacenza = 2"));
             QElapsedTimer orologio;
             orologio.start();
             try {
-                c.Execute(QStringLiteral("UPDATE Prodotti SET Giacenza = 3"));
+                c.Esegui(QStringLiteral("UPDATE Prodotti SET Giacenza = 3"));
                 QFAIL("no time-out");
             } catch (const Errore& e) {
                 // the server's lock time-out, a little before the command's: another station
@@ -435,8 +436,8 @@ private Q_SLOTS:
         // Both transactions are over: the lock is free again.
         Transazione u(c);
         u.Blocca(QStringLiteral("Contamerce.prova"));
-        u.Commit();
-        QCOMPARE(c.State(), StatoConnessione::Aperta);
+        u.Conferma();
+        QVERIFY(c.Aperta());
     }
 
     void formeDelServer_data()
@@ -459,7 +460,7 @@ private Q_SLOTS:
         if (!stringa.startsWith(QLatin1String("Provider=SQLOLEDB;Data Source=127.0.0.1;")))
             QSKIP("CONTAMERCE_TDS does not name 127.0.0.1:1433");
         Connessione c;
-        c.Open(QString(stringa).replace(QStringLiteral("Data Source=127.0.0.1;"),
+        c.Apri(QString(stringa).replace(QStringLiteral("Data Source=127.0.0.1;"),
                                         QStringLiteral("Data Source=") + server + QLatin1Char(';')),
                m_p.CartellaProgramma());
         QCOMPARE(RecordSet(c, QStringLiteral("SELECT DB_NAME()")).Valore(0).toString(), m_db->NomeDatabase());
@@ -488,7 +489,7 @@ private Q_SLOTS:
         }
         {
             Connessione c;
-            c.Open(composta, m_p.CartellaProgramma());
+            c.Apri(composta, m_p.CartellaProgramma());
             QCOMPARE(RecordSet(c, QStringLiteral("SELECT SUSER_NAME()")).Valore(0).toString(), login);
         }
         EseguiOdbc(m_db->StringaOdbc(), QStringLiteral("DROP USER [%1]").arg(login));
@@ -498,8 +499,8 @@ private Q_SLOTS:
     void fileMancante()
     {
         Connessione c;
-        QVERIFY_THROWS_EXCEPTION(Errore, c.Open(QStringLiteral("Provider=SQLite;Data Source=manca.db"), m_p.CartellaProgramma()));
-        QCOMPARE(c.State(), StatoConnessione::Chiusa);
+        QVERIFY_THROWS_EXCEPTION(Errore, c.Apri(QStringLiteral("Provider=SQLite;Data Source=manca.db"), m_p.CartellaProgramma()));
+        QVERIFY(!c.Aperta());
         // The open must not have created an empty database.
         QVERIFY(!QFile::exists(m_p.Percorso(QStringLiteral("manca.db"))));
     }
@@ -516,9 +517,9 @@ private Q_SLOTS:
         const QString file = cartella + QStringLiteral("/conta 1.db");
         EseguiSqlite(file, QStringLiteral("CREATE TABLE t (x INTEGER); INSERT INTO t VALUES (7)"));
         Connessione c;
-        c.Open(QStringLiteral("Provider=SQLite;Data Source=\"%1\"").arg(file), m_p.CartellaProgramma());
+        c.Apri(QStringLiteral("Provider=SQLite;Data Source=\"%1\"").arg(file), m_p.CartellaProgramma());
         QCOMPARE(RecordSet(c, QStringLiteral("SELECT x FROM t")).Valore(0).toInt(), 7);
-        c.Execute(QStringLiteral("INSERT INTO t VALUES (8)"));
+        c.Esegui(QStringLiteral("INSERT INTO t VALUES (8)"));
         QCOMPARE(InterrogaSqlite(file, QStringLiteral("SELECT COUNT(*) FROM t")), (QList<QStringList>{{QStringLiteral("2")}}));
     }
 };

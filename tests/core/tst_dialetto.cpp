@@ -87,7 +87,7 @@ private Q_SLOTS:
             prodotti.append({i + 1, codici[i], "x", codici[i], 1, 1, 1});
         db.Riempi(prodotti);
         Connessione c;
-        c.Open(db.Stringa(), m_p.CartellaProgramma());
+        c.Apri(db.Stringa(), m_p.CartellaProgramma());
         const QStringList modelli = {"12%", "129%", "1299%", "9%", "99%", "a12%", "A1%", "12", "12A",
                                      "12a", "a12", "1%", "19%", "1_%", "12[a]%", "ab9%", "AB9", "12-%",
                                      "12 %", "É1%", "é12", "%2", "", "%", "1ß%", "0%"};
@@ -271,7 +271,7 @@ private Q_SLOTS:
     {
         // The function the connection registers is the one above, Null and ESCAPE included.
         Connessione c;
-        c.Open(QStringLiteral("Provider=SQLite;Data Source=d.db"), m_p.CartellaProgramma());
+        c.Apri(QStringLiteral("Provider=SQLite;Data Source=d.db"), m_p.CartellaProgramma());
         auto uno = [&](const QString& sql, const QVariantList& p = {}) {
             RecordSet rs(c, sql, p);
             return rs.Valore(0);
@@ -292,7 +292,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, stringa);
         Connessione c;
-        c.Open(stringa, m_p.CartellaProgramma());
+        c.Apri(stringa, m_p.CartellaProgramma());
         const bool nostroLike = c.HandleSqlite() != nullptr;
         struct Caso {
             const char* colonna;
@@ -339,10 +339,10 @@ private Q_SLOTS:
                 QVERIFY2(piano.contains("SEARCH") && !piano.contains("SCAN"), qPrintable(k.modello + ": " + piano));
         }
         QVariantList p;
-        QCOMPARE(RecordSet(c, "SELECT IDProdotto FROM Prodotti WHERE " + c.dialetto().CondizioneLike(QStringLiteral("Descrizione"), QStringLiteral("città%"), p), p).RecordCount(),
+        QCOMPARE(RecordSet(c, "SELECT IDProdotto FROM Prodotti WHERE " + c.dialetto().CondizioneLike(QStringLiteral("Descrizione"), QStringLiteral("città%"), p), p).NumeroRighe(),
                  nostroLike ? 2 : 1);
         p.clear();
-        QCOMPARE(RecordSet(c, "SELECT IDProdotto FROM Prodotti WHERE " + c.dialetto().CondizioneLike(QStringLiteral("Descrizione"), QStringLiteral("È%"), p), p).RecordCount(),
+        QCOMPARE(RecordSet(c, "SELECT IDProdotto FROM Prodotti WHERE " + c.dialetto().CondizioneLike(QStringLiteral("Descrizione"), QStringLiteral("È%"), p), p).NumeroRighe(),
                  nostroLike ? 2 : 1);
     }
 
@@ -351,7 +351,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, stringa);
         Connessione c;
-        c.Open(stringa, m_p.CartellaProgramma());
+        c.Apri(stringa, m_p.CartellaProgramma());
         const QStringList righe = {
             "SELECT * FROM Prodotti WHERE IDProdotto = ?",
             "SELECT * FROM ProdottiC WHERE IDProdotto = ?",

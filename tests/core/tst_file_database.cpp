@@ -43,7 +43,7 @@ void TstFileDatabase::sostituito()
     Connessione c;
     QList<bool> stati;
     c.SuCambioStato = [&](bool aperta) { stati << aperta; };
-    c.Open(QStringLiteral("Provider=SQLite;Data Source=negozio.db"), p.CartellaProgramma());
+    c.Apri(QStringLiteral("Provider=SQLite;Data Source=negozio.db"), p.CartellaProgramma());
     QCOMPARE(Prima(c), QStringLiteral("Vecchio"));
 
     // Windows lets no one remove or rename a file that SQLite holds open
@@ -54,15 +54,15 @@ void TstFileDatabase::sostituito()
     QVERIFY(QFile::remove(file));
     QVERIFY(QFile::rename(p.Percorso(QStringLiteral("nuovo.db")), file));
     double numero = 0;
-    const QString d = Descrizione([&] { c.Execute(QStringLiteral("DELETE FROM InventarioReale")); }, &numero);
+    const QString d = Descrizione([&] { c.Esegui(QStringLiteral("DELETE FROM InventarioReale")); }, &numero);
     QVERIFY2(d.contains(QStringLiteral("sostituito")), qPrintable(d));
     QCOMPARE(numero, NumeroErrore::ConnessionePersa);
-    QCOMPARE(c.State(), StatoConnessione::Chiusa);
+    QVERIFY(!c.Aperta());
     QCOMPARE(stati, QList<bool>{false});
 
     // the next attempt works on the file that is there now, writes included
     QCOMPARE(Prima(c), QStringLiteral("Nuovo"));
-    c.Execute(QStringLiteral("UPDATE Prodotti SET Descrizione = 'Scritto' WHERE IDProdotto = 1"));
+    c.Esegui(QStringLiteral("UPDATE Prodotti SET Descrizione = 'Scritto' WHERE IDProdotto = 1"));
     QCOMPARE(InterrogaSqlite(file, QStringLiteral("SELECT Descrizione FROM Prodotti")),
              QList<QStringList>{{QStringLiteral("Scritto")}});
     QCOMPARE(stati, (QList<bool>{false, true}));
@@ -74,7 +74,7 @@ void TstFileDatabase::rimossoERimesso()
     const QString file = p.Percorso(QStringLiteral("negozio.db"));
     CreaDatabaseProva(file, {{1, "A1", "Uno", QVariant(), 1, 1, 1}});
     Connessione c;
-    c.Open(QStringLiteral("Provider=SQLite;Data Source=negozio.db"), p.CartellaProgramma());
+    c.Apri(QStringLiteral("Provider=SQLite;Data Source=negozio.db"), p.CartellaProgramma());
     QCOMPARE(Prima(c), QStringLiteral("Uno"));
     // Windows lets no one remove or rename a file that SQLite holds open
 #ifdef Q_OS_WIN

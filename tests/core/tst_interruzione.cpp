@@ -69,7 +69,7 @@ private Q_SLOTS:
         QFETCH(QString, sql);
         Connessione c;
         try {
-            c.Open(stringa, m_p.CartellaProgramma());
+            c.Apri(stringa, m_p.CartellaProgramma());
         } catch (const Errore& e) {
             QSKIP(qPrintable(e.Descrizione()));
         }

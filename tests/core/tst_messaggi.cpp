@@ -69,7 +69,7 @@ private Q_SLOTS:
         f.close();
         Connessione c;
         const QString d = Descrizione([&] {
-            c.Open(QStringLiteral("Provider=SQLite;Data Source=finto.db"), m_p.CartellaProgramma());
+            c.Apri(QStringLiteral("Provider=SQLite;Data Source=finto.db"), m_p.CartellaProgramma());
             RecordSet rs(c, QStringLiteral("SELECT * FROM Prodotti"));
         });
         QVERIFY2(d.startsWith(QStringLiteral("Il file indicato non è un database")), qPrintable(d));
@@ -85,10 +85,10 @@ private Q_SLOTS:
         QCOMPARE(sqlite3_open(file.toUtf8().constData(), &altra), SQLITE_OK);
         QCOMPARE(sqlite3_exec(altra, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
         Connessione c;
-        c.CommandTimeout = 1;
-        c.Open(QStringLiteral("Provider=SQLite;Data Source=occupato.db"), m_p.CartellaProgramma());
+        c.AttesaComando = 1;
+        c.Apri(QStringLiteral("Provider=SQLite;Data Source=occupato.db"), m_p.CartellaProgramma());
         const QString d = Descrizione([&] {
-            c.Execute(QStringLiteral("DELETE FROM InventarioReale"));
+            c.Esegui(QStringLiteral("DELETE FROM InventarioReale"));
         });
         sqlite3_exec(altra, "ROLLBACK", nullptr, nullptr, nullptr);
         sqlite3_close(altra);
@@ -100,7 +100,7 @@ private Q_SLOTS:
     {
         EseguiSqlite(m_p.Percorso(QStringLiteral("vuoto.db")), QStringLiteral("PRAGMA user_version = 1"));
         Connessione c;
-        c.Open(QStringLiteral("Provider=SQLite;Data Source=vuoto.db"), m_p.CartellaProgramma());
+        c.Apri(QStringLiteral("Provider=SQLite;Data Source=vuoto.db"), m_p.CartellaProgramma());
         const QString d = Descrizione([&] { RecordSet rs(c, QStringLiteral("SELECT * FROM InventarioReale")); });
         QVERIFY2(d.startsWith(QStringLiteral("Nel database manca una tabella")), qPrintable(d));
     }

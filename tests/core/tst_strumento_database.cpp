@@ -97,8 +97,8 @@ private Q_SLOTS:
 
         // The program opens it.
         Connessione c;
-        c.Open(QStringLiteral("Provider=SQLite;Data Source=demo.db"), m_p.CartellaProgramma());
-        QCOMPARE(RecordSet(c, "SELECT * FROM prodottiC WHERE IDprodotto = ?", {1}).RecordCount(), 1);
+        c.Apri(QStringLiteral("Provider=SQLite;Data Source=demo.db"), m_p.CartellaProgramma());
+        QCOMPARE(RecordSet(c, "SELECT * FROM prodottiC WHERE IDprodotto = ?", {1}).NumeroRighe(), 1);
     }
 
     void stessoSemeStessiDati()

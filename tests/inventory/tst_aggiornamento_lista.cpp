@@ -109,7 +109,7 @@ void TestAggiornamentoLista::confronto()
     ConChiave(db, 70000, 1.5);
 
     Connessione c;
-    c.Open(db.Stringa(), p.CartellaProgramma());
+    c.Apri(db.Stringa(), p.CartellaProgramma());
     ModelloInventario m;
     Carica(c, m);
     QCOMPARE(m.rowCount(), 10);
@@ -228,7 +228,7 @@ void TestAggiornamentoLista::postazioneInFondo()
     DatabaseProva db(Motore::Sqlite, p.CartellaProgramma());
     db.Riempi({}, {}, {Contato(1, 1), Contato(2, 2)});
     Connessione c;
-    c.Open(db.Stringa(), p.CartellaProgramma());
+    c.Apri(db.Stringa(), p.CartellaProgramma());
     ModelloInventario m;
     Carica(c, m);
 
@@ -284,7 +284,7 @@ void TestAggiornamentoLista::nuoveChiavi()
     DatabaseProva db(MotoreCorrente(), p.CartellaProgramma());
     db.Riempi({}, {}, {Contato(1, 1), Contato(2, 2), Contato(3, 3)});
     Connessione c;
-    c.Open(db.Stringa(), p.CartellaProgramma());
+    c.Apri(db.Stringa(), p.CartellaProgramma());
     ModelloInventario m, atteso;
     Carica(c, m);
 

@@ -31,7 +31,7 @@ private:
                       {2, "A002", "Senza prezzo", QVariant(), QVariant(), QVariant(), 0}},
                      {{1, "C001", "Matita vecchia", "800999", 3, 1.5, 2}, {5, "C005", "Vecchio", "800555", 1, 1, 1}},
                      {k, n});
-        c.Open(m_db->Stringa(), m_p.CartellaProgramma());
+        c.Apri(m_db->Stringa(), m_p.CartellaProgramma());
     }
 
 private Q_SLOTS:

@@ -31,7 +31,7 @@ private:
             prodotti.append({i, QStringLiteral("K%1").arg(i), QStringLiteral("Articolo %1").arg(i),
                              QStringLiteral("80000%1").arg(i), 1, 1, 1});
         m_db->Riempi(prodotti, {{20, "E1", "Articolo vecchio", "800020", 1, 1, 1}}, {});
-        c.Open(m_db->Stringa(), m_p.CartellaProgramma());
+        c.Apri(m_db->Stringa(), m_p.CartellaProgramma());
     }
 
     static QList<qint64> Ordinati(QList<qint64> ids)
@@ -127,7 +127,7 @@ private Q_SLOTS:
         const int tutte = lunga ? 2501 : 2500;
         m_db->Riempi(prodotti);
         Connessione c;
-        c.Open(m_db->Stringa(), m_p.CartellaProgramma());
+        c.Apri(m_db->Stringa(), m_p.CartellaProgramma());
 
         QVariantList parametri;
         const QString sql = SqlCodiciCheIniziano(c.dialetto(), QString(), parametri);
@@ -275,7 +275,7 @@ private Q_SLOTS:
                               QStringLiteral("7%1").arg(i), 1, 1, 1});
         m_db->Riempi(prodotti, eliminati, {});
         Connessione c;
-        c.Open(m_db->Stringa(), m_p.CartellaProgramma());
+        c.Apri(m_db->Stringa(), m_p.CartellaProgramma());
         const bool sqlite = c.HandleSqlite() != nullptr;
 
         PartiScansione parti(3, 100);

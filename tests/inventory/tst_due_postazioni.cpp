@@ -96,7 +96,7 @@ void TestDuePostazioni::salvataggiContemporanei()
             PiattaformaProva p;
             Modulo modulo(p);
             try {
-                modulo.ConnPrincipale.Open(stringa, p.CartellaProgramma());
+                modulo.ConnPrincipale.Apri(stringa, p.CartellaProgramma());
                 ++pronte;
                 while (pronte < 2)
                     QThread::yieldCurrentThread();

@@ -201,7 +201,7 @@ void TestEsporta::dueEsportazioniNelloStessoSecondo()
 void TestEsporta::connessioneChiusa()
 {
     FinestraProva b(Prodotti());
-    b.modulo.ConnPrincipale.Close();
+    b.modulo.ConnPrincipale.Chiudi();
     RispondiModali r;
     b.Widget<QAction>("MnuFileInvTab")->trigger();
     QCOMPARE(r.visti.size(), 1);

@@ -300,7 +300,7 @@ void TestGiornale::verifica()
     if (!dopo.isEmpty())
         db.Esegui(dopo);
     Connessione conn;
-    conn.Open(db.Stringa(), cartella.path());
+    conn.Apri(db.Stringa(), cartella.path());
     LetturaPrima prima;
     prima.letta = true;
     prima.riga = rigaPrima;
@@ -352,7 +352,7 @@ void TestGiornale::rispostaPersa()
     Staffetta relay(PortaServer(db.StringaOdbc()));
     QVERIFY(relay.Porta() != 0);
     Connessione conn;
-    conn.Open(AttraversoStaffetta(db.StringaOdbc(), relay), cartella.path());
+    conn.Apri(AttraversoStaffetta(db.StringaOdbc(), relay), cartella.path());
     relay.TagliaAlProssimoCommit(Staffetta::Taglio(taglio));
     LetturaPrima prima;
     bool annotata = false;

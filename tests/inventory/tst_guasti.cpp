@@ -67,9 +67,9 @@ private:
 /// a test waits for a lock one second rather than the client's default.
 void AttesaBreve(FinestraProva& b)
 {
-    b.modulo.ConnPrincipale.Close();
-    b.modulo.ConnPrincipale.CommandTimeout = 1;
-    b.modulo.ConnPrincipale.Open(b.stringa, b.piattaforma.CartellaProgramma());
+    b.modulo.ConnPrincipale.Chiudi();
+    b.modulo.ConnPrincipale.AttesaComando = 1;
+    b.modulo.ConnPrincipale.Apri(b.stringa, b.piattaforma.CartellaProgramma());
 }
 
 void Invio(QWidget* campo)
@@ -224,10 +224,10 @@ void TestGuasti::salvataggioOccupatoSuOgniDatabase()
     RispondiModali r;
     {
         Connessione altra;
-        altra.Open(b.stringa, b.piattaforma.CartellaProgramma());
+        altra.Apri(b.stringa, b.piattaforma.CartellaProgramma());
         Transazione tr(altra);
-        altra.Execute(QStringLiteral("UPDATE InventarioReale SET GiacenzaReale = GiacenzaReale + 1 "
-                                     "WHERE IDProdottoTarvino = 2"));
+        altra.Esegui(QStringLiteral("UPDATE InventarioReale SET GiacenzaReale = GiacenzaReale + 1 "
+                                    "WHERE IDProdottoTarvino = 2"));
         b.Quantita(QStringLiteral("3"));
         QTRY_COMPARE(r.visti.size(), 1);
         QVERIFY2(r.visti[0].testo.startsWith(Occupato + QStringLiteral("il conteggio non è stato salvato")),
@@ -358,7 +358,7 @@ void TestGuasti::rigaVistaSuOgniDatabase()
                                                    "ORDER BY IDInventarioReale"));
     {
         Connessione c;
-        c.Open(db.Stringa(), p.CartellaProgramma());
+        c.Apri(db.Stringa(), p.CartellaProgramma());
         QCOMPARE(EliminaRigaVista(c, 1, 4.5), eliminata);
     }
     const auto dopo = db.Interroga(QStringLiteral("SELECT IDInventarioReale, GiacenzaReale FROM InventarioReale "
@@ -394,14 +394,14 @@ void TestGuasti::conteggioBloccatoSuOgniDatabase()
     c.quantita = 3;
     {
         Connessione altra;
-        altra.Open(db.Stringa(), p.CartellaProgramma());
+        altra.Apri(db.Stringa(), p.CartellaProgramma());
         Connessione conn;
-        conn.CommandTimeout = 1;
-        conn.Open(db.Stringa(), p.CartellaProgramma());
+        conn.AttesaComando = 1;
+        conn.Apri(db.Stringa(), p.CartellaProgramma());
         {
             Transazione tr(altra);
-            altra.Execute(QStringLiteral("UPDATE InventarioReale SET GiacenzaReale = GiacenzaReale + 1 "
-                                         "WHERE IDProdottoTarvino = 2"));
+            altra.Esegui(QStringLiteral("UPDATE InventarioReale SET GiacenzaReale = GiacenzaReale + 1 "
+                                        "WHERE IDProdottoTarvino = 2"));
             QElapsedTimer t;
             t.start();
             try {
@@ -592,12 +592,12 @@ void TestGuasti::nonSalvatoNonSiChiudeConITasti()
     std::unique_ptr<Transazione> tr;
     if (connessa) {
         altra = std::make_unique<Connessione>();
-        altra->Open(b.stringa, b.piattaforma.CartellaProgramma());
+        altra->Apri(b.stringa, b.piattaforma.CartellaProgramma());
         tr = std::make_unique<Transazione>(*altra);
-        altra->Execute(QStringLiteral("UPDATE InventarioReale SET GiacenzaReale = GiacenzaReale + 1 "
-                                      "WHERE IDProdottoTarvino = 2"));
+        altra->Esegui(QStringLiteral("UPDATE InventarioReale SET GiacenzaReale = GiacenzaReale + 1 "
+                                     "WHERE IDProdottoTarvino = 2"));
     } else {
-        b.modulo.ConnPrincipale.Close();
+        b.modulo.ConnPrincipale.Chiudi();
     }
     b.Quantita(QStringLiteral("3"));
     QTRY_VERIFY(!testo.isEmpty() && QApplication::activeModalWidget() == nullptr);

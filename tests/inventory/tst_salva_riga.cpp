@@ -54,10 +54,10 @@ QList<QStringList> NumeriSalvati(FinestraProva& b)
     RecordSet rs(b.modulo.ConnPrincipale,
                  QStringLiteral("SELECT IDProdottoTarvino, IDProdottoEliminato, PrezzoPubblico, PrezzoAcquisto, "
                                 "GiacenzaStatistica, GiacenzaReale FROM InventarioReale ORDER BY IDInventarioReale"));
-    for (; !rs.Eof(); rs.MoveNext()) {
+    for (const RecordSet::Riga& riga : rs) {
         QStringList r;
         for (int i = 0; i < rs.Colonne(); ++i)
-            r << QString::number(rs.Valore(i).toDouble(), 'g', 17);
+            r << QString::number(riga.Valore(i).toDouble(), 'g', 17);
         righe << r;
     }
     return righe;
@@ -360,7 +360,7 @@ void TestSalvaRiga::evidenziaPerChiave()
     // the server lists the rows in another order than their keys (SQL Server
     // moves a row it updated to the end): the list keeps them in key order
     if (!b.dati->SqlServer())
-        b.modulo.ConnPrincipale.Execute(QStringLiteral("PRAGMA reverse_unordered_selects = ON"));
+        b.modulo.ConnPrincipale.Esegui(QStringLiteral("PRAGMA reverse_unordered_selects = ON"));
     b.Conta(QStringLiteral("8000000000011"), QStringLiteral("1"));
     QCOMPARE(b.lista().Testo(2, ModelloInventario::ID), QStringLiteral("3"));
     QCOMPARE(b.lista().Evidenziata(), 2);
@@ -430,7 +430,7 @@ void TestSalvaRiga::connessioneChiusa()
 {
     FinestraProva b(Prodotti());
     b.Scansiona(QStringLiteral("8000000000011"));
-    b.modulo.ConnPrincipale.Close();
+    b.modulo.ConnPrincipale.Chiudi();
     RispondiModali r;
     b.Quantita(QStringLiteral("3"));
 
@@ -598,7 +598,7 @@ void TestSalvaRiga::testiPiuLarghiDelleColonne()
     db.Riempi(prodotti);
     PiattaformaProva p;
     Modulo m(p);
-    m.ConnPrincipale.Open(db.Stringa(), p.CartellaProgramma());
+    m.ConnPrincipale.Apri(db.Stringa(), p.CartellaProgramma());
     Conteggio c;
     c.descrizione = lunga;
     c.codInterno = QStringLiteral("A1234567890");

@@ -84,7 +84,7 @@ void TestSqlServer::testoUnicode()
     DatabaseProva db(MotoreCorrente(), m_p.CartellaProgramma());
     db.Riempi(Prodotti());
     Connessione conn;
-    conn.Open(db.Stringa(), m_p.CartellaProgramma());
+    conn.Apri(db.Stringa(), m_p.CartellaProgramma());
     const EsitoConteggio e = RegistraConteggio(conn, Di(Prodotti()[1], 2));
     QVERIFY(e.nuovaRiga);
     QCOMPARE(db.Valore(QStringLiteral("SELECT DescProdotto FROM InventarioReale WHERE IDInventarioReale = %1")
@@ -112,7 +112,7 @@ void TestSqlServer::rifiutoDelDatabase()
     db.Riempi(Prodotti(), {}, {});
     TriggerCheRifiuta(db, QStringLiteral("InventarioReale"), QStringLiteral("INSERT"), Bloccato);
     Connessione conn;
-    conn.Open(db.Stringa(), m_p.CartellaProgramma());
+    conn.Apri(db.Stringa(), m_p.CartellaProgramma());
     const auto Rifiutato = [](const std::function<void()>& f) {
         try {
             f();
@@ -129,11 +129,11 @@ void TestSqlServer::rifiutoDelDatabase()
     // A transaction begun after the refusal is one: what it wrote goes with its rollback.
     {
         Transazione t(conn);
-        conn.Execute(QStringLiteral("UPDATE InventarioReale SET GiacenzaReale = 99"));
+        conn.Esegui(QStringLiteral("UPDATE InventarioReale SET GiacenzaReale = 99"));
     }
     QCOMPARE(db.Valore(QStringLiteral("SELECT GiacenzaReale FROM InventarioReale")), QStringLiteral("4"));
     // and outside one, a statement is committed at once (others see it)
-    conn.Execute(QStringLiteral("UPDATE InventarioReale SET GiacenzaReale = 5"));
+    conn.Esegui(QStringLiteral("UPDATE InventarioReale SET GiacenzaReale = 5"));
     QCOMPARE(db.Valore(QStringLiteral("SELECT GiacenzaReale FROM InventarioReale")), QStringLiteral("5"));
 
     // the deletion of a row of the blocked product, and its correction
@@ -194,7 +194,7 @@ void TestSqlServer::barcodeConSpazioFinale()
     DatabaseProva db(Motore::Tds, m_p.CartellaProgramma());
     db.Riempi({Articolo(4, QStringLiteral("B4"), QStringLiteral("Biscotti"), QStringLiteral("8001234567897 "))});
     Connessione conn;
-    conn.Open(db.Stringa(), m_p.CartellaProgramma());
+    conn.Apri(db.Stringa(), m_p.CartellaProgramma());
     QList<qint64> trovati;
     QCOMPARE(LeggiPassaggioCodice(conn, PassaggioCodice::BarcodeProdotti, QStringLiteral("8001234567897"),
                                   [&](const RigaLetta& r) { trovati << r.Intero(0); }),
@@ -213,7 +213,7 @@ void TestSqlServer::primeRigheInOrdineDiChiave()
                       QStringLiteral("80000000000%1").arg(id));
     db.Riempi(p);
     Connessione conn;
-    conn.Open(db.Stringa(), m_p.CartellaProgramma());
+    conn.Apri(db.Stringa(), m_p.CartellaProgramma());
     QList<qint64> trovati;
     LeggiDescrizioni(conn, true, QStringLiteral("%Pasta%"), 2, [&](const RigaLetta& r) { trovati << r.Intero(0); });
     QCOMPARE(trovati, (QList<qint64>{1, 3}));

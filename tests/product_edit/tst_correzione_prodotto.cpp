@@ -32,7 +32,7 @@ private Q_SLOTS:
                      {{1, "C001", "Matita vecchia", "800999", 2.5, 1.2, 0}});
         const auto eliminatiPrima = Righe(QStringLiteral("ProdottiC"));
         Connessione c;
-        c.Open(m_db->Stringa(), m_p.CartellaProgramma());
+        c.Apri(m_db->Stringa(), m_p.CartellaProgramma());
 
         int lette = 0;
         QVERIFY(CorreggiProdotto(c, true, 1, {QStringLiteral("800123"), 1.5, 0.75, QStringLiteral("Penna rossa")},
@@ -51,7 +51,7 @@ private Q_SLOTS:
         QCOMPARE(lette, 1);
         QCOMPARE(m_db->Valore(QStringLiteral("SELECT COUNT(*) FROM Prodotti")), QStringLiteral("2"));
         // the lock is released: the connection writes again at once
-        c.Execute(QStringLiteral("UPDATE Prodotti SET Giacenza = 11 WHERE IDProdotto = 2"));
+        c.Esegui(QStringLiteral("UPDATE Prodotti SET Giacenza = 11 WHERE IDProdotto = 2"));
     }
 };
 

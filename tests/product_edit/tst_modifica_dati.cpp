@@ -95,7 +95,7 @@ private Q_SLOTS:
         m_modulo = std::make_unique<Modulo>(*m_piattaforma);
         m_errori.clear();
         m_modulo->SuErrore = [this](const RapportoErrore& r) { m_errori << r; };
-        m_modulo->ConnPrincipale.Open(QStringLiteral("Provider=SQLite;Data Source=prova.db"),
+        m_modulo->ConnPrincipale.Apri(QStringLiteral("Provider=SQLite;Data Source=prova.db"),
                                       m_piattaforma->CartellaProgramma());
         m_pulizie = 0;
     }
@@ -360,10 +360,10 @@ private Q_SLOTS:
         QFETCH(QStringList, atteso);
         QFETCH(bool, odbc);
         if (odbc) {
-            m_modulo->ConnPrincipale.Close();
+            m_modulo->ConnPrincipale.Chiudi();
             if (!OdbcSqliteDisponibile())
                 QSKIP("no SQLite ODBC driver on this machine");
-            m_modulo->ConnPrincipale.Open(StringaOdbcSqlite(m_db),
+            m_modulo->ConnPrincipale.Apri(StringaOdbcSqlite(m_db),
                                           m_piattaforma->CartellaProgramma());
         }
         const QString tabella = daProdotti ? QStringLiteral("Prodotti") : QStringLiteral("ProdottiC");
@@ -399,13 +399,13 @@ private Q_SLOTS:
             QSKIP("CONTAMERCE_TDS is not set");
         DatabaseProva db(Motore::Tds, m_piattaforma->CartellaProgramma());
         db.Riempi({{1, "A001", "Penna blu", "800111", 1234.5, 800.0, 10}});
-        m_modulo->ConnPrincipale.Open(db.Stringa(), m_piattaforma->CartellaProgramma());
+        m_modulo->ConnPrincipale.Apri(db.Stringa(), m_piattaforma->CartellaProgramma());
         struct Chiudi {   // the database is dropped at the end: nothing may use it then
             TstModificaDati* t;
             ~Chiudi()
             {
                 t->m_dlg.reset();
-                t->m_modulo->ConnPrincipale.Close();
+                t->m_modulo->ConnPrincipale.Chiudi();
             }
         } chiudi{this};
         const auto Salva = [&](const QString& descrizione, const QString& barcode) {
@@ -480,13 +480,13 @@ private Q_SLOTS:
         QFETCH(QStringList, prezzi);
         DatabaseProva db(motore, m_piattaforma->CartellaProgramma(), QStringLiteral("prezzi.db"));
         db.Riempi({{1, "A001", "Penna blu", "800111", 1234.5, 800.0, 10}});
-        m_modulo->ConnPrincipale.Open(db.Stringa(), m_piattaforma->CartellaProgramma());
+        m_modulo->ConnPrincipale.Apri(db.Stringa(), m_piattaforma->CartellaProgramma());
         struct Chiudi {   // the database is dropped at the end: nothing may use it then
             TstModificaDati* t;
             ~Chiudi()
             {
                 t->m_dlg.reset();
-                t->m_modulo->ConnPrincipale.Close();
+                t->m_modulo->ConnPrincipale.Chiudi();
             }
         } chiudi{this};
         FrmModificaDati* d = Apri(Penna(), true);
@@ -601,7 +601,7 @@ private Q_SLOTS:
     void connessioneChiusa()
     {
         FrmModificaDati* d = Apri(Penna(), true);
-        m_modulo->ConnPrincipale.Close();
+        m_modulo->ConnPrincipale.Chiudi();
         Widget<QLineEdit>(d, "txtDescrizione1")->setText("Nuova");
         RispondiModali modali;
         d->cmdSalva_Click();

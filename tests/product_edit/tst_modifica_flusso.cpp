@@ -202,7 +202,7 @@ private Q_SLOTS:
         Cerca("A001");
         RispondiModali modali;
         modali.suDialogo = [&](QWidget* finestra) {
-            m_p->modulo.ConnPrincipale.Close();
+            m_p->modulo.ConnPrincipale.Chiudi();
             m_p->modulo.ScriviParametro(QStringLiteral("StrConnPrincipale"), QString());
             auto* d = qobject_cast<FrmModificaDati*>(finestra);
             QTimer::singleShot(0, finestra, [d, finestra] {

@@ -68,7 +68,7 @@ struct FinestraProva {
         }
         Prepara(QString(), {}, false);
         if (avvio == Avvio::Connessa) {
-            modulo.ConnPrincipale.Open(stringa, piattaforma.CartellaProgramma());
+            modulo.ConnPrincipale.Apri(stringa, piattaforma.CartellaProgramma());
             finestra->AzzeraRicerca();
         }
     }
@@ -236,7 +236,7 @@ private:
     void Costruisci()
     {
         finestra.reset();
-        modulo.ConnPrincipale.Close();
+        modulo.ConnPrincipale.Chiudi();
         finestra = std::make_unique<FrmInventario>(modulo);
         finestra->suoni()->SuSuono = [this](Suoni::Suono s) { suoni << s; };
         finestra->show();

@@ -17,15 +17,15 @@ bool Modulo::ApriConnessione()
     const QString cartella = m_piattaforma.CartellaProgramma();
     // Another database configured meanwhile: the main connection leaves the
     // one it holds, so that the station never works on two at once.
-    if (!stringa.isEmpty() && (ConnPrincipale.State() == StatoConnessione::Aperta || ConnPrincipale.Persa())
+    if (!stringa.isEmpty() && (ConnPrincipale.Aperta() || ConnPrincipale.Persa())
         && (ConnPrincipale.StringaAperta() != stringa || ConnPrincipale.CartellaAperta() != cartella))
-        ConnPrincipale.Close();
+        ConnPrincipale.Chiudi();
     if (!stringa.isEmpty()) {
         // The server is tried on a connection of its own: 3 seconds for the
         // attempt, 5 at most for the wait. An open main connection is left as
         // it is; a closed one becomes the tested one, so that the start logs
         // in once.
-        if (ConnPrincipale.State() == StatoConnessione::Aperta) {
+        if (ConnPrincipale.Aperta()) {
             risultato = ProvaConnessione(stringa, cartella, 3, 5000);
         } else {
             risultato = ApriProvando(ConnPrincipale, stringa, cartella, 3, 5000);
@@ -43,7 +43,7 @@ const QString Modulo::TestoNonConnesso = QStringLiteral("DataBase SQL non Connes
 
 bool Modulo::Collegata()
 {
-    if (ConnPrincipale.State() == StatoConnessione::Aperta)
+    if (ConnPrincipale.Aperta())
         return true;
     // A link that broke under an open connection (or never opened at start)
     // is opened here, for the action that is about to run.

@@ -95,9 +95,9 @@ FormConfigurazione::FormConfigurazione(Modulo& modulo, QWidget* proprietario)
         // A database that answers but is not the program's (a new empty file, the
         // wrong catalogue) is said now, not with an error at the next start.
         Connessione prova;
-        prova.ConnectionTimeout = TimeoutProvaSecondi;
-        prova.CommandTimeout = TimeoutProvaSecondi;
-        prova.Open(stringa, cartella);
+        prova.AttesaApertura = TimeoutProvaSecondi;
+        prova.AttesaComando = TimeoutProvaSecondi;
+        prova.Apri(stringa, cartella);
         const QStringList mancanti = TabelleMancanti(prova);
         if (mancanti.isEmpty())
             return true;

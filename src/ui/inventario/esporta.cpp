@@ -131,7 +131,7 @@ void FrmInventario::CreaFileInventarioTab()
         AggiungiRiga(file, IntestazioneListato());
 
         linea = 4;
-        if (m_modulo.ConnPrincipale.State() != StatoConnessione::Aperta) {
+        if (!m_modulo.ConnPrincipale.Aperta()) {
             file.Conferma();
             m_modulo.ConnessioneAperta(this);
             return;

@@ -195,7 +195,7 @@ void FrmDaContare::Aggiorna()
     const DaContare::Tabella tabella = TabellaScelta();
     Connessione& conn = m_modulo.ConnPrincipale;
     auto segnala = [this](const Errore& e) { m_modulo.Segnala(e, 0, QStringLiteral("(Da contare)")); };
-    if (conn.State() != StatoConnessione::Aperta) {
+    if (!conn.Aperta()) {
         m_modello->Imposta({}, {});
         lblRiepilogo->setText(QStringLiteral("DataBase SQL non Connesso Correttamente!!"));
         return;

@@ -551,7 +551,7 @@ void FrmInventario::AvviaCollegamento()
 
 void FrmInventario::AvvioDopoAzione()
 {
-    if (m_avviato || m_modulo.ConnPrincipale.State() != StatoConnessione::Aperta)
+    if (m_avviato || !m_modulo.ConnPrincipale.Aperta())
         return;
     if (Occupata()) {   // the action that opened it is still at work
         QTimer::singleShot(50, this, &FrmInventario::AvvioDopoAzione);
@@ -586,9 +586,9 @@ void FrmInventario::PrimoCollegamento(bool avvio)
     // The background threads log in once the window has painted itself: their
     // logins and first statements must not hold up the start.
     QTimer::singleShot(0, this, [this] {
-        if (m_modulo.ConnPrincipale.State() == StatoConnessione::Aperta)
+        if (m_modulo.ConnPrincipale.Aperta())
             m_ricerca->Prepara(m_modulo.ConnPrincipale.StringaAperta(), m_modulo.ConnPrincipale.CartellaAperta(),
-                               m_modulo.ConnPrincipale.CommandTimeout);
+                               m_modulo.ConnPrincipale.AttesaComando);
         AggiornaAvanzamento();
         PreparaAggiornamento();
     });
@@ -608,7 +608,7 @@ void FrmInventario::PrimoCollegamento(bool avvio)
 QString FrmInventario::DatabaseAperto() const
 {
     const Connessione& c = m_modulo.ConnPrincipale;
-    if (c.State() != StatoConnessione::Aperta && !c.Persa())
+    if (!c.Aperta() && !c.Persa())
         return {};
     return c.StringaAperta() + QLatin1Char('\n') + c.CartellaAperta();
 }
@@ -634,7 +634,7 @@ void FrmInventario::CambioDatabase()
     // the product in the detail, the search's results, the undo of its count.
     // A new database that did not answer: nothing is read from it yet (the
     // connection may still hold its string, to open it at the next action).
-    const bool aperta = m_modulo.ConnPrincipale.State() == StatoConnessione::Aperta;
+    const bool aperta = m_modulo.ConnPrincipale.Aperta();
     m_databaseLista = aperta ? DatabaseAperto() : QString();
     m_ultimo.reset();
     m_preparaSalto->stop();
@@ -653,7 +653,7 @@ void FrmInventario::CambioDatabase()
     AzzeraRicerca();
     TxtCopieReali->setText(QStringLiteral("1"));
     m_ricerca->Prepara(m_modulo.ConnPrincipale.StringaAperta(), m_modulo.ConnPrincipale.CartellaAperta(),
-                       m_modulo.ConnPrincipale.CommandTimeout);
+                       m_modulo.ConnPrincipale.AttesaComando);
     AggiornaAvanzamento();
     PreparaAggiornamento();
     // back on a database whose counts waited meanwhile: they go now

@@ -232,7 +232,7 @@ bool FrmInventario::ApplicaGiornaleOra()
         return true;
     }
     Connessione& conn = m_modulo.ConnPrincipale;
-    if (conn.State() != StatoConnessione::Aperta) {
+    if (!conn.Aperta()) {
         try {
             conn.Riapri();
         } catch (const Errore&) {

@@ -158,7 +158,7 @@ void FrmInventario::RichiediAggiornamento()
 {
     // a result waiting for a handler to finish asks for the next one itself
     if (m_ricaricaCompleta || !m_avviato || m_aggiornamentoSospeso
-        || m_modulo.ConnPrincipale.State() != StatoConnessione::Aperta)
+        || !m_modulo.ConnPrincipale.Aperta())
         return;
     m_aggiornamento->Imposta(m_modulo.ConnPrincipale.StringaAperta(), m_modulo.ConnPrincipale.CartellaAperta());
     m_aggiornamento->Richiedi();
@@ -166,7 +166,7 @@ void FrmInventario::RichiediAggiornamento()
 
 void FrmInventario::PreparaAggiornamento()
 {
-    if (!m_avviato || m_modulo.ConnPrincipale.State() != StatoConnessione::Aperta)
+    if (!m_avviato || !m_modulo.ConnPrincipale.Aperta())
         return;
     // A database file just copied into place is still mostly in memory: the
     // first save's commit would write all of it out (a third of a second for
@@ -180,7 +180,7 @@ qint64 FrmInventario::VersioneDati()
     // Another station on an SQLite file is another connection: a count kept on
     // one station never needs its list compared whole with the table.
     Connessione& c = m_modulo.ConnPrincipale;
-    if (c.State() != StatoConnessione::Aperta || c.dialetto().tipo() != Dialetto::Tipo::Sqlite)
+    if (!c.Aperta() || c.dialetto().tipo() != Dialetto::Tipo::Sqlite)
         return -1;
     qint64 v = -1;
     try {

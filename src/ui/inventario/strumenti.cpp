@@ -168,14 +168,14 @@ void FrmInventario::DopoAvvio()
         if (const QModelIndex i = lvwProdotti->currentIndex(); i.isValid())
             lvwProdotti->scrollTo(i);
     });
-    if (m_modulo.ConnPrincipale.State() == StatoConnessione::Aperta)
+    if (m_modulo.ConnPrincipale.Aperta())
         lblAvanzamento->setText(QStringLiteral("Contati ..."));   // read once the window is up
 }
 
 void FrmInventario::AggiornaAvanzamento()
 {
     m_avanzamento = {};
-    if (m_modulo.ConnPrincipale.State() != StatoConnessione::Aperta) {
+    if (!m_modulo.ConnPrincipale.Aperta()) {
         m_letturaAvanzamento->Annulla();
         lblAvanzamento->clear();
         return;
