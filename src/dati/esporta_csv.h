@@ -19,6 +19,11 @@ QString CampoTesto(const QString& testo);
 /// A number rounded to `decimali` decimals with ",", its zeros at the end
 /// dropped down to `minimi` decimals (-1: all `decimali` kept).
 QString CampoNumero(double valore, int decimali, int minimi = -1);
+/// CampoNumero's text written at `uscita` (CampoNumeroMassimo bytes of room)
+/// without a string: its length, or -1 for a value it leaves to CampoNumero
+/// (not finite, 10^19 or more once scaled, over 8 decimals).
+int ScriviCampoNumero(char* uscita, double valore, int decimali, int minimi = -1);
+inline constexpr int CampoNumeroMassimo = 32;
 /// A quantity as the database keeps it: 3 decimals at most, only those needed
 /// (a difference of sums carries no rounding noise).
 QString CampoQuantita(double valore);

@@ -1,10 +1,13 @@
 // The listing file, from the menu of the real window, compared byte for byte.
 #include "support/finestra_prova.h"
 
+#include "dati/esporta_csv.h"
+
 #include <QAction>
 #include <QDir>
 #include <QProcess>
 #include <QScopeGuard>
+#include <QRandomGenerator>
 #include <QSemaphore>
 
 #include <csignal>
@@ -108,11 +111,14 @@ private Q_SLOTS:
     void connessioneChiusa();
     void fileNonScrivibile();
     void numeri();
+    void totaleConEsponente();
     void discoPieno_data();
     void discoPieno();
     void fileTroppoGrande();
     void finestraViva_data();
     void finestraViva();
+    void foglioNumeri();
+    void foglioRighe();
 };
 
 void TestEsporta::tabellaVuota_data() { MotoriProva(); }
@@ -254,6 +260,22 @@ void TestEsporta::numeri()
     }
 }
 
+// A total of 1e21 or more shows in exponent form; the listing writes it whole.
+void TestEsporta::totaleConEsponente()
+{
+    ContatoProva k;
+    k.descrizione = QStringLiteral("Riga");
+    k.prezzoAcquisto = 1e20;
+    k.giacenzaReale = 25;
+    k.idTarvino = 1;
+    FinestraProva b(Prodotti(), {}, {k});
+    QCOMPARE(b.Widget<QLineEdit>("TxtTotReale")->text(), QStringLiteral("2,5E+21"));
+    RispondiModali r;
+    Esporta(b, r);
+    QVERIFY(b.errori.isEmpty());
+    QVERIFY(b.piattaforma.Leggi(NomeFile).endsWith("       Totale Inventario: 2.500.000.000.000.000.000.000,00\r\n\r\n\r\n\r\n"));
+}
+
 void TestEsporta::discoPieno_data()
 {
     QTest::addColumn<qint64>("libero");
@@ -370,6 +392,111 @@ void TestEsporta::finestraViva()
     QVERIFY(b.piattaforma.Leggi(file).size() > 200 * 100);
     QCOMPARE(b.piattaforma.documentiAperti, QStringList{b.piattaforma.Percorso(file)});
     QVERIFY(b.errori.isEmpty());
+}
+
+namespace {
+
+// The spreadsheet file's numbers as QString::number makes them (CampoNumero),
+// against the formatter that writes them without a string.
+void ConfrontaNumero(double v, int decimali, int minimi)
+{
+    char testo[EsportaCsv::CampoNumeroMassimo];
+    const int n = EsportaCsv::ScriviCampoNumero(testo, v, decimali, minimi);
+    const QString atteso = EsportaCsv::CampoNumero(v, decimali, minimi);
+    if (n < 0) {
+        // only what the fast form cannot hold is left to the general one
+        QVERIFY2(!std::isfinite(v) || std::fabs(v) * std::pow(10.0, decimali) >= 4e18,
+                 qPrintable(QString::number(v, 'g', 17)));
+        return;
+    }
+    QCOMPARE(QString::fromLatin1(testo, n), atteso);
+}
+
+// The file as it was made before, a QStringList a line: the bytes to match.
+QByteArray FoglioDiRiferimento(const RigheInventario& r)
+{
+    using namespace EsportaCsv;
+    QString testo = QStringLiteral("ID;CodInterno;Barcode;Descrizione;Data Inv.;Prezzo acquisto;Qta Tarvino;Qta Reale;"
+                                   "Qta Differenza;Valore Tarvino;Valore Reale;Valore Differenza\r\n");
+    double totMag = 0, totReale = 0;
+    for (qsizetype i = 0; i < r.size(); ++i) {
+        const double prezzo = r.prezzoAcquisto[i], libro = r.giacenzaStatistica[i], contato = r.giacenzaReale[i];
+        totMag += prezzo * libro;
+        totReale += prezzo * contato;
+        testo += QStringList{QString::number(r.id[i]),
+                             CampoTesto(r.Testo(i, RigheInventario::TestoCodInterno).toString()),
+                             CampoTesto(r.Testo(i, RigheInventario::TestoBarcode).toString()),
+                             CampoTesto(r.Testo(i, RigheInventario::TestoDescrizione).toString()),
+                             TestoDataInventario(r.giorno[i], r.ora[i]), CampoPrezzo(prezzo), CampoQuantita(libro),
+                             CampoQuantita(contato), CampoQuantita(libro - contato), CampoNumero(prezzo * libro, 2),
+                             CampoNumero(prezzo * contato, 2), CampoNumero(prezzo * libro - prezzo * contato, 2)}
+                     .join(QLatin1Char(';'))
+            + QStringLiteral("\r\n");
+    }
+    testo += QStringLiteral("\r\nTOT MAG;") + CampoNumero(totMag, 2) + QStringLiteral("\r\nTOT REALE;")
+        + CampoNumero(totReale, 2) + QStringLiteral("\r\nTOT DIFF.;") + CampoNumero(totMag - totReale, 2)
+        + QStringLiteral("\r\n");
+    return QByteArray("\xEF\xBB\xBF") + testo.toUtf8();
+}
+
+}   // namespace
+
+void TestEsporta::foglioNumeri()
+{
+    const double piccolo = std::numeric_limits<double>::denorm_min();
+    QList<double> valori{0, -0.0, 0.5, -0.5, 1.5, 2.5, -2.5, 0.125, -0.125, 0.375, 0.005, -0.005, 0.0049999999999999999,
+                         0.045, 2.675, 1.0005, 12.34565, 0.1 + 0.2, 1.0 / 3, -2.0 / 3, 100.76 - 101, 4.0 * 100.76,
+                         1e-9, -1e-9, 5e-5, 0.00005, 0.99995, 9.9995, 999.9995, -0.0005, 0.0015, 1e15,
+                         123456789012345.67, -987654.125, 999999999999999.9, 9.22e14, 1e18, 9.9e18, 1e19, 4e21,
+                         1e300, std::numeric_limits<double>::max(), std::numeric_limits<double>::min(), piccolo,
+                         -piccolo, std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                         std::numeric_limits<double>::quiet_NaN()};
+    // a ulp either side of the halves of every decimal the file writes
+    for (const double meta : {0.5, 0.05, 0.005, 0.0005, 0.00005, 1.125, 2.0625, 1234.5675, 1e14 + 0.5})
+        for (const double v : {meta, std::nextafter(meta, 0.0), std::nextafter(meta, 1e300)})
+            valori << v << -v;
+    QRandomGenerator caso(28);
+    for (int i = 0; i < 20000; ++i) {
+        // quantities and prices as typed, their products and differences, and any bit pattern
+        const double q = double(caso.bounded(-2000000, 2000000)) / 1000;
+        const double p = double(caso.bounded(0, 10000000)) / 10000;
+        quint64 bit = caso.generate64();
+        double a;
+        std::memcpy(&a, &bit, sizeof a);
+        // the bit pattern's mantissa brought to 2^-30 to 2^63, where the fast form works
+        const double scalato =
+            std::isfinite(a) && a != 0 ? std::ldexp(a, int(caso.bounded(-30, 64)) - std::ilogb(a)) : a;
+        valori << q << p << p * q << p * q - p * (q + 0.001) << a << scalato;
+    }
+    for (const double v : valori)
+        for (const auto& [decimali, minimi] : {std::pair{4, 2}, std::pair{3, 0}, std::pair{2, -1}, std::pair{0, -1}}) {
+            ConfrontaNumero(v, decimali, minimi);
+            if (QTest::currentTestFailed())
+                return;
+        }
+}
+
+// The file's bytes are those of the lines made of strings: texts to quote or
+// to disarm, non-ASCII and empty ones, dates with and without a time of day.
+void TestEsporta::foglioRighe()
+{
+    RigheInventario r;
+    const QStringList testi{QString(), QStringLiteral("Acqua naturale"), QStringLiteral("Caffè d'orzo"),
+                            QStringLiteral("a;b"), QStringLiteral("\"citato\""), QStringLiteral("due\nrighe"),
+                            QStringLiteral("=SOMMA(A1)"), QStringLiteral("+39"), QStringLiteral("-X1"),
+                            QStringLiteral("@x"), QStringLiteral("\tx"), QStringLiteral("\rx"),
+                            QStringLiteral("N°"), QStringLiteral("日本 🍺"), QStringLiteral("fine;")};
+    const QList<double> numeri{0, -0.0, 1.25, -0.24, 2.5, 0.125, 100.76, 1e15, 4e21, 0.0005, -7};
+    const qint64 giorno = QDate(2024, 12, 17).toJulianDay();
+    for (int i = 0; i < 300; ++i) {
+        const double a = numeri[i % numeri.size()], b = numeri[(i / 3) % numeri.size()],
+                     c = numeri[(i / 7) % numeri.size()];
+        r.Aggiungi(testi[i % testi.size()], testi[(i / 2) % testi.size()], 1, QString(), QString(),
+                   testi[(i / 5) % testi.size()], 0, 0, a, b, c, giorno + i * 40 - 6000,
+                   i % 4 == 0 ? 0 : i * 997 % 86400000, i - 3, 0, 0);
+    }
+    QCOMPARE(EsportaCsv::Testo(r), FoglioDiRiferimento(r));
+    QCOMPARE(EsportaCsv::Testo(RigheInventario()), FoglioDiRiferimento(RigheInventario()));
 }
 
 QTEST_MAIN(TestEsporta)

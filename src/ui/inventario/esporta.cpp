@@ -33,6 +33,18 @@ void AggiungiRiga(FileCompleto& file, const QString& riga)
     file.Scrivi("\r\n", 2);
 }
 
+// The counted total as its field shows it, in the display form. From 1e21 on
+// TestoNumero writes it with an exponent ("2,5E+21"), a text FormattaNumero
+// does not read: its value is taken instead, the same 15 digits.
+QString TotaleListato(const QString& campo)
+{
+    if (!campo.contains(QLatin1Char('E')))
+        return FormattaNumero(campo, 2);
+    bool ok = false;
+    const double v = QString(campo).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+    return FormattaNumero(ok ? QVariant(v) : QVariant(campo), 2);
+}
+
 }   // namespace
 
 void FrmInventario::PrimaDellaProssimaEsportazione(std::function<void()> lavoro)
@@ -150,7 +162,7 @@ void FrmInventario::CreaFileInventarioTab()
         linea = 7;
         AggiungiRiga(file, QString());
         AggiungiRiga(file, QString());
-        AggiungiRiga(file, QStringLiteral("       Totale Inventario: ") + FormattaNumero(TxtTotReale->text(), 2));
+        AggiungiRiga(file, QStringLiteral("       Totale Inventario: ") + TotaleListato(TxtTotReale->text()));
         for (int i = 0; i < 3; ++i)
             AggiungiRiga(file, QString());
 
