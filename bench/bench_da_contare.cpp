@@ -79,7 +79,7 @@ int main(int argc, char* argv[])
     FrmInventario principale(modulo);
     auto* lblAvanzamento = Controllo<QLabel>(&principale, "lblAvanzamento");
 
-    using T = DaContare::Tabella;
+    using T = Tabella;
     const Dialetto sqlite(Dialetto::Tipo::Sqlite);
     const int pagina = ModelloDaContare::RighePagina;
     auto grezzoApertura = [&](T t, const QString& filtro) {

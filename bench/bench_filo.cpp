@@ -80,7 +80,7 @@ int main(int argc, char** argv)
     relay.Registra(true);
     LeggiPassaggioCodice(conn, PassaggioCodice::BarcodeProdotti, QStringLiteral("5900014004551"), nessuna);
     Stampa(relay, "ricerca per barcode");
-    LeggiProdottoEContato(conn, 401, true);
+    LeggiProdottoEContato(conn, 401, Tabella::Prodotti);
     Stampa(relay, "lettura del prodotto");
     Conteggio c;
     c.descrizione = QString::fromUtf8("Birra Żywiec Ω 0,5L");
@@ -115,14 +115,14 @@ int main(int argc, char** argv)
         conn.Apri(stringa, cartella.path());
         relay.Richieste();
     }
-    LeggiDescrizioni(conn, true, QStringLiteral("%numero 1%"), 10, nessuna);
+    LeggiDescrizioni(conn, Tabella::Prodotti, QStringLiteral("%numero 1%"), 10, nessuna);
     Stampa(relay, "ricerca per descrizione");
     CorrezioneProdotto k;
     k.barcode = QStringLiteral("8000000000001");
     k.descrizione = QStringLiteral("Prodotto numero 1 corretto");
     k.prezzoPubblico = 2.5;
     k.prezzoAcquisto = 1.5;
-    CorreggiProdotto(conn, true, qint64(1), k, {});
+    CorreggiProdotto(conn, Tabella::Prodotti, qint64(1), k, {});
     Stampa(relay, "correzione del prodotto");
     relay.Registra(false);
 

@@ -3,6 +3,11 @@
 #include "core/connessione.h"
 #include "core/recordset.h"
 
+QString NomeTabella(Tabella t)
+{
+    return t == Tabella::Prodotti ? QStringLiteral("Prodotti") : QStringLiteral("ProdottiC");
+}
+
 QStringList TabelleMancanti(Connessione& conn)
 {
     QStringList mancanti;

@@ -3,6 +3,14 @@
 
 class Connessione;
 
+/// The two product tables: Prodotti, and ProdottiC (the products the
+/// stock-keeping software has eliminated).
+enum class Tabella : quint8 { Prodotti,
+                              ProdottiC };
+
+/// "Prodotti" or "ProdottiC", as statements name it.
+QString NomeTabella(Tabella t);
+
 /// The program's tables that `conn` cannot read: Prodotti, ProdottiC,
 /// InventarioReale, in this order; empty when all three are there. A failure
 /// that is not a missing table (a lost connection, no permission) throws Errore.

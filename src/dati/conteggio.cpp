@@ -58,10 +58,10 @@ QString MessaggioGuasto(GuastoTransitorio g, const QString& azione)
     }
 }
 
-QString WhereProdottoContato(bool daProdotti)
+QString WhereProdottoContato(Tabella tabella)
 {
-    return daProdotti ? QStringLiteral(" WHERE IDProdottoTarvino = ? AND COALESCE(IDProdottoEliminato, 0) = 0")
-                      : QStringLiteral(" WHERE IDProdottoEliminato = ? AND COALESCE(IDProdottoTarvino, 0) = 0");
+    return tabella == Tabella::Prodotti ? QStringLiteral(" WHERE IDProdottoTarvino = ? AND COALESCE(IDProdottoEliminato, 0) = 0")
+                                        : QStringLiteral(" WHERE IDProdottoEliminato = ? AND COALESCE(IDProdottoTarvino, 0) = 0");
 }
 
 namespace {
@@ -80,7 +80,7 @@ RecordSet RigaContataBloccata(Connessione& conn, Transazione& tr, const Conteggi
                   .arg(perTarvino ? c.idTarvino : c.idEliminato));
     return RecordSet(conn,
                      QStringLiteral("SELECT IDInventarioReale, GiacenzaReale FROM InventarioReale")
-                         + conn.dialetto().BloccoLettura() + WhereProdottoContato(perTarvino),
+                         + conn.dialetto().BloccoLettura() + WhereProdottoContato(perTarvino ? Tabella::Prodotti : Tabella::ProdottiC),
                      {perTarvino ? c.idTarvino : c.idEliminato});
 }
 

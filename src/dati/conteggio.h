@@ -4,6 +4,7 @@
 #include <QString>
 #include <QVariant>
 
+#include "core/tabelle.h"
 #include "ui/inventario/lista_modello.h"
 
 #include <functional>
@@ -85,7 +86,7 @@ bool DatabaseNonRaggiungibile(const Errore& e);
 /// " WHERE ..." of a product's counted row, its id the one parameter. The
 /// other table's id must be 0 as well: product 0 of one table has 0 in both
 /// columns, and the id alone would find another product's row.
-QString WhereProdottoContato(bool daProdotti);
+QString WhereProdottoContato(Tabella tabella);
 
 /// A database error that leaves the program going, with a warning: another
 /// station holds the lock, the server did not answer in time, the link

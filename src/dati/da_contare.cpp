@@ -7,11 +7,6 @@ namespace DaContare {
 
 namespace {
 
-QString NomeTabella(Tabella t)
-{
-    return t == Tabella::Prodotti ? QStringLiteral("Prodotti") : QStringLiteral("ProdottiC");
-}
-
 QString ColonnaContato(Tabella t)
 {
     return t == Tabella::Prodotti ? QStringLiteral("IDProdottoTarvino")

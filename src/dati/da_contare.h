@@ -3,14 +3,12 @@
 #include <QString>
 #include <QVector>
 
+#include "core/tabelle.h"
+
 class Connessione;
 class Dialetto;
 
 namespace DaContare {
-
-/// Prodotti, or ProdottiC (the eliminated products).
-enum class Tabella { Prodotti,
-                     ProdottiC };
 
 /// A number of products and their book stock valued at purchase price.
 struct Riepilogo {

@@ -205,13 +205,13 @@ void PartiScansione::Letture::Attendi(int i)
         throw *e;   // a read stopped says so, as the plain statement would
 }
 
-int LeggiDescrizioni(Connessione& conn, bool daProdotti, const QString& modello, int limite,
+int LeggiDescrizioni(Connessione& conn, Tabella daTabella, const QString& modello, int limite,
                      const RigaCodice& riga, Interruzione* interruzione, PartiScansione* parti)
 {
     const Dialetto& d = conn.dialetto();
     QVariantList parametri;
     const QString condizione = d.CondizioneLike(QStringLiteral("Descrizione"), modello, parametri);
-    const QString tabella = daProdotti ? QStringLiteral("Prodotti") : QStringLiteral("ProdottiC");
+    const QString tabella = NomeTabella(daTabella);
     conn.TestiDellaColonna(parametri, tabella, QStringLiteral("Descrizione"));
     const QString inizio = d.SelectLimitato(limite) + QStringLiteral(" IDProdotto, CodInterno, Descrizione FROM ")
         + tabella + QStringLiteral(" WHERE ");

@@ -1,5 +1,6 @@
 #pragma once
 // The description search's statement, without the window or the worker.
+#include "core/tabelle.h"
 #include "dati/ricerca_codice.h"
 
 #include <functional>
@@ -76,11 +77,11 @@ private:
     std::vector<std::unique_ptr<Aiutante>> m_aiutanti;   // started at the first read in parts
 };
 
-/// At most `limite` products of Prodotti (`daProdotti`) or of ProdottiC whose
+/// At most `limite` products of `tabella` whose
 /// Descrizione matches the LIKE pattern `modello`; returns how many came.
 /// An `interruzione` stops the reading when the next keystroke overtakes it.
 /// With `parti`, a statement that SQLite would answer by scanning the whole
 /// table in rowid order is read in parts at once: the same rows in the same order.
-int LeggiDescrizioni(Connessione& conn, bool daProdotti, const QString& modello, int limite,
+int LeggiDescrizioni(Connessione& conn, Tabella tabella, const QString& modello, int limite,
                      const RigaCodice& riga, Interruzione* interruzione = nullptr,
                      PartiScansione* parti = nullptr);

@@ -12,7 +12,6 @@
 
 namespace {
 
-using Tabella = ModelloRisultati::Tabella;
 
 // A piece ends when a tenth of a second has gone by since the last one (the
 // clock is read once every so many rows): the window takes a few big pieces,

@@ -294,7 +294,7 @@ void GiornaleConteggi::Ricorda(const ProdottoCaricato& p, const QDateTime& quand
     try {
         Esegui(QStringLiteral("INSERT OR REPLACE INTO Prodotti (DaProdotti, Id, CodInterno, Descrizione, Barcode, "
                               "PrezzoPubblico, PrezzoAcquisto, Giacenza, Visto) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-               {p.daProdotti ? 1 : 0, p.id, T(p.codInterno), T(p.descrizione), T(p.barcode), p.prezzoPubblico,
+               {p.tabella == Tabella::Prodotti ? 1 : 0, p.id, T(p.codInterno), T(p.descrizione), T(p.barcode), p.prezzoPubblico,
                 p.prezzoAcquisto, p.giacenza, quando.toString(Qt::ISODateWithMs)});
         // a small copy: the oldest go now and then
         if (++m_ricordati >= 100) {
@@ -331,7 +331,7 @@ std::optional<ProdottoCaricato> GiornaleConteggi::CercaProdotto(const QString& c
     if (!q.next())
         return std::nullopt;
     ProdottoCaricato p;
-    p.daProdotti = q.value(0).toInt() != 0;
+    p.tabella = q.value(0).toInt() != 0 ? Tabella::Prodotti : Tabella::ProdottiC;
     p.id = q.value(1).toLongLong();
     p.codInterno = q.value(2).toString();
     p.descrizione = q.value(3).toString();
@@ -353,8 +353,8 @@ Conteggio ConteggioDi(const ProdottoCaricato& p, double quantita, const QDate& d
     c.giacenzaStatistica = p.giacenza;
     c.data = data;
     // the table the product was loaded from, whatever a search since has listed
-    c.idTarvino = p.daProdotti ? p.id : 0;
-    c.idEliminato = p.daProdotti ? 0 : p.id;
+    c.idTarvino = p.tabella == Tabella::Prodotti ? p.id : 0;
+    c.idEliminato = p.tabella == Tabella::Prodotti ? 0 : p.id;
     c.quantita = quantita;
     return c;
 }

@@ -3,10 +3,10 @@
 #include "core/connessione.h"
 #include "core/recordset.h"
 
-bool CorreggiProdotto(Connessione& conn, bool daProdotti, const QVariant& chiave, const CorrezioneProdotto& c,
+bool CorreggiProdotto(Connessione& conn, Tabella daTabella, const QVariant& chiave, const CorrezioneProdotto& c,
                       const std::function<void()>& letta)
 {
-    const QString tabella = daProdotti ? QStringLiteral("Prodotti") : QStringLiteral("ProdottiC");
+    const QString tabella = NomeTabella(daTabella);
     Transazione transazione(conn);
     const RecordSet rs(conn,
                        QStringLiteral("Select * FROM ") + tabella + conn.dialetto().BloccoLettura()

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QVariant>
 
+#include "core/tabelle.h"
+
 #include <functional>
 
 class Connessione;
@@ -15,9 +17,9 @@ struct CorrezioneProdotto {
     QString descrizione;
 };
 
-/// Reads product `chiave` of Prodotti (`daProdotti`) or ProdottiC under the
+/// Reads product `chiave` of `tabella` under the
 /// write lock and writes `c` over its four columns, in one transaction; false,
 /// nothing written, when the product is not there. `letta` runs once the row
 /// is read, before it is written (the caller's step number).
-bool CorreggiProdotto(Connessione& conn, bool daProdotti, const QVariant& chiave, const CorrezioneProdotto& c,
+bool CorreggiProdotto(Connessione& conn, Tabella tabella, const QVariant& chiave, const CorrezioneProdotto& c,
                       const std::function<void()>& letta = {});

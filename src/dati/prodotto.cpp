@@ -43,22 +43,22 @@ ProdottoLetto ProdottoDellaRigaLetta(const RecordSet& rs)
 
 }   // namespace
 
-std::optional<ProdottoLetto> LeggiProdotto(Connessione& conn, qint64 id, bool daProdotti)
+std::optional<ProdottoLetto> LeggiProdotto(Connessione& conn, qint64 id, Tabella tabella)
 {
     const RecordSet rs(conn,
-                       daProdotti ? QStringLiteral("SELECT * FROM Prodotti WHERE IDProdotto = ?")
-                                  : QStringLiteral("SELECT * FROM ProdottiC WHERE IDProdotto = ?"),
+                       tabella == Tabella::Prodotti ? QStringLiteral("SELECT * FROM Prodotti WHERE IDProdotto = ?")
+                                                    : QStringLiteral("SELECT * FROM ProdottiC WHERE IDProdotto = ?"),
                        {id});
     if (rs.Vuoto())
         return std::nullopt;
     return ProdottoDellaRigaLetta(rs);
 }
 
-std::optional<ProdottoContato> LeggiProdottoEContato(Connessione& conn, qint64 id, bool daProdotti)
+std::optional<ProdottoContato> LeggiProdottoEContato(Connessione& conn, qint64 id, Tabella tabella)
 {
     // The counted row found as GiacenzaContata finds it (by both id columns);
     // of several, the first one the database gives, as there.
-    const QString sql = daProdotti
+    const QString sql = tabella == Tabella::Prodotti
         ? QStringLiteral(
             "SELECT p.*, c.IDInventarioReale AS ContatoChiave, c.GiacenzaReale AS ContatoGiacenza "
             "FROM Prodotti p LEFT JOIN InventarioReale c ON c.IDProdottoTarvino = p.IDProdotto "
@@ -77,10 +77,10 @@ std::optional<ProdottoContato> LeggiProdottoEContato(Connessione& conn, qint64 i
     return r;
 }
 
-std::optional<QVariant> GiacenzaContata(Connessione& conn, qint64 id, bool daProdotti)
+std::optional<QVariant> GiacenzaContata(Connessione& conn, qint64 id, Tabella tabella)
 {
     const RecordSet rs(conn,
-                       QStringLiteral("SELECT * FROM InventarioReale") + WhereProdottoContato(daProdotti),
+                       QStringLiteral("SELECT * FROM InventarioReale") + WhereProdottoContato(tabella),
                        {id});
     if (rs.Vuoto())
         return std::nullopt;
@@ -95,10 +95,10 @@ double QuantitaLetta(const QVariant& v)
     return NumeroIniziale(n.toString() + QLatin1Char(' '));
 }
 
-ProdottoCaricato ProdottoDelDettaglio(const ProdottoLetto& p, qint64 id, bool daProdotti)
+ProdottoCaricato ProdottoDelDettaglio(const ProdottoLetto& p, qint64 id, Tabella tabella)
 {
     ProdottoCaricato c;
-    c.daProdotti = daProdotti;
+    c.tabella = tabella;
     c.id = id;
     c.codInterno = Testo(Testo(p.codInterno).trimmed());
     c.descrizione = Testo(Testo(p.descrizione).trimmed());
@@ -112,8 +112,8 @@ ProdottoCaricato ProdottoDelDettaglio(const ProdottoLetto& p, qint64 id, bool da
 ProdottoCaricato ProdottoDellaRiga(const RigheInventario& righe, qsizetype riga)
 {
     ProdottoCaricato c;
-    c.daProdotti = righe.idTarvino[riga] != 0;
-    c.id = c.daProdotti ? righe.idTarvino[riga] : righe.idEliminato[riga];
+    c.tabella = righe.idTarvino[riga] != 0 ? Tabella::Prodotti : Tabella::ProdottiC;
+    c.id = c.tabella == Tabella::Prodotti ? righe.idTarvino[riga] : righe.idEliminato[riga];
     c.codInterno = Testo(righe.Testo(riga, RigheInventario::TestoCodInterno));
     c.descrizione = Testo(righe.Testo(riga, RigheInventario::TestoDescrizione));
     c.descrizione.replace(QStringLiteral("''"), QStringLiteral("'"));
@@ -127,14 +127,13 @@ ProdottoCaricato ProdottoDellaRiga(const RigheInventario& righe, qsizetype riga)
 QList<ProdottoDelCodice> ProdottiDelCodice(Connessione& conn, const QString& codice)
 {
     QList<ProdottoDelCodice> trovati;
-    for (const bool daProdotti : {true, false}) {
+    for (const Tabella tabella : {Tabella::Prodotti, Tabella::ProdottiC}) {
         RecordSet rs(conn,
-                     QStringLiteral("SELECT IDProdotto FROM ")
-                         + (daProdotti ? QStringLiteral("Prodotti") : QStringLiteral("ProdottiC"))
+                     QStringLiteral("SELECT IDProdotto FROM ") + NomeTabella(tabella)
                          + QStringLiteral(" WHERE Barcode = ? OR CodInterno = ? ORDER BY IDProdotto"),
                      {codice, codice});
         for (const RecordSet::Riga& r : rs)
-            trovati.append({r.Valore(0).toLongLong(), daProdotti});
+            trovati.append({r.Valore(0).toLongLong(), tabella});
     }
     return trovati;
 }

@@ -4,6 +4,8 @@
 #include <QList>
 #include <QVariant>
 
+#include "core/tabelle.h"
+
 #include <optional>
 
 class Connessione;
@@ -15,12 +17,12 @@ struct ProdottoLetto {
     QVariant codInterno, descrizione, barcode, prezzoPubblico, prezzoAcquisto, giacenza, idProdotto;
 };
 
-/// Product `id` of Prodotti (`daProdotti`) or of ProdottiC; nothing when there is none.
-std::optional<ProdottoLetto> LeggiProdotto(Connessione& conn, qint64 id, bool daProdotti);
+/// Product `id` of `tabella`; nothing when there is none.
+std::optional<ProdottoLetto> LeggiProdotto(Connessione& conn, qint64 id, Tabella tabella);
 
-/// GiacenzaReale of the counted row of product `id` of Prodotti (`daProdotti`)
-/// or of ProdottiC; nothing when the product has no counted row.
-std::optional<QVariant> GiacenzaContata(Connessione& conn, qint64 id, bool daProdotti);
+/// GiacenzaReale of the counted row of product `id` of `tabella`; nothing
+/// when the product has no counted row.
+std::optional<QVariant> GiacenzaContata(Connessione& conn, qint64 id, Tabella tabella);
 
 /// A product and the GiacenzaReale of its counted row, read in one statement.
 struct ProdottoContato {
@@ -30,23 +32,23 @@ struct ProdottoContato {
 
 /// LeggiProdotto and GiacenzaContata of the same product in one round trip (the
 /// detail a scan loads); nothing when the product is not there.
-std::optional<ProdottoContato> LeggiProdottoEContato(Connessione& conn, qint64 id, bool daProdotti);
+std::optional<ProdottoContato> LeggiProdottoEContato(Connessione& conn, qint64 id, Tabella tabella);
 
 /// The product the detail shows, as a count of it stores it: the texts as
 /// shown, the numbers as the fields show them (not as the table holds them),
 /// its table and its id there.
 struct ProdottoCaricato {
-    bool daProdotti = true;   // false: a product of ProdottiC
-    qint64 id = 0;            // IDProdotto in its table
+    Tabella tabella = Tabella::Prodotti;
+    qint64 id = 0;   // IDProdotto in its table
     QString codInterno, descrizione, barcode;
     double prezzoPubblico = 0, prezzoAcquisto = 0, giacenza = 0;
 };
 
-/// Product `p` read by LeggiProdotto(id, daProdotti): code and description
+/// Product `p` read by LeggiProdotto(id, tabella): code and description
 /// trimmed, the prices to the cent as FormattaNumero shows them, the book
 /// stock as QuantitaLetta and TestoNumero show it. Throws Errore for a price
 /// that is no number.
-ProdottoCaricato ProdottoDelDettaglio(const ProdottoLetto& p, qint64 id, bool daProdotti);
+ProdottoCaricato ProdottoDelDettaglio(const ProdottoLetto& p, qint64 id, Tabella tabella);
 
 /// Line `riga` of the counted list, picked back into the detail: its texts and
 /// numbers as the list shows them, the doubled apostrophes of an old
@@ -62,6 +64,6 @@ double QuantitaLetta(const QVariant& v);
 /// is looked up so): the id and the table of each.
 struct ProdottoDelCodice {
     qint64 id = 0;
-    bool daProdotti = true;
+    Tabella tabella = Tabella::Prodotti;
 };
 QList<ProdottoDelCodice> ProdottiDelCodice(Connessione& conn, const QString& codice);

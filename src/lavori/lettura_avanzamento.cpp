@@ -31,8 +31,8 @@ void LetturaAvanzamento::Richiedi(const QString& stringa, const QString& cartell
         e.generazione = g;
         try {
             Connessione& conn = m_filo.Apri(stringa, cartella);
-            const DaContare::Riepilogo tutti = DaContare::Tutti(conn, DaContare::Tabella::Prodotti);
-            const DaContare::Riepilogo contati = DaContare::Contati(conn, DaContare::Tabella::Prodotti);
+            const DaContare::Riepilogo tutti = DaContare::Tutti(conn, Tabella::Prodotti);
+            const DaContare::Riepilogo contati = DaContare::Contati(conn, Tabella::Prodotti);
             e.letto = true;
             e.contati = contati.prodotti;
             e.prodotti = tutti.prodotti;

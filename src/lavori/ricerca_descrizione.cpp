@@ -63,19 +63,18 @@ public:
             Apri(r);
             if (r.soloApertura)
                 return esito;
-            auto passaggio = [&](bool daProdotti, int limite, ModelloRisultati::Tabella origine,
-                                 bool marcata) {
+            auto passaggio = [&](Tabella origine, int limite, bool marcata) {
                 return LeggiDescrizioni(
-                    m_conn, daProdotti, r.modello, limite, [&](const RigaLetta& riga) {
+                    m_conn, origine, r.modello, limite, [&](const RigaLetta& riga) {
                         esito.righe.push_back(Riga{riga.Testo(1).trimmed(), riga.Testo(2).trimmed(),
                                                    riga.Intero(0), origine, marcata});
                     },
                     &interruzione, &m_parti);
             };
             esito.linea = 5;
-            const int prime = passaggio(true, r.limite, ModelloRisultati::Tabella::Prodotti, false);
+            const int prime = passaggio(Tabella::Prodotti, r.limite, false);
             esito.linea = 6;
-            passaggio(false, qMax(1, r.limite - prime), ModelloRisultati::Tabella::ProdottiC, true);
+            passaggio(Tabella::ProdottiC, qMax(1, r.limite - prime), true);
         } catch (const Errore& e) {
             esito.errore = true;
             esito.numero = e.Numero();

@@ -19,7 +19,7 @@ class Interruzione;
 struct RigaRicerca {
     QString codice, descrizione;   // trimmed
     qint64 id = 0;
-    ModelloRisultati::Tabella tabella = ModelloRisultati::Tabella::Prodotti;
+    Tabella tabella = Tabella::Prodotti;
     bool marcata = false;
 };
 

@@ -42,7 +42,7 @@ private Q_SLOTS:
     {
         Connessione c;
         Apri(c);
-        const std::optional<ProdottoLetto> p = LeggiProdotto(c, 1, true);
+        const std::optional<ProdottoLetto> p = LeggiProdotto(c, 1, Tabella::Prodotti);
         QVERIFY(p);
         QCOMPARE(p->codInterno.toString(), QStringLiteral("A001"));
         QCOMPARE(p->descrizione.toString().trimmed(), QStringLiteral("Caffè d'orzo"));
@@ -52,15 +52,15 @@ private Q_SLOTS:
         QCOMPARE(p->giacenza.toDouble(), 10.0);
         QCOMPARE(p->idProdotto.toLongLong(), 1);
         // the same id in the other table is another product
-        const std::optional<ProdottoLetto> e = LeggiProdotto(c, 1, false);
+        const std::optional<ProdottoLetto> e = LeggiProdotto(c, 1, Tabella::ProdottiC);
         QVERIFY(e);
         QCOMPARE(e->codInterno.toString(), QStringLiteral("C001"));
         // Null columns come back Null
-        const std::optional<ProdottoLetto> n = LeggiProdotto(c, 2, true);
+        const std::optional<ProdottoLetto> n = LeggiProdotto(c, 2, Tabella::Prodotti);
         QVERIFY(n);
         QVERIFY(n->barcode.isNull());
         QVERIFY(n->prezzoPubblico.isNull());
-        QVERIFY(!LeggiProdotto(c, 99, true));
+        QVERIFY(!LeggiProdotto(c, 99, Tabella::Prodotti));
     }
 
     void giacenzaContata_data() { MotoriProva(); }
@@ -68,13 +68,13 @@ private Q_SLOTS:
     {
         Connessione c;
         Apri(c);
-        QCOMPARE(GiacenzaContata(c, 1, true).value_or(QVariant()).toDouble(), 4.0);
+        QCOMPARE(GiacenzaContata(c, 1, Tabella::Prodotti).value_or(QVariant()).toDouble(), 4.0);
         // looked up by the column of its own table only
-        QVERIFY(!GiacenzaContata(c, 1, false));
-        const std::optional<QVariant> nullo = GiacenzaContata(c, 5, false);
+        QVERIFY(!GiacenzaContata(c, 1, Tabella::ProdottiC));
+        const std::optional<QVariant> nullo = GiacenzaContata(c, 5, Tabella::ProdottiC);
         QVERIFY(nullo);
         QVERIFY(nullo->isNull());
-        QVERIFY(!GiacenzaContata(c, 2, true));
+        QVERIFY(!GiacenzaContata(c, 2, Tabella::Prodotti));
     }
 
     void prodottoEContato_data() { MotoriProva(); }
@@ -100,8 +100,8 @@ private Q_SLOTS:
                                                                                  {0, true},
                                                                                  {0, false}}) {
             const QByteArray caso = QByteArray::number(id) + (daProdotti ? " Prodotti" : " ProdottiC");
-            const std::optional<ProdottoContato> insieme = LeggiProdottoEContato(c, id, daProdotti);
-            const std::optional<ProdottoLetto> prodotto = LeggiProdotto(c, id, daProdotti);
+            const std::optional<ProdottoContato> insieme = LeggiProdottoEContato(c, id, daProdotti ? Tabella::Prodotti : Tabella::ProdottiC);
+            const std::optional<ProdottoLetto> prodotto = LeggiProdotto(c, id, daProdotti ? Tabella::Prodotti : Tabella::ProdottiC);
             QVERIFY2(bool(insieme) == bool(prodotto), caso.constData());
             if (!prodotto)
                 continue;
@@ -112,15 +112,15 @@ private Q_SLOTS:
             QCOMPARE(insieme->prodotto.prezzoAcquisto, prodotto->prezzoAcquisto);
             QCOMPARE(insieme->prodotto.giacenza, prodotto->giacenza);
             QCOMPARE(insieme->prodotto.idProdotto.toLongLong(), id);
-            const std::optional<QVariant> contato = GiacenzaContata(c, id, daProdotti);
+            const std::optional<QVariant> contato = GiacenzaContata(c, id, daProdotti ? Tabella::Prodotti : Tabella::ProdottiC);
             QVERIFY2(bool(insieme->giacenzaContata) == bool(contato), caso.constData());
             if (contato) {
                 QCOMPARE(insieme->giacenzaContata->isNull(), contato->isNull());
                 QCOMPARE(insieme->giacenzaContata->toDouble(), contato->toDouble());
             }
         }
-        QCOMPARE(LeggiProdottoEContato(c, 0, true)->giacenzaContata.value_or(QVariant()).toDouble(), 7.0);
-        QCOMPARE(LeggiProdottoEContato(c, 1, true)->giacenzaContata.value_or(QVariant()).toDouble(), 4.0);
+        QCOMPARE(LeggiProdottoEContato(c, 0, Tabella::Prodotti)->giacenzaContata.value_or(QVariant()).toDouble(), 7.0);
+        QCOMPARE(LeggiProdottoEContato(c, 1, Tabella::Prodotti)->giacenzaContata.value_or(QVariant()).toDouble(), 4.0);
     }
 
     // Product 0 has 0 in both id columns of its counted row, as every other
@@ -130,8 +130,8 @@ private Q_SLOTS:
     {
         Connessione c;
         Apri(c);
-        QVERIFY(!GiacenzaContata(c, 0, true));
-        QVERIFY(!GiacenzaContata(c, 0, false));
+        QVERIFY(!GiacenzaContata(c, 0, Tabella::Prodotti));
+        QVERIFY(!GiacenzaContata(c, 0, Tabella::ProdottiC));
         Conteggio k;
         k.descrizione = QStringLiteral("Prodotto zero");
         k.data = QDate(2026, 12, 18);
@@ -141,7 +141,7 @@ private Q_SLOTS:
         const EsitoConteggio e = RegistraConteggio(c, k);
         QVERIFY(!e.nuovaRiga);
         QCOMPARE(e.totale, 5.0);
-        QCOMPARE(GiacenzaContata(c, 0, true).value_or(QVariant()).toDouble(), 5.0);
+        QCOMPARE(GiacenzaContata(c, 0, Tabella::Prodotti).value_or(QVariant()).toDouble(), 5.0);
         // the other products' rows are untouched
         QCOMPARE(m_db->Interroga(QStringLiteral("SELECT IDProdottoTarvino, IDProdottoEliminato, GiacenzaReale "
                                                 "FROM InventarioReale ORDER BY IDInventarioReale")),

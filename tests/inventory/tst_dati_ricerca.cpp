@@ -134,7 +134,7 @@ private Q_SLOTS:
         ModelloRisultati attesi;
         std::vector<qint64> ordine;
         LeggiRighe(c, sql, parametri, [&](const RigaLetta& r) {
-            attesi.Accoda(r.Testo(1).trimmed(), r.Testo(2).trimmed(), r.Intero(0), ModelloRisultati::Tabella::Prodotti);
+            attesi.Accoda(r.Testo(1).trimmed(), r.Testo(2).trimmed(), r.Intero(0), Tabella::Prodotti);
             ordine.push_back(r.Intero(0));
         });
         attesi.Pubblica();
@@ -153,7 +153,7 @@ private Q_SLOTS:
         ModelloRisultati letti;
         if (!daCapo)   // what was on screen stays, the pieces follow it
             for (size_t i = 0; i < visti.size(); ++i)
-                letti.Accoda(attesi.TestoRiga(int(i)), QString(), visti[i], ModelloRisultati::Tabella::Prodotti);
+                letti.Accoda(attesi.TestoRiga(int(i)), QString(), visti[i], Tabella::Prodotti);
         // ranges of about 1,250 ids: the first piece inside the first one
         PartiScansione parti(2, 100);
         QList<qsizetype> pezzi;
@@ -248,7 +248,7 @@ private Q_SLOTS:
         Connessione c;
         Apri(c);
         QStringList viste;
-        QCOMPARE(LeggiDescrizioni(c, daProdotti, modello, limite,
+        QCOMPARE(LeggiDescrizioni(c, daProdotti ? Tabella::Prodotti : Tabella::ProdottiC, modello, limite,
                                   [&](const RigaLetta& r) { viste << r.Testo(2).trimmed(); }),
                  righe);
         QCOMPARE(viste.size(), righe);
@@ -282,7 +282,7 @@ private Q_SLOTS:
         auto leggi = [&](bool daProdotti, const QString& modello, int limite, PartiScansione* p) {
             QList<qint64> ids;
             const int n = LeggiDescrizioni(
-                c, daProdotti, modello, limite, [&](const RigaLetta& r) {
+                c, daProdotti ? Tabella::Prodotti : Tabella::ProdottiC, modello, limite, [&](const RigaLetta& r) {
                     QCOMPARE(r.Testo(2).trimmed().isEmpty(), false);
                     ids << r.Intero(0);
                 },
@@ -319,7 +319,7 @@ private Q_SLOTS:
         fermata.Interrompi();
         try {
             LeggiDescrizioni(
-                c, true, QStringLiteral("%rosso%"), 50, [](const RigaLetta&) {}, &fermata, &parti);
+                c, Tabella::Prodotti, QStringLiteral("%rosso%"), 50, [](const RigaLetta&) {}, &fermata, &parti);
             QFAIL("no error");
         } catch (const Errore& e) {
             QCOMPARE(e.Numero(), NumeroErrore::Interrotta);

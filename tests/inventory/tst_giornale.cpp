@@ -239,7 +239,7 @@ void TestGiornale::prodottiRicordati()
         p.descrizione = QStringLiteral("Acqua naturale");   // seen again: the latest stays
         g.Ricorda(p, quando.addSecs(5));
         ProdottoCaricato e;
-        e.daProdotti = false;
+        e.tabella = Tabella::ProdottiC;
         e.id = 7;
         e.codInterno = QStringLiteral("8000000000073");   // another's code that is this one's barcode
         e.descrizione = QStringLiteral("Vecchia acqua");
@@ -249,12 +249,12 @@ void TestGiornale::prodottiRicordati()
     g.Apri(cartella.path());
     const auto b = g.CercaProdotto(QStringLiteral("8000000000073"));
     QVERIFY(b);
-    QVERIFY(b->daProdotti);   // a barcode first, as the code search
+    QVERIFY(b->tabella == Tabella::Prodotti);   // a barcode first, as the code search
     QCOMPARE(b->descrizione, QStringLiteral("Acqua naturale"));
     QCOMPARE(b->giacenza, 12.0);
     QCOMPARE(b->prezzoAcquisto, 0.2);
     const auto c = g.CercaProdotto(QStringLiteral("A7"));
-    QVERIFY(c && c->id == 7 && c->daProdotti);
+    QVERIFY(c && c->id == 7 && c->tabella == Tabella::Prodotti);
     QVERIFY(!g.CercaProdotto(QStringLiteral("A")));   // exactly as scanned, no prefix
     QVERIFY(!g.CercaProdotto(QString()));
 }

@@ -454,9 +454,9 @@ void TestRicerca::modello()
 {
     ModelloRisultati m;
     QAbstractItemModelTester tester(&m, QAbstractItemModelTester::FailureReportingMode::QtTest);
-    m.Accoda(QStringLiteral("C1"), QStringLiteral("Uno"), 1, ModelloRisultati::Tabella::Prodotti);
+    m.Accoda(QStringLiteral("C1"), QStringLiteral("Uno"), 1, Tabella::Prodotti);
     QCOMPARE(m.rowCount(), 0);   // queued rows wait for Pubblica
-    m.Accoda(QStringLiteral("è"), QStringLiteral("Caffè"), 2, ModelloRisultati::Tabella::ProdottiC, true);
+    m.Accoda(QStringLiteral("è"), QStringLiteral("Caffè"), 2, Tabella::ProdottiC, true);
     m.Pubblica();
     QCOMPARE(m.rowCount(), 2);
     QCOMPARE(m.TestoRiga(1), QLatin1Char('*') + QString(14, QLatin1Char(' ')) + QStringLiteral("è - Caffè     Eli.") + QString(100, QLatin1Char(' ')) + QStringLiteral("2Eli."));

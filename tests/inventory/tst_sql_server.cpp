@@ -92,7 +92,7 @@ void TestSqlServer::testoUnicode()
              Unicode);
     QCOMPARE(RegistraConteggio(conn, Di(Prodotti()[1], 3)).totale, 5.0);
     QList<qint64> trovati;
-    LeggiDescrizioni(conn, true, QString::fromUtf8("%Żywiec Ω%"), 10,
+    LeggiDescrizioni(conn, Tabella::Prodotti, QString::fromUtf8("%Żywiec Ω%"), 10,
                      [&](const RigaLetta& r) { trovati << r.Intero(0); });
     QCOMPARE(trovati, QList<qint64>{2});
     QVERIFY(RegistraConteggio(conn, Di(Prodotti()[0], 1)).nuovaRiga);
@@ -152,11 +152,11 @@ void TestSqlServer::rifiutoDelDatabase()
     CorrezioneProdotto k;
     k.barcode = Bloccato;
     k.descrizione = QStringLiteral("Cambiato");
-    QVERIFY(Rifiutato([&] { CorreggiProdotto(conn, true, qint64(1), k, {}); }));
+    QVERIFY(Rifiutato([&] { CorreggiProdotto(conn, Tabella::Prodotti, qint64(1), k, {}); }));
     QCOMPARE(db.Valore(QStringLiteral("SELECT Descrizione FROM Prodotti WHERE IDProdotto = 1")),
              QStringLiteral("Acqua naturale"));
     k.barcode = QStringLiteral("8000000000012");
-    QVERIFY(CorreggiProdotto(conn, true, qint64(1), k, {}));
+    QVERIFY(CorreggiProdotto(conn, Tabella::Prodotti, qint64(1), k, {}));
     QCOMPARE(db.Valore(QStringLiteral("SELECT Descrizione FROM Prodotti WHERE IDProdotto = 1")),
              QStringLiteral("Cambiato"));
 }
@@ -215,7 +215,7 @@ void TestSqlServer::primeRigheInOrdineDiChiave()
     Connessione conn;
     conn.Apri(db.Stringa(), m_p.CartellaProgramma());
     QList<qint64> trovati;
-    LeggiDescrizioni(conn, true, QStringLiteral("%Pasta%"), 2, [&](const RigaLetta& r) { trovati << r.Intero(0); });
+    LeggiDescrizioni(conn, Tabella::Prodotti, QStringLiteral("%Pasta%"), 2, [&](const RigaLetta& r) { trovati << r.Intero(0); });
     QCOMPARE(trovati, (QList<qint64>{1, 3}));
     trovati.clear();
     const PrimiCodici primi = LeggiCodiciCheIniziano(conn, QStringLiteral("P"), 3,

@@ -278,7 +278,7 @@ void TestStrumenti::pianoDaContare()
     const QString file = cartella.Percorso(QStringLiteral("piano.db"));
     CreaDatabaseProva(file, Prodotti(), Eliminati(), GiaContati());
     const Dialetto sqlite(Dialetto::Tipo::Sqlite);
-    using T = DaContare::Tabella;
+    using T = Tabella;
     struct Caso {
         QString sql;
         QString indice;

@@ -35,7 +35,7 @@ private Q_SLOTS:
         c.Apri(m_db->Stringa(), m_p.CartellaProgramma());
 
         int lette = 0;
-        QVERIFY(CorreggiProdotto(c, true, 1, {QStringLiteral("800123"), 1.5, 0.75, QStringLiteral("Penna rossa")},
+        QVERIFY(CorreggiProdotto(c, Tabella::Prodotti, 1, {QStringLiteral("800123"), 1.5, 0.75, QStringLiteral("Penna rossa")},
                                  [&] { ++lette; }));
         QCOMPARE(lette, 1);
         QCOMPARE(Righe(QStringLiteral("Prodotti")),
@@ -43,11 +43,11 @@ private Q_SLOTS:
                                      {"2", "800222", "1", "0.5", "Gomma", "3"}}));
         QCOMPARE(Righe(QStringLiteral("ProdottiC")), eliminatiPrima);
 
-        QVERIFY(CorreggiProdotto(c, false, 1, {QStringLiteral("800000"), 0, 0, QStringLiteral("Matita")}));
+        QVERIFY(CorreggiProdotto(c, Tabella::ProdottiC, 1, {QStringLiteral("800000"), 0, 0, QStringLiteral("Matita")}));
         QCOMPARE(Righe(QStringLiteral("ProdottiC")), (QList<QStringList>{{"1", "800000", "0", "0", "Matita", "0"}}));
 
         // a product gone meanwhile: false, nothing written, no step past the read
-        QVERIFY(!CorreggiProdotto(c, true, 99, {QStringLiteral("x"), 1, 1, QStringLiteral("y")}, [&] { ++lette; }));
+        QVERIFY(!CorreggiProdotto(c, Tabella::Prodotti, 99, {QStringLiteral("x"), 1, 1, QStringLiteral("y")}, [&] { ++lette; }));
         QCOMPARE(lette, 1);
         QCOMPARE(m_db->Valore(QStringLiteral("SELECT COUNT(*) FROM Prodotti")), QStringLiteral("2"));
         // the lock is released: the connection writes again at once

@@ -50,10 +50,9 @@ class TstModificaDati : public QObject {
     // until it has the focus.
     FrmModificaDati* Apri(const DatiModificaProdotto& dati, bool daProdotti)
     {
-        m_modulo->IdTarvinoScelto = daProdotti ? double(dati.idScelto) : 0;
-        m_modulo->IdEliminatoScelto = daProdotti ? 0 : double(dati.idScelto);
-        m_modulo->ProdottoDaProdotti = daProdotti;
-        m_dlg = std::make_unique<FrmModificaDati>(*m_modulo, dati, [this] { ++m_pulizie; });
+        DatiModificaProdotto scelti = dati;
+        scelti.tabella = daProdotti ? Tabella::Prodotti : Tabella::ProdottiC;
+        m_dlg = std::make_unique<FrmModificaDati>(*m_modulo, scelti, [this] { ++m_pulizie; });
         m_dlg->show();
         if (!QTest::qWaitForWindowActive(m_dlg.get()))
             qWarning("dialog not active");

@@ -104,8 +104,8 @@ bool Modulo::LogSalvaRiga(const QString& operazione, const QVariant& idInventari
         const QDateTime adesso = m_piattaforma.Adesso();
         righe << CampoFisso(operazione, 12) + CampoFisso(TestoData(adesso), 12)
                 + CampoFisso(TestoOra(adesso), 10) + CampoFisso(TestoValore(idInventario), 18)
-                + CampoFisso(TestoValore(descrizione), 180) + CampoFisso(TestoNumero(IdTarvinoScelto), 20)
-                + CampoFisso(TestoNumero(IdEliminatoScelto), 20) + CampoFisso(TestoValore(barcode), 40)
+                + CampoFisso(TestoValore(descrizione), 180) + CampoFisso(QString::number(IdTarvinoScelto), 20)
+                + CampoFisso(QString::number(IdEliminatoScelto), 20) + CampoFisso(TestoValore(barcode), 40)
                 + CampoFisso(TestoValore(codProd), 40) + CampoFisso(TestoValore(qtaReale), 20)
                 + CampoFisso(TestoValore(qtaSparata), 20);
         AppendiRighe(percorso, righe);

@@ -56,8 +56,8 @@ public:
 
     // --- current product state -------------------------------------------
     bool ProdottoDaProdotti = true;
-    double IdTarvinoScelto = 0;
-    double IdEliminatoScelto = 0;
+    qint64 IdTarvinoScelto = 0;
+    qint64 IdEliminatoScelto = 0;
     bool IgnoraKeyUpCodice = false;
 
     // --- parameter file (term.ini) -----------------------------------------

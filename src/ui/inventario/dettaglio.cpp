@@ -57,13 +57,13 @@ void FrmInventario::ListProdotti_Click()
         linea = 3;
         const int riga = RigaSelezionata();
         const qint64 idIntero = riga >= 0 ? m_risultati->Id(riga) : 0;
-        const bool soloProdotti = riga >= 0 && m_risultati->TabellaRiga(riga) == ModelloRisultati::Tabella::Prodotti;
-        const bool soloEliminati = riga >= 0 && m_risultati->TabellaRiga(riga) == ModelloRisultati::Tabella::ProdottiC;
+        const bool soloProdotti = riga >= 0 && m_risultati->TabellaRiga(riga) == Tabella::Prodotti;
+        const bool soloEliminati = riga >= 0 && m_risultati->TabellaRiga(riga) == Tabella::ProdottiC;
 
         // The product comes with its counted total, in one round trip.
         std::optional<QVariant> contato;
-        auto riempi = [&](const ProdottoContato& p, bool daProdotti) {
-            MostraProdotto(ProdottoDelDettaglio(p.prodotto, idIntero, daProdotti));
+        auto riempi = [&](const ProdottoContato& p, Tabella tabella) {
+            MostraProdotto(ProdottoDelDettaglio(p.prodotto, idIntero, tabella));
             contato = p.giacenzaContata;
             trovato = true;
         };
@@ -71,8 +71,8 @@ void FrmInventario::ListProdotti_Click()
         linea = 4;
         if (!soloEliminati) {
             if (const std::optional<ProdottoContato> p =
-                    LeggiProdottoEContato(m_modulo.ConnPrincipale, idIntero, true))
-                riempi(*p, true);
+                    LeggiProdottoEContato(m_modulo.ConnPrincipale, idIntero, Tabella::Prodotti))
+                riempi(*p, Tabella::Prodotti);
         }
 
         linea = 5;
@@ -82,8 +82,8 @@ void FrmInventario::ListProdotti_Click()
                 return;
             }
             if (const std::optional<ProdottoContato> p =
-                    LeggiProdottoEContato(m_modulo.ConnPrincipale, idIntero, false))
-                riempi(*p, false);
+                    LeggiProdottoEContato(m_modulo.ConnPrincipale, idIntero, Tabella::ProdottiC))
+                riempi(*p, Tabella::ProdottiC);
         }
 
         linea = 6;
@@ -117,14 +117,15 @@ void FrmInventario::MostraProdotto(const ProdottoCaricato& p)
     txtPrVe1->setText(FormattaNumero(p.prezzoPubblico, 2) + QStringLiteral(" €"));
     txtPrezAcquisto->setText(FormattaNumero(p.prezzoAcquisto, 2) + QStringLiteral(" €"));
     txtQta->setText(TestoNumero(p.giacenza));
-    const QString id = TestoNumero(double(p.id));
-    TxtIdProdotto->setText(p.daProdotti ? id : QStringLiteral("0"));
-    txtProdeliminto->setText(p.daProdotti ? QStringLiteral("0") : id);
+    const QString id = QString::number(p.id);
+    const bool daProdotti = p.tabella == Tabella::Prodotti;
+    TxtIdProdotto->setText(daProdotti ? id : QStringLiteral("0"));
+    txtProdeliminto->setText(daProdotti ? QStringLiteral("0") : id);
     for (QLineEdit* c : {TxtDetCodiceLoro, txtDescrizione1, TxtBarcode})
         c->setCursorPosition(0);   // a long text shows its beginning
-    m_modulo.ProdottoDaProdotti = p.daProdotti;
-    m_modulo.IdTarvinoScelto = p.daProdotti ? double(p.id) : 0;
-    m_modulo.IdEliminatoScelto = p.daProdotti ? 0 : double(p.id);
+    m_modulo.ProdottoDaProdotti = daProdotti;
+    m_modulo.IdTarvinoScelto = daProdotti ? p.id : 0;
+    m_modulo.IdEliminatoScelto = daProdotti ? 0 : p.id;
     m_prodotto = std::make_unique<ProdottoCaricato>(p);
     m_codiceDaVerificare.clear();
     // kept for the scans made while the database is away
@@ -146,8 +147,9 @@ void FrmInventario::PreparaSalto()
     // the row the save adds to, as it looks it up: the product's id in its
     // table and none in the other one
     const RigheInventario& x = m_inventario->righe();
-    const QVector<qint32>& proprio = m_prodotto->daProdotti ? x.idTarvino : x.idEliminato;
-    const QVector<qint32>& altro = m_prodotto->daProdotti ? x.idEliminato : x.idTarvino;
+    const bool daProdotti = m_prodotto->tabella == Tabella::Prodotti;
+    const QVector<qint32>& proprio = daProdotti ? x.idTarvino : x.idEliminato;
+    const QVector<qint32>& altro = daProdotti ? x.idEliminato : x.idTarvino;
     for (qsizetype r = 0; r < proprio.size(); ++r) {
         if (proprio[r] == m_prodotto->id && altro[r] == 0) {
             lvwProdotti->PreparaSalto(IndiceLista(int(r)));

@@ -183,16 +183,16 @@ FrmDaContare::FrmDaContare(Modulo& modulo, bool cieco, QWidget* parent)
     Aggiorna();
 }
 
-DaContare::Tabella FrmDaContare::TabellaScelta() const
+Tabella FrmDaContare::TabellaScelta() const
 {
-    return chkEliminati->isChecked() ? DaContare::Tabella::ProdottiC : DaContare::Tabella::Prodotti;
+    return chkEliminati->isChecked() ? Tabella::ProdottiC : Tabella::Prodotti;
 }
 
 void FrmDaContare::Aggiorna()
 {
     m_ritardoFiltro->stop();
     const QString filtro = txtFiltro->text().trimmed();
-    const DaContare::Tabella tabella = TabellaScelta();
+    const Tabella tabella = TabellaScelta();
     Connessione& conn = m_modulo.ConnPrincipale;
     auto segnala = [this](const Errore& e) { m_modulo.Segnala(e, 0, QStringLiteral("(Da contare)")); };
     if (!conn.Aperta()) {

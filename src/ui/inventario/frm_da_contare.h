@@ -62,7 +62,7 @@ public:
 
     struct Scelta {
         qint64 id = 0;
-        DaContare::Tabella tabella = DaContare::Tabella::Prodotti;
+        Tabella tabella = Tabella::Prodotti;
         QString codice;
         QString descrizione;
     };
@@ -87,7 +87,7 @@ private:
     QPushButton* cmdChiudi = nullptr;
 
     void Scegli(int riga);
-    DaContare::Tabella TabellaScelta() const;
+    Tabella TabellaScelta() const;
 
     Modulo& m_modulo;
     bool m_cieco;

@@ -114,7 +114,7 @@ void FrmDaVerificare::Applica()
     try {
         const QList<ProdottoDelCodice> trovati = ProdottiDelCodice(conn, codice);
         const std::optional<ProdottoLetto> p =
-            trovati.size() == 1 ? LeggiProdotto(conn, trovati[0].id, trovati[0].daProdotti) : std::nullopt;
+            trovati.size() == 1 ? LeggiProdotto(conn, trovati[0].id, trovati[0].tabella) : std::nullopt;
         if (!p) {
             lblEsito->setText(trovati.size() > 1 ? QStringLiteral("Più prodotti hanno il codice %1: scriverne uno "
                                                                   "che sia di un solo prodotto.")
@@ -124,7 +124,7 @@ void FrmDaVerificare::Applica()
             txtCodiceProdotto->selectAll();
             return;
         }
-        const ProdottoCaricato prodotto = ProdottoDelDettaglio(*p, trovati[0].id, trovati[0].daProdotti);
+        const ProdottoCaricato prodotto = ProdottoDelDettaglio(*p, trovati[0].id, trovati[0].tabella);
         const std::optional<VoceGiornale> v = m_finestra.giornale()->Voce(voce);
         if (!v)
             return;

@@ -42,6 +42,7 @@ class QCloseEvent;
 class RicercaDescrizione;
 struct EsitoRicerca;
 enum class GuastoTransitorio;
+enum class Tabella : quint8;
 
 /// The main window, "Controllo Magazzino". One class, split by behaviour:
 ///   frm_inventario.cpp  layout, menus, Form_Load, function keys, event routing
@@ -133,7 +134,7 @@ public:
     void AnnullaUltimoConteggio_Click();   // F4
     void EsportaFoglio_Click();            // Ctrl+E
     /// Loads a product into the detail as a search would, ready to be counted.
-    void CaricaProdotto(qint64 id, bool daProdotti, const QString& codice, const QString& descrizione);
+    void CaricaProdotto(qint64 id, Tabella tabella, const QString& codice, const QString& descrizione);
     /// Reads "Contati N di M prodotti (V € di W €)" again from the database.
     void AggiornaAvanzamento();
     /// ConteggioCieco=1 in term.ini: the book stock is not shown.

@@ -278,12 +278,13 @@ FrmInventario::EsitoVoce FrmInventario::ApplicaVoce(const VoceGiornale& v)
             if (trovati.size() > 1)
                 return daVerificare(QStringLiteral("Più prodotti hanno il codice %1.").arg(v.codiceLetto));
             const std::optional<ProdottoLetto> p =
-                trovati.isEmpty() ? std::nullopt : LeggiProdotto(conn, trovati[0].id, trovati[0].daProdotti);
+                trovati.isEmpty() ? std::nullopt : LeggiProdotto(conn, trovati[0].id, trovati[0].tabella);
             if (!p)
                 return daVerificare(QStringLiteral("Nessun prodotto ha il codice %1.").arg(v.codiceLetto));
-            c = ConteggioDi(ProdottoDelDettaglio(*p, trovati[0].id, trovati[0].daProdotti), c.quantita, c.data);
+            c = ConteggioDi(ProdottoDelDettaglio(*p, trovati[0].id, trovati[0].tabella), c.quantita, c.data);
             m_giornale->Sostituisci(v.id, c);
-        } else if (!LeggiProdotto(conn, c.idTarvino != 0 ? c.idTarvino : c.idEliminato, c.idTarvino != 0)) {
+        } else if (!LeggiProdotto(conn, c.idTarvino != 0 ? c.idTarvino : c.idEliminato,
+                                  c.idTarvino != 0 ? Tabella::Prodotti : Tabella::ProdottiC)) {
             return daVerificare(QStringLiteral("Il prodotto non c'è più nel database."));
         }
 

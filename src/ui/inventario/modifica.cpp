@@ -41,6 +41,7 @@ void FrmInventario::cmdModifica_Click()
         dati.prezzoVendita = txtPrVe1->text();
         dati.prezzoAcquisto = txtPrezAcquisto->text();
         dati.idScelto = m_risultati->Id(scelta);
+        dati.tabella = m_prodotto->tabella;
         FrmModificaDati dialogo(
             m_modulo, dati, [this] {
                 SvuotaRisultati();

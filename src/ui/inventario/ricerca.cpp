@@ -20,7 +20,6 @@
 
 namespace {
 
-using Tabella = ModelloRisultati::Tabella;
 
 constexpr int RigheDescrizione = 50;
 // Rows of a code search read at once; a longer list comes in the background.

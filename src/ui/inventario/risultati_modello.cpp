@@ -200,7 +200,7 @@ qint64 ModelloRisultati::Id(int riga) const
     return Trova(riga, dentro).m_righe[dentro].id;
 }
 
-ModelloRisultati::Tabella ModelloRisultati::TabellaRiga(int riga) const
+Tabella ModelloRisultati::TabellaRiga(int riga) const
 {
     size_t dentro = 0;
     return Trova(riga, dentro).m_righe[dentro].codice & Blocco::DaEliminati ? Tabella::ProdottiC

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QByteArrayView>
 
+#include "core/tabelle.h"
+
 #include <vector>
 
 /// The rows of ListProdotti. Each row keeps only its compact fields (code,
@@ -14,8 +16,6 @@
 class ModelloRisultati : public QAbstractListModel {
     Q_OBJECT
 public:
-    enum class Tabella : quint8 { Prodotti,
-                                  ProdottiC };
     enum Ruolo { RuoloId = Qt::UserRole,
                  RuoloTabella };
 

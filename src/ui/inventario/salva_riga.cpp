@@ -143,8 +143,8 @@ bool FrmInventario::SalvaRiga()
         // cmdSalva_Click has read the quantity strictly already
         Conteggio c = ConteggioDi(p, LeggiNumero(TxtCopieReali->text()).value_or(0),
                                   m_modulo.piattaforma().Adesso().date());
-        m_modulo.IdTarvinoScelto = double(c.idTarvino);
-        m_modulo.IdEliminatoScelto = double(c.idEliminato);
+        m_modulo.IdTarvinoScelto = c.idTarvino;
+        m_modulo.IdEliminatoScelto = c.idEliminato;
         Connessione& conn = m_modulo.ConnPrincipale;
 
         // Counts kept on the station go first, in their order: this one waits

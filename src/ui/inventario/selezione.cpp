@@ -63,9 +63,10 @@ void FrmInventario::lvwProdotti_ItemClick(int riga)
 
         // a count takes the row's values as the list shows them, not these texts back
         const ProdottoCaricato p = ProdottoDellaRiga(m_inventario->righe(), riga);
-        m_modulo.ProdottoDaProdotti = p.daProdotti;
-        m_modulo.IdTarvinoScelto = p.daProdotti ? double(p.id) : 0;
-        m_modulo.IdEliminatoScelto = p.daProdotti ? 0 : double(p.id);
+        const bool daProdotti = p.tabella == Tabella::Prodotti;
+        m_modulo.ProdottoDaProdotti = daProdotti;
+        m_modulo.IdTarvinoScelto = daProdotti ? p.id : 0;
+        m_modulo.IdEliminatoScelto = daProdotti ? 0 : p.id;
 
         TxtIdInvReale->setText(cella(ModelloInventario::ID));
         m_giacenzaScelta = m_inventario->righe().giacenzaReale[riga];

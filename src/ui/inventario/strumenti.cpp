@@ -218,7 +218,7 @@ void FrmInventario::DopoConteggio(const Conteggio& c, const EsitoConteggio& e)
     if (e.nuovaRiga && c.idTarvino != 0 && m_avanzamento.letto) {
         try {
             const DaContare::Riepilogo p =
-                DaContare::UnProdotto(m_modulo.ConnPrincipale, DaContare::Tabella::Prodotti, c.idTarvino);
+                DaContare::UnProdotto(m_modulo.ConnPrincipale, Tabella::Prodotti, c.idTarvino);
             m_avanzamento.contati += p.prodotti;
             m_avanzamento.valoreContati += p.valore;
             ScriviAvanzamento();
@@ -260,7 +260,7 @@ void FrmInventario::AvanzamentoDaAltrePostazioni(const QHash<qint32, int>& prodo
     try {
         for (const auto& [id, verso] : cambiati) {
             const DaContare::Riepilogo p =
-                DaContare::UnProdotto(m_modulo.ConnPrincipale, DaContare::Tabella::Prodotti, id);
+                DaContare::UnProdotto(m_modulo.ConnPrincipale, Tabella::Prodotti, id);
             m_avanzamento.contati += verso * p.prodotti;
             m_avanzamento.valoreContati += verso * p.valore;
         }
@@ -279,25 +279,24 @@ void FrmInventario::DaContare_Click()
     AggiornaAvanzamento();   // other stations count too
     if (scelto) {
         const FrmDaContare::Scelta& s = finestra.scelta();
-        CaricaProdotto(s.id, s.tabella == DaContare::Tabella::Prodotti, s.codice, s.descrizione);
+        CaricaProdotto(s.id, s.tabella, s.codice, s.descrizione);
     }
 }
 
-void FrmInventario::CaricaProdotto(qint64 id, bool daProdotti, const QString& codice,
+void FrmInventario::CaricaProdotto(qint64 id, Tabella tabella, const QString& codice,
                                    const QString& descrizione)
 {
     ClearForm(QString());
     SvuotaRisultati();
     txtCodice->clear();
     m_risultati->Accoda(codice, descrizione, id,
-                        daProdotti ? ModelloRisultati::Tabella::Prodotti : ModelloRisultati::Tabella::ProdottiC,
-                        !daProdotti);
+                        tabella, tabella == Tabella::ProdottiC);
     m_risultati->Pubblica();
     DimensionaLista(1, false);
     ListProdotti->show();
     SelezionaRiga(0);   // the detail load runs here
     // the product may be gone since the list was read
-    const bool giusto = m_prodotto && m_prodotto->daProdotti == daProdotti && m_prodotto->id == id;
+    const bool giusto = m_prodotto && m_prodotto->tabella == tabella && m_prodotto->id == id;
     if (!giusto) {
         ClearForm(QString());
         SvuotaRisultati();
@@ -348,9 +347,9 @@ void FrmInventario::AnnullaUltimoConteggio_Click()
         box.exec();
     } else {
         // its own line, under the ids of the product it concerns
-        const double tarvino = m_modulo.IdTarvinoScelto, eliminato = m_modulo.IdEliminatoScelto;
-        m_modulo.IdTarvinoScelto = double(u.idTarvino);
-        m_modulo.IdEliminatoScelto = double(u.idEliminato);
+        const qint64 tarvino = m_modulo.IdTarvinoScelto, eliminato = m_modulo.IdEliminatoScelto;
+        m_modulo.IdTarvinoScelto = u.idTarvino;
+        m_modulo.IdEliminatoScelto = u.idEliminato;
         QString descrizioneLog = u.descrizione;
         descrizioneLog.replace(QLatin1Char('\''), QStringLiteral("''"));
         m_modulo.LogSalvaRiga(QStringLiteral("Annulla"), u.chiave, descrizioneLog, u.barcode, u.codInterno,

@@ -410,8 +410,7 @@ void FrmModificaDati::cmdSalva_Click()
 
         // 3. the product's table
         passo = 3;
-        const bool daProdotti = m_modulo.IdTarvinoScelto != 0;
-        const QString tabella = daProdotti ? QStringLiteral("Prodotti") : QStringLiteral("ProdottiC");
+        const QString tabella = NomeTabella(m_dati.tabella);
 
         // 4. connection
         passo = 4;
@@ -487,7 +486,7 @@ void FrmModificaDati::cmdSalva_Click()
         const QVariant chiave = qlonglong(m_dati.idScelto);
         const CorrezioneProdotto correzione{txtBarcodeForn->text().trimmed(), prezzi[0], prezzi[1],
                                             txtDescrizione1->text().trimmed()};
-        const bool trovato = CorreggiProdotto(conn, daProdotti, chiave, correzione, [&] { passo = 7; });
+        const bool trovato = CorreggiProdotto(conn, m_dati.tabella, chiave, correzione, [&] { passo = 7; });
         if (!trovato)
             QMessageBox::critical(this, TitoloAttenzione, QStringLiteral("Prodotto non Trovato !!!"));
 

@@ -1,6 +1,8 @@
 #pragma once
 #include <QDialog>
 #include <QString>
+
+#include "core/tabelle.h"
 #include <functional>
 
 class QGroupBox;
@@ -20,6 +22,7 @@ struct DatiModificaProdotto {
     QString prezzoVendita;    // txtPrVe1
     QString prezzoAcquisto;   // txtPrezAcquisto
     qint64 idScelto = 0;      // IDProdotto of the selected row of ListProdotti
+    Tabella tabella = Tabella::Prodotti;   // the table of the product on display
 };
 
 /// The product edit dialog: corrects barcode, description and prices of a
