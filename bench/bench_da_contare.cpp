@@ -6,6 +6,7 @@
 // Prints, for each case, the window's time, the raw reading's time and their ratio.
 #include "core/connessione.h"
 #include "banco.h"
+#include "ui/comune/piattaforma_sistema.h"
 #include "core/dialetto.h"
 #include "ui/comune/modulo.h"
 #include "core/piattaforma.h"

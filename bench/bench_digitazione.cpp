@@ -6,6 +6,7 @@
 //
 //   bench_digitazione FILE.db      (e.g. build/bench.db of scripts/bench)
 #include "banco.h"
+#include "ui/comune/piattaforma_sistema.h"
 #include "core/connessione.h"
 #include "core/dialetto.h"
 #include "ui/comune/modulo.h"

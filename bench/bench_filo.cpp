@@ -7,6 +7,7 @@
 //
 //   bench_filo [saves timed, default 200]
 #include "staffetta.h"
+#include "core/errore.h"
 #include "core/connessione.h"
 #include "dati/annulla.h"
 #include "dati/conteggio.h"

@@ -10,6 +10,7 @@
 //   smaller database made there (the server loads rows slowly).
 #include "banco.h"
 #include "core/connessione.h"
+#include "core/dialetto.h"
 #include "ui/comune/modulo.h"
 #include "core/piattaforma.h"
 #include "core/recordset.h"

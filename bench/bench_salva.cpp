@@ -20,6 +20,7 @@
 // (RicaricaCompleta=1), tds. One path alone is what callgrind wants:
 //   valgrind --tool=callgrind --toggle-collect='*SalvaEDipingi*' bench_salva 20000 10 aggiornamento
 #include "banco.h"
+#include "core/errore.h"
 #include "core/connessione.h"
 #include "ui/comune/modulo.h"
 #include "core/piattaforma.h"

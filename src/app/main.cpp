@@ -1,5 +1,5 @@
 #include "ui/comune/modulo.h"
-#include "core/piattaforma.h"
+#include "ui/comune/piattaforma_sistema.h"
 #include "core/sistema_operativo.h"
 #include "core/versione.h"
 #include "ui/inventario/frm_inventario.h"

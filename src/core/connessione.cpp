@@ -1,4 +1,6 @@
 #include "core/connessione.h"
+#include "core/dialetto.h"
+#include "core/errore.h"
 
 #include "core/interruzione.h"
 #include "core/recordset.h"
@@ -131,7 +133,7 @@ struct ConnessioneInterna {
     static Errore Classifica(Connessione& c, int nativo, const QString& stato, QString testo,
                              const QString& contesto)
     {
-        const bool sqlite = c.m_dialetto.tipo() == Dialetto::Tipo::Sqlite;
+        const bool sqlite = c.m_dialetto->tipo() == Dialetto::Tipo::Sqlite;
         const TipoErrore tipo = ClassificaErrore(nativo, stato, testo, sqlite);
         // whatever the server did with it, the transaction may now only roll back
         if (InTransazione(c))
@@ -473,7 +475,8 @@ void ConfigurazioneFreeTds(const QString& cartella)
 }
 
 Connessione::Connessione()
-    : m_nome(QStringLiteral("contamerce_%1").arg(g_contatore.fetchAndAddRelaxed(1) + 1))
+    : m_nome(QStringLiteral("contamerce_%1").arg(g_contatore.fetchAndAddRelaxed(1) + 1)),
+      m_dialetto(std::make_unique<Dialetto>())
 {
 }
 
@@ -481,6 +484,8 @@ Connessione::~Connessione()
 {
     Chiudi();
 }
+
+const Dialetto& Connessione::dialetto() const { return *m_dialetto; }
 
 void Connessione::Apri(const QString& stringa, const QString& cartella)
 {
@@ -528,7 +533,7 @@ void Connessione::Apri(const QString& stringa, const QString& cartella)
     }
     m_db.setConnectOptions(opzioni.join(QLatin1Char(';')));
 
-    m_dialetto = Dialetto(client.tipo);
+    *m_dialetto = Dialetto(client.tipo);
     if (client.verificaCertificato)
         ConfigurazioneFreeTds(cartella);
     if (!m_db.open()) {
@@ -616,7 +621,7 @@ void Connessione::DaAprire(const QString& stringa, const QString& cartella)
     // the statements of the next action are made for this database before
     // the first of them opens it
     try {
-        m_dialetto = Dialetto(TraduciStringaConnessione(stringa, cartella).tipo);
+        *m_dialetto = Dialetto(TraduciStringaConnessione(stringa, cartella).tipo);
     } catch (const Errore&) {
         return;   // a string no action could open: closed, as it is
     }
@@ -648,7 +653,7 @@ void Connessione::Subentra(Connessione& altra)
     // The name goes with the database: it is the key of Qt's list of connections.
     std::swap(m_nome, altra.m_nome);
     m_db = altra.m_db;
-    m_dialetto = altra.m_dialetto;
+    *m_dialetto = *altra.m_dialetto;
     m_sqliteCAPI = altra.m_sqliteCAPI;
     m_segreti = altra.m_segreti;
     m_stringa = altra.m_stringa;
@@ -694,7 +699,7 @@ const QHash<QString, Connessione::Colonna>& Connessione::Colonne(const QString& 
     if (trovata != m_colonne.constEnd())
         return *trovata;
     QHash<QString, Colonna> colonne;
-    if (m_dialetto.tipo() == Dialetto::Tipo::SqlServer) {
+    if (m_dialetto->tipo() == Dialetto::Tipo::SqlServer) {
         // The table of the user's own schema first, as the statements find it.
         RecordSet rs(*this,
                      QStringLiteral("SELECT COLUMN_NAME, DATA_TYPE, CHARACTER_MAXIMUM_LENGTH, NUMERIC_PRECISION, "
@@ -723,14 +728,14 @@ const QHash<QString, Connessione::Colonna>& Connessione::Colonne(const QString& 
 
 int Connessione::LarghezzaColonna(const QString& tabella, const QString& colonna)
 {
-    if (m_dialetto.tipo() != Dialetto::Tipo::SqlServer)
+    if (m_dialetto->tipo() != Dialetto::Tipo::SqlServer)
         return -1;
     return Colonne(tabella).value(colonna.toLower()).larghezza;
 }
 
 QVariant Connessione::Testo(const QString& testo, const QString& tabella, const QString& colonna)
 {
-    if (m_dialetto.tipo() != Dialetto::Tipo::SqlServer)
+    if (m_dialetto->tipo() != Dialetto::Tipo::SqlServer)
         return testo;
     return QVariant::fromValue(TestoColonna{testo, LarghezzaColonna(tabella, colonna)});
 }
@@ -744,7 +749,7 @@ void Connessione::TestiDellaColonna(QVariantList& parametri, const QString& tabe
 
 QString Connessione::ParametroDecimale(const QString& tabella, const QString& colonna)
 {
-    if (m_dialetto.tipo() != Dialetto::Tipo::SqlServer)
+    if (m_dialetto->tipo() != Dialetto::Tipo::SqlServer)
         return QStringLiteral("?");
     QString tipo = Colonne(tabella).value(colonna.toLower()).tipo;
     if (!tipo.startsWith(QLatin1String("decimal(")) && !tipo.startsWith(QLatin1String("numeric(")))
@@ -766,7 +771,7 @@ QVariant Connessione::EseguiScalare(const QString& sql, const QVariantList& para
     QVariant v;
     if (q.isSelect() && q.next() && !q.isNull(0))
         v = q.value(0);
-    else if (!q.isSelect() && m_dialetto.tipo() == Dialetto::Tipo::Sqlite && !m_sqliteCAPI
+    else if (!q.isSelect() && m_dialetto->tipo() == Dialetto::Tipo::Sqlite && !m_sqliteCAPI
              && sql.contains(QLatin1String(" RETURNING "), Qt::CaseInsensitive)) {
         // The SQLite ODBC driver runs INSERT ... RETURNING but returns no rows:
         // the key of the row is the rowid it just inserted on this connection.

@@ -1,7 +1,4 @@
 #pragma once
-#include "core/dialetto.h"
-#include "core/errore.h"
-
 #include <QHash>
 #include <QMetaType>
 #include <QSqlDatabase>
@@ -12,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+class Dialetto;
 struct sqlite3;
 
 /// A text parameter bound with the width of the column it is written to or
@@ -99,7 +97,7 @@ public:
     /// server. Throws Errore when the disk refuses.
     void ScriviSulDisco();
 
-    const Dialetto& dialetto() const { return m_dialetto; }
+    const Dialetto& dialetto() const;
     /// What it was opened with: for another connection to the same database.
     const QString& Stringa() const { return m_stringa; }
     const QString& Cartella() const { return m_cartella; }
@@ -108,7 +106,8 @@ public:
 private:
     QString m_nome;
     QSqlDatabase m_db;
-    Dialetto m_dialetto;
+    // behind a pointer, so that a user of the connection needs dialetto.h only to use it
+    std::unique_ptr<Dialetto> m_dialetto;
     bool m_sqliteCAPI = false;
     QStringList m_segreti;
     QString m_stringa;
@@ -170,19 +169,3 @@ private:
 /// `cartella`) that names the system's is given to it through FREETDSCONF,
 /// unless the system sets one. Throws Errore (File) when it cannot be written.
 void ConfigurazioneFreeTds(const QString& cartella);
-
-/// The availability test and the open in one login: `conn` is opened off the
-/// user-interface thread, on a connection of its own with a login time-out of
-/// `timeoutSecondi`, while the user interface keeps processing events, and takes
-/// that connection over as soon as it is open. The wait ends at `attesaMassimaMs`
-/// at the latest; an attempt still under way then is closed by its own thread
-/// when it ends, and `conn` is left as it was. True when `conn` is now open.
-bool ApriProvando(Connessione& conn, const QString& stringa, const QString& cartella, int timeoutSecondi,
-                  int attesaMassimaMs);
-
-/// Opens a test connection off the user-interface thread and waits for it while
-/// the user interface keeps processing events; the wait ends as soon as the
-/// attempt is over, and at `attesaMassimaMs` at the latest. True when it opened.
-/// `descrizioneErrore` receives the driver's description of a failure.
-bool ProvaConnessione(const QString& stringa, const QString& cartella, int timeoutSecondi,
-                      int attesaMassimaMs, QString* descrizioneErrore = nullptr);

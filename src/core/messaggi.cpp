@@ -1,5 +1,6 @@
 #include "core/messaggi.h"
 
+#include "core/errore.h"
 #include <iterator>
 
 namespace {

@@ -1,15 +1,9 @@
 #include "core/numeri.h"
 
-#include <QKeyEvent>
-
 #include "core/errore.h"
 
-#include <QColor>
 #include <QDate>
 #include <QDateTime>
-#include <QKeyEvent>
-#include <QLineEdit>
-#include <QPalette>
 
 #include <algorithm>
 #include <cmath>
@@ -372,22 +366,4 @@ std::optional<double> LeggiNumero(const QString& testo)
     if (!std::isfinite(v))
         return std::nullopt;
     return v;
-}
-
-bool TastoDecimaleTastierino(const QKeyEvent& tasto)
-{
-    // KP_Decimal comes as Key_Period, KP_Separator as Key_Comma, by layout
-    return tasto.modifiers().testFlag(Qt::KeypadModifier)
-        && (tasto.key() == Qt::Key_Period || tasto.key() == Qt::Key_Comma);
-}
-
-void EvidenziaCampo(QLineEdit* campo)
-{
-    if (!campo)
-        return;
-    QPalette p = campo->palette();
-    p.setColor(QPalette::Base, QColor(255, 128, 0));
-    campo->setPalette(p);
-    campo->setCursorPosition(0);
-    campo->setSelection(0, int(campo->text().size()));
 }

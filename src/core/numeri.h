@@ -3,9 +3,6 @@
 #include <QVariant>
 #include <optional>
 
-class QKeyEvent;
-class QLineEdit;
-
 // The program's only number forms, Italian convention ("," before the
 // decimals, "." between thousands).
 
@@ -36,10 +33,3 @@ double NumeroIniziale(const QString& testo);
 /// thousand, "1.5" and "0.750" are not numbers (a first group never starts
 /// with 0). Blanks at the ends are ignored.
 std::optional<double> LeggiNumero(const QString& testo);
-
-/// The numeric keypad's decimal key, whatever the layout makes of it: the
-/// fields that take a decimal type "," for it.
-bool TastoDecimaleTastierino(const QKeyEvent& tasto);
-
-/// Colours marking the field being typed into.
-void EvidenziaCampo(QLineEdit* campo);

@@ -1,5 +1,6 @@
 #include "core/recordset.h"
 
+#include "core/errore.h"
 #include "core/interruzione.h"
 #include "core/messaggi.h"
 #include "core/sql_interno.h"

@@ -1,6 +1,8 @@
 #include "dati/annulla.h"
 
+#include "core/errore.h"
 #include "core/connessione.h"
+#include "core/dialetto.h"
 #include "core/recordset.h"
 
 namespace {

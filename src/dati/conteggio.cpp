@@ -1,6 +1,8 @@
 #include "dati/conteggio.h"
 
+#include "core/errore.h"
 #include "core/connessione.h"
+#include "core/dialetto.h"
 #include "core/numeri.h"
 #include "core/recordset.h"
 #include "dati/colonne_inventario.h"

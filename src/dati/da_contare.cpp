@@ -1,6 +1,7 @@
 #include "dati/da_contare.h"
 
 #include "core/connessione.h"
+#include "core/dialetto.h"
 #include "core/recordset.h"
 
 namespace DaContare {

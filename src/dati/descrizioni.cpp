@@ -1,5 +1,6 @@
 #include "dati/descrizioni.h"
 
+#include "core/errore.h"
 #include "core/connessione.h"
 #include "core/dialetto.h"
 #include "core/interruzione.h"

@@ -1,5 +1,6 @@
 #include "dati/elenco.h"
 
+#include "core/errore.h"
 #include "core/connessione.h"
 #include "core/interruzione.h"
 #include "core/recordset.h"

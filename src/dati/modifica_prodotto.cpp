@@ -1,6 +1,7 @@
 #include "dati/modifica_prodotto.h"
 
 #include "core/connessione.h"
+#include "core/dialetto.h"
 #include "core/recordset.h"
 
 bool CorreggiProdotto(Connessione& conn, Tabella daTabella, const QVariant& chiave, const CorrezioneProdotto& c,

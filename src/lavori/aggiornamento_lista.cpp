@@ -1,5 +1,6 @@
 #include "lavori/aggiornamento_lista.h"
 
+#include "core/errore.h"
 #include "core/connessione.h"
 #include "core/recordset.h"
 #include "dati/lista_inventario.h"

@@ -6,6 +6,9 @@
 // nothing it touches may belong to Qt's SQL plugins or globals, which may be torn
 // down by then. It owns its state jointly with the caller, so whichever ends
 // last frees it.
+#include "lavori/prova_connessione.h"
+
+#include "core/errore.h"
 #include "core/connessione.h"
 #include "core/messaggi.h"
 #include "core/stringa_connessione.h"

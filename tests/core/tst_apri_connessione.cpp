@@ -1,6 +1,8 @@
 // The availability test, ApriConnessione and the connection open check.
 #include "ui/comune/modulo.h"
+#include "core/errore.h"
 #include "core/recordset.h"
+#include "lavori/prova_connessione.h"
 #include "support/database_prova.h"
 
 #include <QElapsedTimer>

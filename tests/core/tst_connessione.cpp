@@ -1,6 +1,8 @@
 // The database operations on the three databases: QSQLITE, QODBC through the
 // SQLite ODBC driver, and QODBC on a SQL Server (CONTAMERCE_TDS).
+#include "core/errore.h"
 #include "core/connessione.h"
+#include "core/dialetto.h"
 #include "core/recordset.h"
 #include "core/stringa_connessione.h"
 #include "support/database_prova.h"

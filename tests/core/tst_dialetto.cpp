@@ -1,5 +1,7 @@
 // The dialect, SQL Server's LIKE on SQLite, and the searches staying on the indexes.
+#include "core/errore.h"
 #include "core/connessione.h"
+#include "core/dialetto.h"
 #include "core/recordset.h"
 #include "core/sqlite_like.h"
 #include "support/database_prova.h"

@@ -1,5 +1,6 @@
 // An SQLite database file removed or replaced while the program runs: noticed,
 // said, and reopened at the next attempt.
+#include "core/errore.h"
 #include "core/connessione.h"
 #include "core/recordset.h"
 #include "support/supporto.h"

@@ -1,5 +1,6 @@
 // A bulk read stopped from another thread, on each backend: the statement ends
 // at once instead of running on (the searches of the main window rely on it).
+#include "core/errore.h"
 #include "core/connessione.h"
 #include "core/interruzione.h"
 #include "core/recordset.h"

@@ -1,6 +1,8 @@
 // The driver's messages reach the operator in Italian, with the original after
 // it: produced by real faults of SQLite, FreeTDS and the TDS server.
+#include "core/errore.h"
 #include "core/connessione.h"
+#include "lavori/prova_connessione.h"
 #include "core/messaggi.h"
 #include "core/recordset.h"
 #include "support/supporto.h"

@@ -1,5 +1,6 @@
 #include "core/errore.h"
 #include "core/numeri.h"
+#include "ui/comune/campi.h"
 
 #include <QLineEdit>
 #include <QtTest>

@@ -2,7 +2,9 @@
 // window tests do not reach every database: the first rows of a long list and
 // the query left for the worker, the whole list read in pieces, the reset's
 // product 0, the description's limit, the description read in parts at once.
+#include "core/errore.h"
 #include "core/connessione.h"
+#include "core/dialetto.h"
 #include "core/interruzione.h"
 #include "core/recordset.h"
 #include "dati/descrizioni.h"

@@ -1,6 +1,7 @@
 // Two stations counting on one database: every count lands once, one row per
 // product, whatever the order of the saves.
 #include "support/finestra_prova.h"
+#include "core/errore.h"
 #include "core/connessione.h"
 #include "lavori/aggiornamento_lista.h"
 #include "dati/conteggio.h"

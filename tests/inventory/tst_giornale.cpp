@@ -2,6 +2,7 @@
 // lost is told applied or not: by the counted row's total afterwards against
 // the one the save read under the lock.
 #include "staffetta_prova.h"
+#include "core/errore.h"
 #include "core/connessione.h"
 #include "dati/conteggio.h"
 #include "dati/giornale.h"

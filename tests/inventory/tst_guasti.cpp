@@ -4,6 +4,7 @@
 // the program goes on.
 #include "support/finestra_prova.h"
 #include "lettore_prova.h"
+#include "core/errore.h"
 #include "core/connessione.h"
 #include "dati/conteggio.h"
 #include "support/database_prova.h"

@@ -4,6 +4,7 @@
 // barcode stored with a trailing blank, TOP n in key order. Every database of
 // the TDS server carries an audit trigger on InventarioReale already.
 #include "support/finestra_prova.h"
+#include "core/errore.h"
 #include "core/connessione.h"
 #include "core/recordset.h"
 #include "dati/conteggio.h"

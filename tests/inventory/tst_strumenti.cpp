@@ -2,6 +2,7 @@
 // blind count, the undo of the last count under two stations, the
 // spreadsheet file, the tones.
 #include "support/finestra_prova.h"
+#include "core/dialetto.h"
 
 #include "lavori/aggiornamento_lista.h"
 #include "dati/da_contare.h"

@@ -9,7 +9,7 @@
 // standard input, so that a password need not appear on the command line.
 #include "ui/comune/modulo.h"
 #include "core/numeri.h"
-#include "core/piattaforma.h"
+#include "ui/comune/piattaforma_sistema.h"
 #include "core/sistema_operativo.h"
 #include "core/versione.h"
 

@@ -24,7 +24,7 @@
 // document the program opens (the listing) is printed, not opened; the clock
 // stands still at 18/12/2024 10:30.
 #include "ui/comune/modulo.h"
-#include "core/piattaforma.h"
+#include "ui/comune/piattaforma_sistema.h"
 #include "ui/inventario/frm_inventario.h"
 
 #include <QAbstractButton>

@@ -1,5 +1,8 @@
 #include "ui/comune/modulo.h"
+#include "core/piattaforma.h"
+#include "core/errore.h"
 #include "core/connessione.h"
+#include "lavori/prova_connessione.h"
 
 #include <QCoreApplication>
 #include <QMessageBox>

@@ -1,5 +1,7 @@
 #include "ui/comune/frm_errore.h"
 
+#include "core/piattaforma.h"
+#include "core/errore.h"
 #include "core/file_testo.h"
 #include "ui/comune/modulo.h"
 #include "core/numeri.h"

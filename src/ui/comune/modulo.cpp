@@ -1,5 +1,7 @@
 #include "ui/comune/modulo.h"
 
+#include "core/piattaforma.h"
+#include "core/errore.h"
 #include "core/connessione.h"
 #include "core/file_testo.h"
 #include "ui/comune/frm_errore.h"

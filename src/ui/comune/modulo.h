@@ -1,6 +1,4 @@
 #pragma once
-#include "core/piattaforma.h"
-
 #include <QString>
 #include <QVariant>
 #include <functional>
@@ -11,6 +9,7 @@ class QWidget;
 class Connessione;
 class Errore;
 class FrmErrore;
+class Piattaforma;
 
 /// The five values of an error report, in the order MostraErrore takes them.
 struct RapportoErrore {

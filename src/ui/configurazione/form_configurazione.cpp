@@ -1,6 +1,8 @@
 #include "ui/configurazione/form_configurazione.h"
 
+#include "core/piattaforma.h"
 #include "core/connessione.h"
+#include "lavori/prova_connessione.h"
 #include "core/errore.h"
 #include "ui/comune/modulo.h"
 #include "ui/comune/puntatore_occupato.h"

@@ -1,5 +1,6 @@
 // Product detail: the load of the selected result row, ClearForm, ClearDettaglio.
 #include "ui/inventario/frm_inventario.h"
+#include "core/piattaforma.h"
 
 #include "core/errore.h"
 #include "ui/comune/modulo.h"

@@ -1,5 +1,6 @@
 #include "ui/inventario/frm_inventario.h"
 
+#include "core/piattaforma.h"
 #include "core/connessione.h"
 #include "core/errore.h"
 #include "core/file_completo.h"

@@ -1,5 +1,6 @@
 #include "ui/inventario/frm_da_verificare.h"
 
+#include "core/errore.h"
 #include "core/connessione.h"
 #include "ui/comune/modulo.h"
 #include "core/numeri.h"

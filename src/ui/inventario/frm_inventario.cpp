@@ -1,5 +1,6 @@
 #include "ui/inventario/frm_inventario.h"
 
+#include "core/errore.h"
 #include "core/connessione.h"
 #include "dati/annulla.h"
 #include "ui/inventario/disegni_copiati.h"
@@ -11,6 +12,7 @@
 #include "ui/comune/modulo.h"
 #include "ui/comune/puntatore_occupato.h"
 #include "core/numeri.h"
+#include "ui/comune/campi.h"
 #include "ui/comune/sfondo.h"
 #include "lavori/aggiornamento_lista.h"
 #include "ui/inventario/lista_modello.h"

@@ -1,5 +1,7 @@
 #include "ui/inventario/frm_inventario.h"
 
+#include "core/piattaforma.h"
+#include "core/errore.h"
 #include "core/connessione.h"
 #include "ui/comune/modulo.h"
 #include "core/numeri.h"

@@ -1,6 +1,9 @@
 #include "ui/inventario/frm_inventario.h"
 
+#include "core/piattaforma.h"
 #include "ui/comune/modulo.h"
+#include "core/errore.h"
+#include "core/dialetto.h"
 #include "core/numeri.h"
 #include "core/recordset.h"
 #include "lavori/aggiornamento_lista.h"

@@ -4,6 +4,8 @@
 
 #include "ui/comune/modulo.h"
 #include "ui/comune/puntatore_occupato.h"
+#include "core/errore.h"
+#include "core/dialetto.h"
 #include "core/recordset.h"
 #include "dati/ricerca_codice.h"
 #include "lavori/ricerca_descrizione.h"

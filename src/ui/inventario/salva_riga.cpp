@@ -1,9 +1,12 @@
 #include "ui/inventario/frm_inventario.h"
 
+#include "core/piattaforma.h"
+#include "core/errore.h"
 #include "core/connessione.h"
 #include "ui/comune/modulo.h"
 #include "ui/comune/puntatore_occupato.h"
 #include "core/numeri.h"
+#include "ui/comune/campi.h"
 #include "dati/conteggio.h"
 #include "dati/giornale.h"
 #include "ui/inventario/lista_modello.h"

@@ -1,5 +1,6 @@
 #include "ui/inventario/frm_inventario.h"
 
+#include "core/errore.h"
 #include "core/connessione.h"
 #include "ui/comune/modulo.h"
 #include "ui/comune/puntatore_occupato.h"

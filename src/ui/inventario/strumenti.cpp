@@ -2,8 +2,10 @@
 // (F4), the spreadsheet file (Ctrl+E); the blind count, the progress line and
 // the tones that answer a scan.
 #include "ui/inventario/frm_inventario.h"
+#include "core/piattaforma.h"
 
 #include "ui/comune/modulo.h"
+#include "core/errore.h"
 #include "core/numeri.h"
 #include "dati/annulla.h"
 #include "dati/conteggio.h"

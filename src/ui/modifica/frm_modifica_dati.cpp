@@ -4,6 +4,7 @@
 #include "core/errore.h"
 #include "ui/comune/modulo.h"
 #include "core/numeri.h"
+#include "ui/comune/campi.h"
 #include "ui/comune/sfondo.h"
 #include "dati/modifica_prodotto.h"
 
