@@ -2,7 +2,7 @@
 # own under $tmp, on an X display of its own, ended and removed on exit.
 #   nuovo_prefisso      Xvfb, then a new prefix with a persistent wineserver
 #   msiexec /i|/x FILE  silent install or removal; it must succeed
-#   odbc_sql_server     the SQL Server ODBC driver names of a Windows PC, for FreeTDS
+#   odbc_sql_server     FreeTDS registered for Wine's odbc32 (the program then picks it)
 #   finestra SECONDI    prints the id of the window "Controllo Magazzino" once it shows
 #   chiusa SECONDI      returns once no such window is left
 #   attiva FINESTRA     returns once the window manager has made it the active one
@@ -51,7 +51,10 @@ msiexec() {
 }
 
 # Wine's odbc32 hands the calls to the host's unixODBC: a configuration of our
-# own gives FreeTDS the names of the SQL Server drivers a Windows PC has.
+# own registers FreeTDS under its own name alone. The program then picks it
+# (no Microsoft driver, not even "SQL Server", is there) and writes FreeTDS's
+# keywords: FreeTDS 1.3 cannot bring Microsoft's to the TDS server (see
+# README, "Connecting a shop to SQL Server"); the test suite checks those.
 odbc_sql_server() {
   local freetds
   freetds=$(odbcinst -q -d -n FreeTDS 2>/dev/null | sed -n 's/^Driver=//p' | head -n 1)
@@ -61,9 +64,7 @@ odbc_sql_server() {
   esac
   mkdir -p "$tmp/odbc"
   : > "$tmp/odbc/odbc.ini"
-  for nome in "ODBC Driver 18 for SQL Server" "ODBC Driver 17 for SQL Server" "SQL Server" FreeTDS; do
-    printf '[%s]\nDriver=%s\nUsageCount=1\n\n' "$nome" "$freetds"
-  done > "$tmp/odbc/odbcinst.ini"
+  printf '[FreeTDS]\nDriver=%s\nUsageCount=1\n\n' "$freetds" > "$tmp/odbc/odbcinst.ini"
   export ODBCSYSINI=$tmp/odbc ODBCINSTINI=odbcinst.ini
 }
 

@@ -16,16 +16,19 @@
 
 namespace {
 
-const char* const testoAiuto =
-    "Uso: contamerce [--cartella CARTELLA]\n"
-    "Controllo Magazzino: il conteggio fisico del magazzino.\n"
-    "\n"
-    "  --cartella CARTELLA  la cartella della postazione (term.ini, i log, i tabulati);\n"
-    "                       deve esistere. Senza: la cartella del programma quando\n"
-    "                       vi si può scrivere, altrimenti $XDG_DATA_HOME/contamerce\n"
-    "                       (~/.local/share/contamerce), creata al primo avvio.\n"
-    "  -h, --help           mostra questo aiuto\n"
-    "  --version            mostra la versione\n";
+QString TestoAiuto()
+{
+    return QStringLiteral("Uso: contamerce [--cartella CARTELLA]\n"
+                          "Controllo Magazzino: il conteggio fisico del magazzino.\n"
+                          "\n"
+                          "  --cartella CARTELLA  la cartella della postazione (term.ini, i log, i tabulati);\n"
+                          "                       deve esistere. Senza: la cartella del programma quando\n"
+                          "                       vi si può scrivere, altrimenti %1,\n"
+                          "                       creata al primo avvio.\n"
+                          "  -h, --help           mostra questo aiuto\n"
+                          "  --version            mostra la versione\n")
+        .arg(SistemaOperativo::DescrizioneCartellaDatiUtente());
+}
 
 void UsoSbagliato(const QString& testo)
 {
@@ -52,7 +55,7 @@ int main(int argc, char* argv[])
         grezzi << QString::fromLocal8Bit(argv[i]);
     parser.parse(grezzi);
     if (parser.isSet(aiuto)) {
-        std::fputs(testoAiuto, stdout);
+        std::fputs(TestoAiuto().toUtf8().constData(), stdout);
         return 0;
     }
     if (parser.isSet(versione)) {

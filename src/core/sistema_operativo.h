@@ -44,6 +44,8 @@ QString CartellaPacchetto();
 /// This user's folder for a station's files ($XDG_DATA_HOME/contamerce,
 /// %LOCALAPPDATA%\Contamerce).
 QString CartellaDatiUtente();
+/// CartellaDatiUtente() as the help names it to the user.
+QString DescrizioneCartellaDatiUtente();
 /// Folder of the per-user key, for the platforms that protect with one.
 QString CartellaChiaveUtente();
 
@@ -53,6 +55,10 @@ bool ProtezioneDelSistema();
 std::optional<QByteArray> ProteggiPerUtente(const QByteArray& chiaro);
 /// Empty when the value was not protected by this user on this kind of system.
 std::optional<QByteArray> SproteggiPerUtente(const QByteArray& protetto);
+
+/// Whether a SQL Server is reached through one of Microsoft's ODBC drivers,
+/// the one the PC has (Windows), or through FreeTDS (elsewhere).
+bool ClientSqlServerMicrosoft();
 
 /// stdout and stderr carry the program's UTF-8 as it is: on Windows without
 /// the C library's LF to CR LF, and a console shows it as UTF-8.

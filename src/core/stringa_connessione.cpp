@@ -1,5 +1,7 @@
 #include "core/stringa_connessione.h"
+#include "core/driver_odbc.h"
 #include "core/errore.h"
+#include "core/sistema_operativo.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -145,27 +147,86 @@ bool NumeroPorta(const QString& s)
 /// "Trust Server Certificate".
 struct Cifratura {
     bool richiesta = false;
-    bool fidata = false;   // the server's certificate is taken unchecked
+    bool fidata = false;     // the server's certificate is taken unchecked
+    bool rigorosa = false;   // Encrypt=Strict: TDS 8, TLS before the first packet
 };
 
 Cifratura CifraturaRichiesta(const QList<QPair<QString, QString>>& coppie)
 {
     Cifratura c;
     const QString encrypt = Valore(coppie, {"Encrypt"}).trimmed().toLower();
-    if (encrypt == QLatin1String("strict"))
-        throw Errore(NumeroErrore::Connessione,
-                     QStringLiteral("La cifratura rigorosa (Encrypt=Strict, TDS 8 di SQL Server 2022) non è "
-                                    "disponibile con il client FreeTDS 1.3: sul server togliere «Force Strict "
-                                    "Encryption», e nella stringa indicare Encrypt=yes."));
-    c.richiesta = Vero(encrypt) || encrypt == QLatin1String("mandatory")
+    c.rigorosa = encrypt == QLatin1String("strict");
+    c.richiesta = c.rigorosa || Vero(encrypt) || encrypt == QLatin1String("mandatory")
         || Vero(Valore(coppie, {"Use Encryption for Data"}));
     c.fidata = Vero(Valore(coppie, {"TrustServerCertificate", "Trust Server Certificate"}));
     return c;
 }
 
-ConnessioneClient SqlServer(const QList<QPair<QString, QString>>& coppie)
+void RifiutaRigorosa(ClientSqlServer client)
+{
+    throw Errore(NumeroErrore::Connessione,
+                 QStringLiteral("La cifratura rigorosa (Encrypt=Strict, TDS 8 di SQL Server 2022) non è "
+                                "disponibile con il client %1: sul server togliere «Force Strict "
+                                "Encryption», e nella stringa indicare Encrypt=yes.")
+                     .arg(client == ClientSqlServer::FreeTds ? QStringLiteral("FreeTDS 1.3")
+                                                             : QLatin1Char('"') + NomeDriver(client)
+                                  + QStringLiteral("\" (serve \"ODBC Driver 18 for SQL Server\")")));
+}
+
+/// A value written into an ODBC string for Microsoft's drivers: in braces when
+/// it holds ";", "{", "}", "=" or blanks at its ends, a "}" inside doubled.
+QString ValoreOdbcMicrosoft(const QString& valore)
+{
+    const bool serve = valore.contains(QLatin1Char(';')) || valore.contains(QLatin1Char('{'))
+        || valore.contains(QLatin1Char('}')) || valore.contains(QLatin1Char('=')) || valore != valore.trimmed();
+    if (!serve)
+        return valore;
+    QString r = valore;
+    r.replace(QLatin1Char('}'), QStringLiteral("}}"));
+    return QLatin1Char('{') + r + QLatin1Char('}');
+}
+
+// Microsoft's drivers read a port after a comma, go to 1433 for a server
+// alone as the OLE DB providers did, and "}}" in braces as one "}".
+ConnessioneClient SqlServerMicrosoft(ClientSqlServer client, const Cifratura& cifratura, const QString& server,
+                                     const QString& porta, const QString& utente, const QString& password,
+                                     const QString& database, const QString& applicazione)
+{
+    QString odbc = QStringLiteral("Driver={") + NomeDriver(client) + QStringLiteral("};Server=")
+        + ValoreOdbcMicrosoft(porta.isEmpty() ? server : server + QLatin1Char(',') + porta);
+    if (!utente.isEmpty())
+        odbc += QStringLiteral(";UID=") + ValoreOdbcMicrosoft(utente);
+    odbc += QStringLiteral(";PWD=") + ValoreOdbcMicrosoft(password);
+    if (!database.isEmpty())
+        odbc += QStringLiteral(";Database=") + ValoreOdbcMicrosoft(database);
+    if (!applicazione.isEmpty())
+        odbc += QStringLiteral(";APP=") + ValoreOdbcMicrosoft(applicazione);
+    // Said always: Driver 18 encrypts unless told no, and the string's wish is
+    // what the shop's provider did (no encryption unless asked).
+    odbc += cifratura.rigorosa ? QStringLiteral(";Encrypt=strict")
+        : cifratura.richiesta  ? QStringLiteral(";Encrypt=yes")
+                               : QStringLiteral(";Encrypt=no");
+    // The "SQL Server" driver of older Windows knows no TrustServerCertificate:
+    // there the certificate is checked, which may refuse, never goes in the clear.
+    if (cifratura.richiesta && cifratura.fidata && client != ClientSqlServer::SqlServer)
+        odbc += QStringLiteral(";TrustServerCertificate=yes");
+    odbc += QLatin1Char(';');   // see Odbc() below: the NUL QODBC adds
+
+    ConnessioneClient c;
+    c.driver = QStringLiteral("QODBC");
+    c.nomeDatabase = odbc;
+    c.tipo = Dialetto::Tipo::SqlServer;
+    c.cifrata = cifratura.richiesta;
+    if (!password.isEmpty())
+        c.segreti << password << ValoreOdbcMicrosoft(password);
+    return c;
+}
+
+ConnessioneClient SqlServer(const QList<QPair<QString, QString>>& coppie, ClientSqlServer client)
 {
     const Cifratura cifratura = CifraturaRichiesta(coppie);
+    if (cifratura.rigorosa && client != ClientSqlServer::Odbc18)
+        RifiutaRigorosa(client);
     bool integrata = false;
     const QString sicurezza = Valore(coppie, {"Integrated Security"}, &integrata);
     bool fidata = false;
@@ -179,7 +240,8 @@ ConnessioneClient SqlServer(const QList<QPair<QString, QString>>& coppie)
     QString server = Valore(coppie, {"Data Source", "Server", "Address", "Addr", "Network Address"}).trimmed();
     if (server.isEmpty())
         Rifiuta(QStringLiteral("manca il server (Data Source)."));
-    if (server.startsWith(QLatin1String("tcp:"), Qt::CaseInsensitive))
+    const bool tcp = server.startsWith(QLatin1String("tcp:"), Qt::CaseInsensitive);
+    if (tcp)
         server = server.mid(4).trimmed();
     else if (server.contains(QLatin1Char(':')) && !server.startsWith(QLatin1Char('[')))
         Rifiuta(QStringLiteral("è disponibile solo il protocollo TCP (tcp:server)."));
@@ -209,15 +271,18 @@ ConnessioneClient SqlServer(const QList<QPair<QString, QString>>& coppie)
     if (!istanza.isEmpty() && porta.isEmpty())
         server += QLatin1Char('\\') + istanza;
 
-    // A SQL Server client goes to 1433 when neither a port nor an instance is
-    // named; FreeTDS has no port of its own then.
-    if (porta.isEmpty() && istanza.isEmpty())
-        porta = QStringLiteral("1433");
-
     const QString utente = Valore(coppie, {"User ID", "UID", "User"});
     const QString password = Valore(coppie, {"Password", "PWD"});
     const QString database = Valore(coppie, {"Initial Catalog", "Database"});
     const QString applicazione = Valore(coppie, {"Application Name", "APP"});
+    if (client != ClientSqlServer::FreeTds)
+        return SqlServerMicrosoft(client, cifratura, (tcp ? QStringLiteral("tcp:") : QString()) + server, porta,
+                                  utente, password, database, applicazione);
+
+    // A SQL Server client goes to 1433 when neither a port nor an instance is
+    // named; FreeTDS has no port of its own then.
+    if (porta.isEmpty() && istanza.isEmpty())
+        porta = QStringLiteral("1433");
     const std::pair<const char*, const QString*> valori[] = {
         {"il nome del server", &server}, {"il nome utente (UID)", &utente}, {"la password (PWD)", &password}, {"il nome del database", &database}, {"il nome dell'applicazione", &applicazione}};
     for (const auto& [nome, valore] : valori)
@@ -270,6 +335,8 @@ ConnessioneClient Odbc(const QString& stringa)
         bool detta = false;
         const QString encryption = Valore(coppie, {"Encryption"}, &detta).trimmed().toLower();
         const Cifratura cifratura = CifraturaRichiesta(coppie);
+        if (cifratura.rigorosa && driver.contains(QLatin1String("FreeTDS"), Qt::CaseInsensitive))
+            RifiutaRigorosa(ClientSqlServer::FreeTds);
         if (cifratura.richiesta && !detta)
             c.nomeDatabase += QStringLiteral("Encryption=require;");
         c.cifrata = cifratura.richiesta || encryption == QLatin1String("require");
@@ -446,7 +513,60 @@ QString NascondiSegreti(QString testo, const QStringList& segreti)
     return testo;
 }
 
-ConnessioneClient TraduciStringaConnessione(const QString& stringaData, const QString& cartella)
+namespace {
+ConnessioneClient Traduci(const QString& stringa, const QString& cartella, const ClientSqlServer* client);
+}
+
+QString NomeDriver(ClientSqlServer client)
+{
+    switch (client) {
+    case ClientSqlServer::FreeTds: return QStringLiteral("FreeTDS");
+    case ClientSqlServer::Odbc18: return QStringLiteral("ODBC Driver 18 for SQL Server");
+    case ClientSqlServer::Odbc17: return QStringLiteral("ODBC Driver 17 for SQL Server");
+    case ClientSqlServer::SqlServer: return QStringLiteral("SQL Server");
+    }
+    return {};
+}
+
+ClientSqlServer SceltaClientSqlServer(const QStringList& installati)
+{
+    // FreeTDS only where not even "SQL Server" is registered, which a real
+    // Windows always has (under Wine, FreeTDS registered under its own name)
+    for (ClientSqlServer c : {ClientSqlServer::Odbc18, ClientSqlServer::Odbc17, ClientSqlServer::SqlServer,
+                              ClientSqlServer::FreeTds})
+        for (const QString& nome : installati)
+            if (nome.trimmed().compare(NomeDriver(c), Qt::CaseInsensitive) == 0)
+                return c;
+    return ClientSqlServer::SqlServer;
+}
+
+ClientSqlServer ClientSqlServerDelSistema()
+{
+    static const ClientSqlServer client = [] {
+        if (!SistemaOperativo::ClientSqlServerMicrosoft())
+            return ClientSqlServer::FreeTds;
+        QStringList nomi;
+        for (const DriverOdbc& d : DriverOdbcInstallati())
+            nomi << d.nome;
+        return SceltaClientSqlServer(nomi);
+    }();
+    return client;
+}
+
+ConnessioneClient TraduciStringaConnessione(const QString& stringa, const QString& cartella)
+{
+    return Traduci(stringa, cartella, nullptr);
+}
+
+ConnessioneClient TraduciStringaConnessione(const QString& stringa, const QString& cartella, ClientSqlServer client)
+{
+    return Traduci(stringa, cartella, &client);
+}
+
+namespace {
+
+// `client` null: this machine's, asked only for a SQL Server string.
+ConnessioneClient Traduci(const QString& stringaData, const QString& cartella, const ClientSqlServer* client)
 {
     const QString stringa = stringaData.trimmed();
     if (stringa.isEmpty())
@@ -462,7 +582,7 @@ ConnessioneClient TraduciStringaConnessione(const QString& stringaData, const QS
         Rifiuta(QStringLiteral("manca il Provider (per esempio Provider=SQLOLEDB)."));
 
     if (ProviderSqlServer(provider))
-        return SqlServer(coppie);
+        return SqlServer(coppie, client ? *client : ClientSqlServerDelSistema());
 
     if (provider.compare(QLatin1String("SQLite"), Qt::CaseInsensitive) == 0
         || provider.compare(QLatin1String("SQLite3"), Qt::CaseInsensitive) == 0) {
@@ -483,6 +603,8 @@ ConnessioneClient TraduciStringaConnessione(const QString& stringaData, const QS
                      .arg(provider));
 }
 
+}   // namespace
+
 void CancellaSegreto(QString& s)
 {
     // a shared block is left to its other owners; ours is the last copy
@@ -495,7 +617,8 @@ QString IdentitaDatabase(const QString& stringa, const QString& cartella)
 {
     ConnessioneClient c;
     try {
-        c = TraduciStringaConnessione(stringa, cartella);
+        // the database is the same whichever driver reaches it: read as FreeTDS's string
+        c = TraduciStringaConnessione(stringa, cartella, ClientSqlServer::FreeTds);
     } catch (const Errore&) {
         return {};
     }

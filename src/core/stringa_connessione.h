@@ -19,22 +19,45 @@ struct ConnessioneClient {
     /// The string asked for encryption (the ODBC string then says Encryption=require):
     /// a server that cannot encrypt refuses the login, never a login in the clear.
     bool cifrata = false;
-    /// ... and the server's certificate checked (not TrustServerCertificate):
-    /// FreeTDS 1.3 checks it only by its configuration file (ca file), which the
-    /// connection then gets (ConfigurazioneFreeTds).
+    /// ... and the server's certificate checked (not TrustServerCertificate) by
+    /// FreeTDS, which checks it only by its configuration file (ca file), which
+    /// the connection then gets (ConfigurazioneFreeTds). Microsoft's drivers check
+    /// it by themselves: false for them.
     bool verificaCertificato = false;
     /// Values of the string that must never be shown (the password): error
     /// descriptions are cleaned of them.
     QStringList segreti;
 };
 
+/// The ODBC driver a SQL Server string is written for, each with its own keywords.
+enum class ClientSqlServer { FreeTds,
+                             Odbc18,
+                             Odbc17,
+                             SqlServer };
+
+/// The name the driver is registered under ("FreeTDS", "ODBC Driver 18 for SQL Server", ...).
+QString NomeDriver(ClientSqlServer client);
+
+/// Of the ODBC drivers a Windows PC has (their names), the one for SQL Server:
+/// "ODBC Driver 18 for SQL Server", else 17, else the "SQL Server" driver that
+/// every Windows carries; FreeTDS only when that too is missing and FreeTDS is
+/// registered (Wine).
+ClientSqlServer SceltaClientSqlServer(const QStringList& installati);
+
+/// This machine's: FreeTDS where the SQL Server client is not Microsoft's
+/// (SistemaOperativo::ClientSqlServerMicrosoft), else SceltaClientSqlServer of the
+/// drivers registered (DriverOdbcInstallati), asked once.
+ClientSqlServer ClientSqlServerDelSistema();
+
 /// Translates the OLE DB form the program stores (Provider=SQLOLEDB;Data Source=...;
 /// UID=...;PWD=...;DATABASE=...) for the client: SQL Server providers to an ODBC
-/// string for the FreeTDS driver, an ODBC string (Driver=...) passed through,
+/// string for this machine's driver (ClientSqlServerDelSistema), an ODBC string (Driver=...) passed through,
 /// Provider=SQLite;Data Source=FILE for the embedded database (a relative FILE is in
 /// `cartella`). Throws Errore with a clear Italian description for anything else;
 /// the description never holds the password.
 ConnessioneClient TraduciStringaConnessione(const QString& stringa, const QString& cartella);
+/// The same, with a SQL Server string written for `client`.
+ConnessioneClient TraduciStringaConnessione(const QString& stringa, const QString& cartella, ClientSqlServer client);
 
 /// Which database a connection string names, the same text for the same
 /// database however the string is written: "sqlite:" and the file's absolute

@@ -460,7 +460,7 @@ private Q_SLOTS:
         m_db = std::make_unique<DatabaseProva>(Motore::Tds, m_p.CartellaProgramma());
         const QString stringa = m_db->Stringa();
         if (!stringa.startsWith(QLatin1String("Provider=SQLOLEDB;Data Source=127.0.0.1;")))
-            QSKIP("CONTAMERCE_TDS does not name 127.0.0.1:1433");
+            QSKIP("the test database is not reached through a composed string of 127.0.0.1:1433 (see StringaComposta)");
         Connessione c;
         c.Apri(QString(stringa).replace(QStringLiteral("Data Source=127.0.0.1;"),
                                         QStringLiteral("Data Source=") + server + QLatin1Char(';')),
@@ -480,7 +480,7 @@ private Q_SLOTS:
         m_db->Esegui(QStringLiteral("CREATE USER [%1] FOR LOGIN [%1]").arg(login));
         const QString stringa = m_db->Stringa();
         if (!stringa.startsWith(QLatin1String("Provider=SQLOLEDB")))
-            QSKIP("CONTAMERCE_TDS is not a plain FreeTDS string");
+            QSKIP("the test database is not reached through a composed string (see StringaComposta)");
         // The server's own login swapped for the new one.
         auto coppie = CoppieOleDb(stringa);
         QString composta;

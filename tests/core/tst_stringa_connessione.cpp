@@ -1,6 +1,8 @@
 // Translation of the stored connection string for the client.
 #include "core/connessione.h"
+#include "core/driver_odbc.h"
 #include "core/errore.h"
+#include "core/sistema_operativo.h"
 #include "core/stringa_connessione.h"
 
 #include <QDir>
@@ -96,16 +98,144 @@ private Q_SLOTS:
         QFETCH(QString, stringa);
         QFETCH(QString, driver);
         QFETCH(QString, atteso);
-        const ConnessioneClient c = TraduciStringaConnessione(stringa, QStringLiteral("/prog"));
+        const ConnessioneClient c = TraduciStringaConnessione(stringa, QStringLiteral("/prog"), ClientSqlServer::FreeTds);
         QCOMPARE(c.driver, driver);
         QCOMPARE(c.nomeDatabase, atteso);
+    }
+
+    // The same strings for the SQL Server drivers of a Windows PC, each in its own keywords.
+    void traduzioneMicrosoft_data()
+    {
+        QTest::addColumn<ClientSqlServer>("client");
+        QTest::addColumn<QString>("stringa");
+        QTest::addColumn<QString>("atteso");
+        QTest::addColumn<bool>("cifrata");
+        const QString d18 = QStringLiteral("Driver={ODBC Driver 18 for SQL Server};Server=");
+        const QString d17 = QStringLiteral("Driver={ODBC Driver 17 for SQL Server};Server=");
+        const QString dSs = QStringLiteral("Driver={SQL Server};Server=");
+        const QString login = QStringLiteral(";UID=sa;PWD=pw;Database=Negozio");
+        const auto c18 = ClientSqlServer::Odbc18;
+        const auto c17 = ClientSqlServer::Odbc17;
+        const auto cSs = ClientSqlServer::SqlServer;
+        QTest::newRow("18, server alone: 1433, not encrypted though 18 would")
+            << c18 << "Provider=SQLOLEDB;Data Source=srv;UID=sa;PWD=pw;DATABASE=Negozio"
+            << d18 + "srv" + login + ";Encrypt=no;" << false;
+        QTest::newRow("18, host,porta") << c18 << "Provider=SQLOLEDB.1;Data Source=10.0.0.5,1533;UID=sa;PWD=pw;DATABASE=Negozio"
+                                        << d18 + "10.0.0.5,1533" + login + ";Encrypt=no;" << false;
+        QTest::newRow("17, istanza") << c17 << "Provider=SQLNCLI11;Data Source=srv\\SQLEXPRESS;UID=sa;PWD=pw;DATABASE=Negozio"
+                                     << d17 + "srv\\SQLEXPRESS" + login + ";Encrypt=no;" << false;
+        QTest::newRow("SQL Server, istanza e porta")
+            << cSs << "Provider=SQLOLEDB;Data Source=srv\\SQLEXPRESS,1500;UID=sa;PWD=pw;DATABASE=Negozio"
+            << dSs + "srv,1500" + login + ";Encrypt=no;" << false;
+        QTest::newRow("18, tcp:") << c18 << "Provider=MSOLEDBSQL;Data Source=tcp:srv,1500;UID=sa;PWD=pw;DATABASE=Negozio"
+                                  << d18 + "tcp:srv,1500" + login + ";Encrypt=no;" << false;
+        QTest::newRow("17, (local)") << c17 << "Provider=SQLOLEDB;Data Source=(local);UID=sa;PWD=pw;DATABASE=Negozio"
+                                     << d17 + "127.0.0.1" + login + ";Encrypt=no;" << false;
+        QTest::newRow("18, Encrypt=yes") << c18 << "Provider=MSOLEDBSQL;Data Source=srv;UID=sa;PWD=pw;DATABASE=Negozio;Encrypt=yes"
+                                         << d18 + "srv" + login + ";Encrypt=yes;" << true;
+        QTest::newRow("18, Mandatory, certificate trusted")
+            << c18 << "Provider=MSOLEDBSQL19;Data Source=srv;UID=sa;PWD=pw;DATABASE=Negozio;Encrypt=Mandatory;TrustServerCertificate=True"
+            << d18 + "srv" + login + ";Encrypt=yes;TrustServerCertificate=yes;" << true;
+        QTest::newRow("18, Strict") << c18 << "Provider=MSOLEDBSQL19;Data Source=srv;UID=sa;PWD=pw;DATABASE=Negozio;Encrypt=Strict"
+                                    << d18 + "srv" + login + ";Encrypt=strict;" << true;
+        QTest::newRow("17, OLE DB's words")
+            << c17 << "Provider=SQLOLEDB;Data Source=srv;UID=sa;PWD=pw;DATABASE=Negozio;Use Encryption for Data=True;Trust Server Certificate=True"
+            << d17 + "srv" + login + ";Encrypt=yes;TrustServerCertificate=yes;" << true;
+        QTest::newRow("17, trust without encryption") << c17 << "Provider=SQLOLEDB;Data Source=srv;UID=sa;PWD=pw;DATABASE=Negozio;TrustServerCertificate=yes"
+                                                      << d17 + "srv" + login + ";Encrypt=no;" << false;
+        // The old driver may not know TrustServerCertificate: the certificate is then checked.
+        QTest::newRow("SQL Server, encrypted, certificate trusted")
+            << cSs << "Provider=SQLOLEDB;Data Source=srv;UID=sa;PWD=pw;DATABASE=Negozio;Encrypt=yes;TrustServerCertificate=yes"
+            << dSs + "srv" + login + ";Encrypt=yes;" << true;
+        QTest::newRow("18, Encrypt=no") << c18 << "Provider=MSOLEDBSQL;Data Source=srv;UID=sa;PWD=pw;DATABASE=Negozio;Encrypt=no"
+                                        << d18 + "srv" + login + ";Encrypt=no;" << false;
+        // Microsoft's drivers read "}}" in braces as one "}", and "};" too.
+        QTest::newRow("18, braces") << c18 << "Provider=SQLOLEDB;Data Source=srv;UID=' sa';PWD=\"p;w}=x};\";DATABASE=Neg{ozio;APP=Conta"
+                                    << d18 + "srv;UID={ sa};PWD={p;w}}=x}};};Database={Neg{ozio};APP=Conta;Encrypt=no;" << false;
+        QTest::newRow("17, password vuota") << c17 << "Provider=SQLOLEDB;Data Source=srv;UID=sa;PWD=;DATABASE=Negozio"
+                                            << d17 + "srv;UID=sa;PWD=;Database=Negozio;Encrypt=no;" << false;
+    }
+    void traduzioneMicrosoft()
+    {
+        QFETCH(ClientSqlServer, client);
+        QFETCH(QString, stringa);
+        QFETCH(QString, atteso);
+        QFETCH(bool, cifrata);
+        const ConnessioneClient c = TraduciStringaConnessione(stringa, QStringLiteral("/prog"), client);
+        QCOMPARE(c.driver, QStringLiteral("QODBC"));
+        QCOMPARE(c.nomeDatabase, atteso);
+        QCOMPARE(c.tipo, Dialetto::Tipo::SqlServer);
+        QCOMPARE(c.cifrata, cifrata);
+        QVERIFY(!c.verificaCertificato);   // the driver checks it by itself
+        const QString pulito = NascondiSegreti(c.nomeDatabase, c.segreti);
+        QVERIFY2(!pulito.contains(QStringLiteral("PWD=pw")) && !pulito.contains(QStringLiteral("p;w")), qPrintable(pulito));
+    }
+
+    // Strict encryption (TDS 8) only where the driver has it.
+    void rigorosa()
+    {
+        const QString stringa = QStringLiteral("Provider=MSOLEDBSQL19;Data Source=srv;PWD=Zq9;Encrypt=Strict");
+        for (const ClientSqlServer client : {ClientSqlServer::FreeTds, ClientSqlServer::Odbc17, ClientSqlServer::SqlServer}) {
+            try {
+                TraduciStringaConnessione(stringa, {}, client);
+                QFAIL(qPrintable(NomeDriver(client)));
+            } catch (const Errore& e) {
+                QVERIFY2(e.Descrizione().contains(QStringLiteral("Encrypt=yes")), qPrintable(e.Descrizione()));
+                QVERIFY(!e.Descrizione().contains(QStringLiteral("Zq9")));
+            }
+        }
+    }
+
+    // The driver a Windows PC's string goes to, of those it has.
+    void sceltaDelDriver_data()
+    {
+        QTest::addColumn<QStringList>("installati");
+        QTest::addColumn<ClientSqlServer>("scelto");
+        QTest::newRow("all three") << QStringList{"SQL Server", "ODBC Driver 17 for SQL Server", "ODBC Driver 18 for SQL Server"}
+                                   << ClientSqlServer::Odbc18;
+        QTest::newRow("17 and the old one") << QStringList{"SQL Server", "SQL Server Native Client 11.0", "ODBC Driver 17 for SQL Server"}
+                                            << ClientSqlServer::Odbc17;
+        QTest::newRow("names in another case") << QStringList{"odbc driver 18 for sql server "} << ClientSqlServer::Odbc18;
+        QTest::newRow("only the old one") << QStringList{"SQL Server", "ODBC Driver 13 for SQL Server"} << ClientSqlServer::SqlServer;
+        QTest::newRow("none listed") << QStringList{} << ClientSqlServer::SqlServer;
+        QTest::newRow("FreeTDS beside the old one") << QStringList{"FreeTDS", "SQL Server"} << ClientSqlServer::SqlServer;
+        QTest::newRow("FreeTDS alone (Wine)") << QStringList{"SQLite3 ODBC Driver", "FreeTDS"} << ClientSqlServer::FreeTds;
+        QTest::newRow("others") << QStringList{"SQLite3 ODBC Driver"} << ClientSqlServer::SqlServer;
+    }
+    void sceltaDelDriver()
+    {
+        QFETCH(QStringList, installati);
+        QFETCH(ClientSqlServer, scelto);
+        QCOMPARE(SceltaClientSqlServer(installati), scelto);
+    }
+
+    // This machine's driver: FreeTDS on Linux, on Windows the choice among the
+    // drivers it has (under Wine those the tests register for FreeTDS).
+    void clientDelSistema()
+    {
+        const ClientSqlServer client = ClientSqlServerDelSistema();
+        QStringList nomi;
+        for (const DriverOdbc& d : DriverOdbcInstallati())
+            nomi << d.nome;
+        if (SistemaOperativo::ClientSqlServerMicrosoft())
+            QCOMPARE(client, SceltaClientSqlServer(nomi));
+        else
+            QCOMPARE(client, ClientSqlServer::FreeTds);
+        const QString odbc =
+            TraduciStringaConnessione(QStringLiteral("Provider=SQLOLEDB;Data Source=srv;PWD=x"), {}).nomeDatabase;
+        QVERIFY2(odbc.startsWith(QStringLiteral("Driver=") + ValoreOdbc(NomeDriver(client)))
+                     || odbc.startsWith(QStringLiteral("Driver={") + NomeDriver(client) + QLatin1Char('}')),
+                 qPrintable(odbc));
+        qInfo("SQL Server driver: %s; registered: %s", qPrintable(NomeDriver(client)), qPrintable(nomi.join(u", ")));
     }
 
     // Whether the server's certificate is to be checked: asked for encryption
     // without TrustServerCertificate.
     void certificato()
     {
-        const auto c = [](const char* s) { return TraduciStringaConnessione(QString::fromLatin1(s), {}); };
+        const auto c = [](const char* s) {
+            return TraduciStringaConnessione(QString::fromLatin1(s), {}, ClientSqlServer::FreeTds);
+        };
         QVERIFY(c("Provider=SQLOLEDB;Data Source=s;PWD=b;Encrypt=yes").verificaCertificato);
         QVERIFY(!c("Provider=SQLOLEDB;Data Source=s;PWD=b;Encrypt=yes;Trust Server Certificate=yes").verificaCertificato);
         QVERIFY(c("Provider=SQLOLEDB;Data Source=s;PWD=b;Encrypt=yes;Trust Server Certificate=yes").cifrata);
@@ -193,7 +323,7 @@ private Q_SLOTS:
         QFETCH(QString, stringa);
         QFETCH(QString, parola);
         try {
-            TraduciStringaConnessione(stringa, QStringLiteral("/prog"));
+            TraduciStringaConnessione(stringa, QStringLiteral("/prog"), ClientSqlServer::FreeTds);
             QFAIL("accepted");
         } catch (const Errore& e) {
             QVERIFY2(e.Descrizione().contains(parola), qPrintable(e.Descrizione()));
@@ -222,6 +352,8 @@ private Q_SLOTS:
             << "Provider=SQLNCLI11;Data Source=tcp:SRV,1433;User ID=cassa;Password=Segreto1;Initial Catalog=NEGOZIO"
             << negozio;
         QTest::newRow("as ODBC") << "Driver=FreeTDS;Server=srv;Port=1433;UID=sa;PWD=x;Database=Negozio" << negozio;
+        QTest::newRow("as ODBC for Microsoft's driver")
+            << "Driver={ODBC Driver 18 for SQL Server};Server=tcp:SRV,1433;UID=sa;PWD=x;Database=Negozio;Encrypt=no" << negozio;
         QTest::newRow("another port") << "Provider=SQLOLEDB;Data Source=srv,1533;UID=sa;PWD=pw;DATABASE=Negozio"
                                       << "sqlserver:srv,1533/negozio";
         QTest::newRow("instance") << "Provider=SQLOLEDB;Data Source=srv\\SQLEXPRESS;UID=sa;PWD=pw;DATABASE=Negozio"

@@ -14,7 +14,7 @@
 #include <QTcpServer>
 #include <QTimer>
 
-#include "../../bench/staffetta.h"
+#include "staffetta_prova.h"
 
 #include <memory>
 
@@ -277,15 +277,22 @@ void TestFinestra::avviataConIlServerSpento()
     QString stringa = p.stringa;
     const QString via = p.db + QStringLiteral(".via");
     if (p.dati->SqlServer()) {
+        // the composed string, or the ODBC one where the driver cannot read the composed one
         const QRegularExpressionMatch m =
             QRegularExpression(QStringLiteral("Data Source=127\\.0\\.0\\.1(?:,(\\d+))?;")).match(stringa);
-        if (!m.hasMatch())
+        const bool odbc = !m.hasMatch() && stringa.contains(QLatin1String("Server=127.0.0.1;"), Qt::CaseInsensitive);
+        if (!m.hasMatch() && !odbc)
             QSKIP("the SQL Server is not on 127.0.0.1: no relay in front of it");
-        server = std::make_unique<Staffetta>(m.captured(1).isEmpty() ? 1433 : m.captured(1).toInt());
+        server = std::make_unique<Staffetta>(odbc                          ? PortaServer(stringa)
+                                                 : m.captured(1).isEmpty() ? 1433
+                                                                           : m.captured(1).toInt());
         QVERIFY(server->Porta() > 0);
         server->Interrompi();
-        stringa.replace(m.capturedStart(), m.capturedLength(),
-                        QStringLiteral("Data Source=127.0.0.1,%1;").arg(server->Porta()));
+        if (odbc)
+            stringa = AttraversoStaffetta(stringa, *server);
+        else
+            stringa.replace(m.capturedStart(), m.capturedLength(),
+                            QStringLiteral("Data Source=127.0.0.1,%1;").arg(server->Porta()));
     } else {
         QVERIFY(QFile::rename(p.db, via));
     }

@@ -1,5 +1,6 @@
 #include "support/database_prova.h"
 
+#include "core/driver_odbc.h"
 #include "core/odbc.h"
 #include "core/sistema_operativo.h"
 #include "core/stringa_connessione.h"
@@ -231,10 +232,34 @@ QString ValoreDi(const QList<Coppia>& coppie, const char* chiave)
     return {};
 }
 
+/// Whether the program's SQL Server driver is FreeTDS registered under a name
+/// of Microsoft's (the Windows suite under Wine). The program then writes
+/// Microsoft's keywords, which FreeTDS 1.3 cannot bring to this server: with
+/// no port it has no 1433 of its own, and "Server=host,port" sends the name
+/// with a NUL where the comma was, which the server refuses.
+bool FreeTdsSottoNomeMicrosoft()
+{
+    static const bool vero = [] {
+        const ClientSqlServer client = ClientSqlServerDelSistema();
+        if (client == ClientSqlServer::FreeTds)
+            return false;
+        for (const DriverOdbc& d : DriverOdbcInstallati())
+            if (d.nome.compare(NomeDriver(client), Qt::CaseInsensitive) == 0)
+                for (const QString& a : d.attributi)
+                    if (a.contains(QLatin1String("tdsodbc"), Qt::CaseInsensitive))
+                        return true;
+        return false;
+    }();
+    return vero;
+}
+
 /// The composed OLE DB form of the server's string, when it is a plain FreeTDS
-/// one (nothing a Provider=SQLOLEDB string could not say); "" otherwise.
+/// one (nothing a Provider=SQLOLEDB string could not say) and the driver reads
+/// the program's translation of it; "" otherwise.
 QString StringaComposta(const QString& database)
 {
+    if (FreeTdsSottoNomeMicrosoft())
+        return {};
     const QList<Coppia> coppie = CoppieOdbcProva(StringaTds());
     static const QStringList note{QStringLiteral("driver"), QStringLiteral("server"), QStringLiteral("port"),
                                   QStringLiteral("tds_version"), QStringLiteral("clientcharset"),

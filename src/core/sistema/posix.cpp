@@ -124,6 +124,8 @@ QString CartellaDatiUtente()
     return dati.isEmpty() ? QString() : QDir(dati).filePath(QStringLiteral("contamerce"));
 }
 
+QString DescrizioneCartellaDatiUtente() { return QStringLiteral("$XDG_DATA_HOME/contamerce\n                       (~/.local/share/contamerce)"); }
+
 QString CartellaChiaveUtente()
 {
     return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
@@ -131,6 +133,8 @@ QString CartellaChiaveUtente()
 }
 
 bool ProtezioneDelSistema() { return false; }
+
+bool ClientSqlServerMicrosoft() { return false; }
 
 std::optional<QByteArray> ProteggiPerUtente(const QByteArray&) { return std::nullopt; }
 

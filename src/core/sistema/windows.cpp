@@ -206,9 +206,13 @@ QString CartellaDatiUtente()
     return locale.isEmpty() ? QString() : QDir(locale).filePath(QStringLiteral("Contamerce"));
 }
 
+QString DescrizioneCartellaDatiUtente() { return QStringLiteral("%LOCALAPPDATA%\\Contamerce"); }
+
 QString CartellaChiaveUtente() { return CartellaDatiUtente(); }
 
 bool ProtezioneDelSistema() { return true; }
+
+bool ClientSqlServerMicrosoft() { return true; }
 
 std::optional<QByteArray> ProteggiPerUtente(const QByteArray& chiaro)
 {

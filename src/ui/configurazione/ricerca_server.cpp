@@ -1,5 +1,7 @@
 #include "ui/configurazione/ricerca_server.h"
+#include "core/driver_odbc.h"
 #include "core/errore.h"
+#include "core/stringa_connessione.h"
 
 #include <QEventLoop>
 #include <QHostAddress>
@@ -8,8 +10,6 @@
 #include <QObject>
 #include <QTimer>
 #include <QUdpSocket>
-
-#include "core/odbc.h"
 
 #include <memory>
 
@@ -121,23 +121,9 @@ QStringList RicercaServer::Cerca(const QStringList& indirizzi,
 
 bool ClientSqlServerPresente()
 {
-    SQLHENV ambiente = SQL_NULL_HENV;
-    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &ambiente)))
-        return false;
-    SQLSetEnvAttr(ambiente, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
-
-    bool trovato = false;
-    SQLWCHAR nome[256];
-    SQLWCHAR attributi[2048];
-    SQLSMALLINT lunghezzaNome = 0;
-    SQLSMALLINT lunghezzaAttributi = 0;
-    SQLUSMALLINT direzione = SQL_FETCH_FIRST;
-    while (!trovato
-           && SQL_SUCCEEDED(SQLDriversW(ambiente, direzione, nome, 256, &lunghezzaNome, attributi, 2048,
-                                        &lunghezzaAttributi))) {
-        trovato = DaTestoOdbc(nome).trimmed().compare(QLatin1String("FreeTDS"), Qt::CaseInsensitive) == 0;
-        direzione = SQL_FETCH_NEXT;
-    }
-    SQLFreeHandle(SQL_HANDLE_ENV, ambiente);
-    return trovato;
+    const QString nome = NomeDriver(ClientSqlServerDelSistema());
+    for (const DriverOdbc& d : DriverOdbcInstallati())
+        if (d.nome.compare(nome, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
 }

@@ -28,6 +28,7 @@ public:
     static QStringList NomiDaRisposta(const QByteArray& risposta);
 };
 
-/// True when the FreeTDS ODBC driver is registered with unixODBC: without it the
-/// program cannot reach an SQL Server, and discovery reports the client missing.
+/// True when the SQL Server ODBC driver of this machine (ClientSqlServerDelSistema:
+/// FreeTDS on Linux) is registered: without it the program cannot reach an SQL
+/// Server, and discovery reports the client missing.
 bool ClientSqlServerPresente();
