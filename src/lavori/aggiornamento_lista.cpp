@@ -245,27 +245,27 @@ EsitoAggiornamento RigheNuove(Connessione& conn, const IstantaneaLista& lista)
     return esito;
 }
 
-AggiornamentoLista::AggiornamentoLista(QObject* parent) : QObject(parent) {}
+AggiornamentoLista::AggiornamentoLista(Istantanea istantanea, ScrittoAltrove scrittoAltrove, QObject* parent)
+    : QObject(parent), m_istantanea(std::move(istantanea)), m_scrittoAltrove(std::move(scrittoAltrove))
+{
+    connect(&m_lavoratore, &Lavoratore::Risposta, this,
+            [this](quint64, std::any& e) { Concludi(std::any_cast<const EsitoAggiornamento&>(e)); });
+}
 
 AggiornamentoLista::~AggiornamentoLista() = default;
 
-void AggiornamentoLista::Imposta(const QString& stringa, const QString& cartella)
+void AggiornamentoLista::Imposta(const Collegamento& database)
 {
-    m_stringa = stringa;
-    m_cartella = cartella;
+    m_database = database;
 }
 
 void AggiornamentoLista::Prepara(bool restaAperta)
 {
-    m_filo.Esegui([this, restaAperta, stringa = m_stringa, cartella = m_cartella] {
-        bool aperta = restaAperta;
-        try {
-            m_filo.Apri(stringa, cartella).ScriviSulDisco();
-        } catch (const Errore&) {
-            aperta = false;   // the first refresh opens it again, or says why not
-        }
-        if (!aperta)
-            m_filo.Chiudi();
+    m_lavoratore.Accoda(m_database, [restaAperta](Lavoratore::Contesto& c) {
+        // a failure closes it: the first refresh opens it again, or says why not
+        c.Conn().ScriviSulDisco();
+        if (!restaAperta)
+            c.Chiudi();
     });
 }
 
@@ -315,18 +315,18 @@ void AggiornamentoLista::Avvia()
     m_inAttesa = false;
     const bool forzata = !m_daCompleta.isValid();
     bool completa = forzata || m_daCompleta.elapsed() >= Periodo();
-    if (completa && scrittoAltrove)
-        completa = scrittoAltrove() || forzata;   // asked even when forced: it notes the moment
+    if (completa && m_scrittoAltrove)
+        completa = m_scrittoAltrove() || forzata;   // asked even when forced: it notes the moment
     if (completa)
         m_daCompleta.start();
-    IstantaneaLista lista = istantanea ? istantanea(completa) : IstantaneaLista();
+    IstantaneaLista lista = m_istantanea ? m_istantanea(completa) : IstantaneaLista();
     lista.completa = completa;
-    m_filo.Esegui([this, lista = std::move(lista), stringa = m_stringa, cartella = m_cartella] {
+    m_lavoratore.Accoda(m_database, [lista = std::move(lista)](Lavoratore::Contesto& c) {
         EsitoAggiornamento e;
         QElapsedTimer tempo;
         tempo.start();
         try {
-            Connessione& conn = m_filo.Apri(stringa, cartella);
+            Connessione& conn = c.Conn();
             e = lista.completa ? ConfrontaLista(conn, lista) : RigheNuove(conn, lista);
         } catch (const Errore& x) {
             Fallito(e, EsitoAggiornamento::ErroreDatabase, x);
@@ -334,10 +334,8 @@ void AggiornamentoLista::Avvia()
         e.completa = lista.completa;
         e.millisecondi = tempo.elapsed();
         if (e.stato == EsitoAggiornamento::ErroreDatabase)
-            m_filo.Chiudi();   // opened again at the next request
-        // `this` outlives this call: m_filo's destructor waits for this thread
-        QMetaObject::invokeMethod(
-            this, [this, e = std::move(e)] { Concludi(e); }, Qt::QueuedConnection);
+            c.Chiudi();   // opened again at the next request
+        c.Rispondi(std::move(e));
     });
 }
 
@@ -351,8 +349,7 @@ void AggiornamentoLista::Concludi(const EsitoAggiornamento& e)
         } else if (e.stato == EsitoAggiornamento::ErroreDatabase)
             m_daCompleta.invalidate();   // due again at the next request
     }
-    if (pronto)
-        pronto(e);
+    Q_EMIT Pronto(e);
     if (m_inAttesa && !m_inCorso)
         Avvia();
     Q_EMIT Concluso();

@@ -5,7 +5,7 @@
 // index seek: other stations' new rows); the whole table is compared at a
 // period that grows with what that comparison costs.
 #include "core/errore.h"
-#include "lavori/filo_connessione.h"
+#include "lavori/lavoratore.h"
 #include "ui/inventario/lista_modello.h"
 
 #include <QElapsedTimer>
@@ -73,22 +73,22 @@ EsitoAggiornamento RigheNuove(Connessione& conn, const IstantaneaLista& lista);
 class AggiornamentoLista : public QObject {
     Q_OBJECT
 public:
-    explicit AggiornamentoLista(QObject* parent = nullptr);
+    /// The snapshot, whole or (false) for the new keys only.
+    using Istantanea = std::function<IstantaneaLista(bool completa)>;
+    /// False when nothing but this window can have written the table since
+    /// it was last asked: the whole comparison, due, is then left out. None:
+    /// always true.
+    using ScrittoAltrove = std::function<bool()>;
+
+    explicit AggiornamentoLista(Istantanea istantanea, ScrittoAltrove scrittoAltrove = {},
+                                QObject* parent = nullptr);
     ~AggiornamentoLista() override;
 
     static constexpr qint64 PeriodoMinimo = 2000;   // below the idle refresh's 3 s: each of those compares it whole on a short list
     static constexpr qint64 FattorePeriodo = 200;
 
-    /// The snapshot, whole or (false) for the new keys only.
-    std::function<IstantaneaLista(bool completa)> istantanea;
-    /// False when nothing but this window can have written the table since
-    /// it was last asked: the whole comparison, due, is then left out. None:
-    /// always true.
-    std::function<bool()> scrittoAltrove;
-    std::function<void(const EsitoAggiornamento&)> pronto;
-
-    /// The database of the refreshes: a connection string and its folder.
-    void Imposta(const QString& stringa, const QString& cartella);
+    /// The database of the refreshes.
+    void Imposta(const Collegamento& database);
     void Richiedi();
     /// Opens the refreshes' connection now and has the database file's pending
     /// writes go to disk on it, off this thread: neither waits for the first
@@ -109,20 +109,24 @@ public:
     qint64 DurataCompleta() const;
 
 Q_SIGNALS:
-    /// After `pronto` has run for a refresh.
+    /// A refresh's result, on this object's thread; the next refresh waiting
+    /// takes its snapshot after it.
+    void Pronto(const EsitoAggiornamento& esito);
+    /// After Pronto, once the next refresh (if one waits) has started.
     void Concluso();
 
 private:
     void Avvia();
     void Concludi(const EsitoAggiornamento& e);
 
-    QString m_stringa;
-    QString m_cartella;
+    Istantanea m_istantanea;
+    ScrittoAltrove m_scrittoAltrove;
+    Collegamento m_database;
     bool m_inCorso = false;
     bool m_inAttesa = false;
     QElapsedTimer m_daCompleta;         // since the last whole comparison started, or the list was read
     std::array<qint64, 3> m_durate{};   // ms of the last whole comparisons, 0 for none yet
     size_t m_prossimaDurata = 0;
-    qint64 m_lettura = 0;                                           // ms of the last read of the whole list
-    FiloConnessione m_filo{QStringLiteral("AggiornamentoLista")};   // last: it ends first
+    qint64 m_lettura = 0;                                            // ms of the last read of the whole list
+    Lavoratore m_lavoratore{QStringLiteral("AggiornamentoLista")};   // last: it ends first
 };

@@ -7,31 +7,29 @@
 LetturaAvanzamento::LetturaAvanzamento(QObject* parent)
     : QObject(parent)
 {
+    connect(&m_lavoratore, &Lavoratore::Risposta, this, [this](quint64 n, std::any& esito) {
+        if (n != m_ultima)
+            return;
+        m_inAttesa = false;
+        Q_EMIT Pronta(std::any_cast<const EsitoAvanzamento&>(esito));
+    });
 }
 
-LetturaAvanzamento::~LetturaAvanzamento()
-{
-    Annulla();
-}
+LetturaAvanzamento::~LetturaAvanzamento() = default;
 
 void LetturaAvanzamento::Annulla()
 {
-    m_ultima = ++m_generazione;
+    m_lavoratore.Annulla();
     m_inAttesa = false;
 }
 
-void LetturaAvanzamento::Richiedi(const QString& stringa, const QString& cartella)
+void LetturaAvanzamento::Richiedi(const Collegamento& database)
 {
-    const quint64 g = ++m_generazione;
-    m_ultima = g;
     m_inAttesa = true;
-    m_filo.Esegui([this, g, stringa, cartella] {
-        if (m_ultima != g)
-            return;   // a newer request follows in the queue
+    m_ultima = m_lavoratore.Richiedi(database, [](Lavoratore::Contesto& c) {
         EsitoAvanzamento e;
-        e.generazione = g;
         try {
-            Connessione& conn = m_filo.Apri(stringa, cartella);
+            Connessione& conn = c.Conn();
             const DaContare::Riepilogo tutti = DaContare::Tutti(conn, Tabella::Prodotti);
             const DaContare::Riepilogo contati = DaContare::Contati(conn, Tabella::Prodotti);
             e.letto = true;
@@ -41,18 +39,8 @@ void LetturaAvanzamento::Richiedi(const QString& stringa, const QString& cartell
             e.valoreProdotti = tutti.valore;
         } catch (const Errore& x) {
             e.descrizione = x.Descrizione();
-            m_filo.Chiudi();   // opened again at the next request
+            c.Chiudi();   // opened again at the next request
         }
-        // `this` outlives this call: m_filo's destructor waits for this thread
-        QMetaObject::invokeMethod(
-            this,
-            [this, e = std::move(e)] {
-                if (e.generazione != m_generazione)
-                    return;   // stale
-                m_inAttesa = false;
-                if (pronto)
-                    pronto(e);
-            },
-            Qt::QueuedConnection);
+        c.Rispondi(std::move(e));
     });
 }

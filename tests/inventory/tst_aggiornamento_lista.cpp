@@ -232,21 +232,20 @@ void TestAggiornamentoLista::postazioneInFondo()
     ModelloInventario m;
     Carica(c, m);
 
-    AggiornamentoLista a;
     int istantanee = 0, esiti = 0;
     QList<bool> complete;
-    a.istantanea = [&](bool completa) {
+    AggiornamentoLista a([&](bool completa) {
         ++istantanee;
         complete << completa;
         return Istantanea(m, completa);
-    };
-    a.pronto = [&](const EsitoAggiornamento& e) {
+    });
+    connect(&a, &AggiornamentoLista::Pronto, this, [&](const EsitoAggiornamento& e) {
         ++esiti;
         QVERIFY(QThread::currentThread() == thread());
         for (const TrattoLista& t : e.tratti)
             m.SostituisciIntervallo(t.da, t.a, t.righe);
-    };
-    a.Imposta(db.Stringa(), p.CartellaProgramma());
+    });
+    a.Imposta(Collegamento::Di(c));
     db.Esegui(QStringLiteral("DELETE FROM InventarioReale WHERE IDInventarioReale = 1"));
     a.Richiedi();
     a.Richiedi();

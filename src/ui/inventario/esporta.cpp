@@ -8,7 +8,7 @@
 #include "ui/comune/modulo.h"
 #include "core/numeri.h"
 #include "ui/comune/puntatore_occupato.h"
-#include "lavori/filo_connessione.h"
+#include "lavori/lavoratore.h"
 #include "dati/listato.h"
 #include "ui/inventario/lista_modello.h"
 
@@ -50,9 +50,9 @@ QString TotaleListato(const QString& campo)
 
 void FrmInventario::PrimaDellaProssimaEsportazione(std::function<void()> lavoro)
 {
-    if (!m_filoEsportazioni)
-        m_filoEsportazioni = std::make_unique<FiloConnessione>(QStringLiteral("Esportazioni"));
-    m_filoEsportazioni->Esegui(std::move(lavoro));
+    if (!m_esportazioni)
+        m_esportazioni = std::make_unique<Lavoratore>(QStringLiteral("Esportazioni"));
+    m_esportazioni->Accoda({}, [lavoro = std::move(lavoro)](Lavoratore::Contesto&) { lavoro(); });
 }
 
 void FrmInventario::FuoriDallaFinestra(const QString& testo, int stima,
@@ -60,30 +60,23 @@ void FrmInventario::FuoriDallaFinestra(const QString& testo, int stima,
 {
     // A connection of its own, opened once: on SQLite a file open, on SQL
     // Server a login the first export pays.
-    if (!m_filoEsportazioni)
-        m_filoEsportazioni = std::make_unique<FiloConnessione>(QStringLiteral("Esportazioni"));
-    FiloConnessione& filo = *m_filoEsportazioni;
-    const Connessione& principale = m_modulo.ConnPrincipale;
+    if (!m_esportazioni)
+        m_esportazioni = std::make_unique<Lavoratore>(QStringLiteral("Esportazioni"));
     std::atomic<int> fatte{0};
     std::optional<Errore> errore;
     bool finito = false;
     QEventLoop attesa;
-    filo.Esegui([&, stringa = principale.StringaAperta(), cartella = principale.CartellaAperta()] {
-        try {
-            lavoro(filo.Apri(stringa, cartella), fatte);
-        } catch (const Errore& e) {
-            errore = e;
-            filo.Chiudi();   // opened again by the next export
-        }
-        // the loop below runs until this arrives: the locals outlive the work
-        QMetaObject::invokeMethod(
-            &attesa,
-            [&] {
+    // the loop below runs until the end comes: the locals outlive the work
+    const quint64 numero = m_esportazioni->Accoda(Collegamento::Di(m_modulo.ConnPrincipale),
+                                                  [&](Lavoratore::Contesto& c) { lavoro(c.Conn(), fatte); });
+    connect(m_esportazioni.get(), &Lavoratore::Conclusa, &attesa,
+            [&](quint64 n, const std::optional<Errore>& e) {
+                if (n != numero)
+                    return;
+                errore = e;   // the connection is closed then: opened again by the next export
                 finito = true;
                 attesa.quit();
-            },
-            Qt::QueuedConnection);
-    });
+            });
     // The window paints meanwhile; keys wait for the end (Lavoro), clicks on
     // it are dropped (FiltroApplicazione) until the window modal progress shows.
     const Lavoro inCorso(*this);

@@ -4,7 +4,7 @@
 #include "core/connessione.h"
 #include "dati/annulla.h"
 #include "ui/inventario/disegni_copiati.h"
-#include "lavori/filo_connessione.h"
+#include "lavori/lavoratore.h"
 #include "ui/inventario/filtro_lista.h"
 #include "dati/giornale.h"
 #include "lavori/lettura_avanzamento.h"
@@ -292,8 +292,7 @@ void FrmInventario::CostruisciFinestra()
     m_filtroLista = new FiltroLista(m_inventario, this);
     lvwProdotti->setModel(m_filtroLista);
     lvwProdotti->setItemDelegate(new DelegatoLista(lvwProdotti));
-    m_aggiornamento = new AggiornamentoLista(this);
-    m_aggiornamento->istantanea = [this](bool completa) {
+    auto istantanea = [this](bool completa) {
         IstantaneaLista l;
         l.generazione = m_inventario->Generazione();
         l.ultima = m_chiaveLetta;
@@ -307,14 +306,15 @@ void FrmInventario::CostruisciFinestra()
         }
         return l;
     };
-    m_aggiornamento->pronto = [this](const EsitoAggiornamento& e) { ApplicaAggiornamento(e); };
-    m_aggiornamento->scrittoAltrove = [this] {
+    auto scrittoAltrove = [this] {
         const qint64 prima = m_versioneDati;
         m_versioneDati = VersioneDati();
         return prima < 0 || m_versioneDati < 0 || m_versioneDati != prima;
     };
+    m_aggiornamento = new AggiornamentoLista(istantanea, scrittoAltrove, this);
+    connect(m_aggiornamento, &AggiornamentoLista::Pronto, this, &FrmInventario::ApplicaAggiornamento);
     m_letturaAvanzamento = new LetturaAvanzamento(this);
-    m_letturaAvanzamento->pronto = [this](const EsitoAvanzamento& e) { ApplicaAvanzamento(e); };
+    connect(m_letturaAvanzamento, &LetturaAvanzamento::Pronta, this, &FrmInventario::ApplicaAvanzamento);
     m_preparaSalto = new QTimer(this);
     m_preparaSalto->setSingleShot(true);
     // after the scan's paint and the focus in the quantity, well before its

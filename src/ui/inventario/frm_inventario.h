@@ -23,7 +23,7 @@ class ModelloRisultati;
 class ModelloInventario;
 class AggiornamentoLista;
 class Connessione;
-class FiloConnessione;
+class Lavoratore;
 class LetturaAvanzamento;
 struct EsitoAvanzamento;
 struct EsitoAggiornamento;
@@ -359,7 +359,7 @@ private:
     ModelloRisultati* m_risultati = nullptr;
     ModelloInventario* m_inventario = nullptr;
     AggiornamentoLista* m_aggiornamento = nullptr;
-    std::unique_ptr<FiloConnessione> m_filoEsportazioni;          // made at the first export
+    std::unique_ptr<Lavoratore> m_esportazioni;                   // made at the first export
     std::shared_ptr<EsitoAggiornamento> m_aggiornamentoSospeso;   // waiting for a handler to end
     // The highest key read from the table (a load, a refresh): the refreshes
     // read the keys above it. Never this window's own saves: another

@@ -163,7 +163,7 @@ void FrmInventario::RichiediAggiornamento()
     if (m_ricaricaCompleta || !m_avviato || m_aggiornamentoSospeso
         || !m_modulo.ConnPrincipale.Aperta())
         return;
-    m_aggiornamento->Imposta(m_modulo.ConnPrincipale.StringaAperta(), m_modulo.ConnPrincipale.CartellaAperta());
+    m_aggiornamento->Imposta(Collegamento::Di(m_modulo.ConnPrincipale));
     m_aggiornamento->Richiedi();
 }
 
@@ -174,7 +174,7 @@ void FrmInventario::PreparaAggiornamento()
     // A database file just copied into place is still mostly in memory: the
     // first save's commit would write all of it out (a third of a second for
     // the bench's 270 MB) with the window waiting. The worker does it now.
-    m_aggiornamento->Imposta(m_modulo.ConnPrincipale.StringaAperta(), m_modulo.ConnPrincipale.CartellaAperta());
+    m_aggiornamento->Imposta(Collegamento::Di(m_modulo.ConnPrincipale));
     m_aggiornamento->Prepara(!m_ricaricaCompleta);
 }
 

@@ -184,8 +184,7 @@ void FrmInventario::AggiornaAvanzamento()
     }
     // Every product is scanned: off this thread, so that the window is usable meanwhile.
     lblAvanzamento->setText(QStringLiteral("Contati ..."));
-    m_letturaAvanzamento->Richiedi(m_modulo.ConnPrincipale.StringaAperta(),
-                                   m_modulo.ConnPrincipale.CartellaAperta());
+    m_letturaAvanzamento->Richiedi(Collegamento::Di(m_modulo.ConnPrincipale));
 }
 
 void FrmInventario::ApplicaAvanzamento(const EsitoAvanzamento& e)
