@@ -172,10 +172,10 @@ FrmInventario::FrmInventario(Modulo& modulo, QWidget* parent)
         if (aperta && !m_avviato)
             QTimer::singleShot(0, this, &FrmInventario::AvvioDopoAzione);
     };
-    m_ricerca = std::make_unique<RicercaDescrizione>([this] {
-        QMetaObject::invokeMethod(
-            this, [this] { RicercaDescrizioneFinita(); }, Qt::QueuedConnection);
-    });
+    m_ricerca = std::make_unique<RicercaDescrizione>();
+    // queued: a caller waiting for a result (Prendi) takes it first
+    connect(m_ricerca.get(), &RicercaDescrizione::Pronta, this, &FrmInventario::RicercaDescrizioneFinita,
+            Qt::QueuedConnection);
 }
 
 FrmInventario::~FrmInventario()
@@ -589,8 +589,7 @@ void FrmInventario::PrimoCollegamento(bool avvio)
     // logins and first statements must not hold up the start.
     QTimer::singleShot(0, this, [this] {
         if (m_modulo.ConnPrincipale.Aperta())
-            m_ricerca->Prepara(m_modulo.ConnPrincipale.StringaAperta(), m_modulo.ConnPrincipale.CartellaAperta(),
-                               m_modulo.ConnPrincipale.AttesaComando);
+            m_ricerca->Prepara(Collegamento::Di(m_modulo.ConnPrincipale));
         AggiornaAvanzamento();
         PreparaAggiornamento();
     });
@@ -654,8 +653,7 @@ void FrmInventario::CambioDatabase()
     CaricaDati();
     AzzeraRicerca();
     TxtCopieReali->setText(QStringLiteral("1"));
-    m_ricerca->Prepara(m_modulo.ConnPrincipale.StringaAperta(), m_modulo.ConnPrincipale.CartellaAperta(),
-                       m_modulo.ConnPrincipale.AttesaComando);
+    m_ricerca->Prepara(Collegamento::Di(m_modulo.ConnPrincipale));
     AggiornaAvanzamento();
     PreparaAggiornamento();
     // back on a database whose counts waited meanwhile: they go now

@@ -159,8 +159,7 @@ void FrmInventario::RicercaCodice()
             // window waits for its first screen only.
             QVariantList parametri;
             const QString sql = SqlCodiciCheIniziano(conn.dialetto(), t, parametri);
-            m_ricerca->Elenco(conn.StringaAperta(), conn.CartellaAperta(), conn.AttesaComando, sql, parametri,
-                              {}, PrimaSchermata);
+            m_ricerca->Elenco(Collegamento::Di(conn), sql, parametri, {}, PrimaSchermata);
             m_ricercaInCorso = true;
             m_elencoInCorso = true;
             if (std::optional<RicercaDescrizione::Esito> esito = m_ricerca->Prendi(true)) {
@@ -184,8 +183,7 @@ void FrmInventario::RicercaCodice()
             righe = primo.righe;
             m_conteggioRicerca += righe;
             if (primo.altre) {
-                m_ricerca->Elenco(conn.StringaAperta(), conn.CartellaAperta(), conn.AttesaComando,
-                                  primo.sqlElenco, primo.parametri, std::move(primi));
+                m_ricerca->Elenco(Collegamento::Di(conn), primo.sqlElenco, primo.parametri, std::move(primi));
                 m_ricercaInCorso = true;
                 m_elencoInCorso = true;
             }
@@ -291,8 +289,7 @@ void FrmInventario::txtNome_Change()
             // The query runs on the worker's connection, so the next keystroke
             // never waits for it; the closing steps come with its rows.
             const Connessione& conn = m_modulo.ConnPrincipale;
-            m_ricerca->Avvia(conn.StringaAperta(), conn.CartellaAperta(), conn.AttesaComando,
-                             modello, RigheDescrizione);
+            m_ricerca->Avvia(Collegamento::Di(conn), modello, RigheDescrizione);
             m_ricercaInCorso = true;
             setEnabled(true);
             return;
