@@ -647,25 +647,6 @@ void Connessione::Chiudi()
     m_cartella.clear();
 }
 
-void Connessione::Subentra(Connessione& altra)
-{
-    Chiudi();
-    // The name goes with the database: it is the key of Qt's list of connections.
-    std::swap(m_nome, altra.m_nome);
-    m_db = altra.m_db;
-    *m_dialetto = *altra.m_dialetto;
-    m_sqliteCAPI = altra.m_sqliteCAPI;
-    m_segreti = altra.m_segreti;
-    m_stringa = altra.m_stringa;
-    m_cartella = altra.m_cartella;
-    m_persa = altra.m_persa;
-    m_fileSqlite = altra.m_fileSqlite;
-    m_identitaFile = altra.m_identitaFile;
-    m_colonne = altra.m_colonne;
-    altra.m_db = QSqlDatabase();
-    altra.Chiudi();
-}
-
 sqlite3* Connessione::HandleSqlite() const
 {
     if (!m_sqliteCAPI || !m_db.isOpen() || !m_db.driver())

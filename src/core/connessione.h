@@ -62,11 +62,6 @@ public:
     /// the first column of the first row, Null when there is none.
     QVariant EseguiScalare(const QString& sql, const QVariantList& parametri = {});
 
-    /// Takes over the open connection of `altra`, which is left closed; this
-    /// one's own connection is closed first. The driver of `altra` must already
-    /// belong to the calling thread.
-    void Subentra(Connessione& altra);
-
     /// Characters a text column holds, read from the server's catalogue once
     /// per table and connection; -1 when the column has no limit (SQLite's TEXT,
     /// nvarchar(max)) or is not found.

@@ -9,75 +9,15 @@
 #include <QThread>
 
 #include <algorithm>
-#include <condition_variable>
-#include <mutex>
 #include <optional>
-#include <thread>
 
-class PartiScansione::Aiutante {
-public:
-    Aiutante() : m_thread([this] { Ciclo(); }) {}
-    ~Aiutante()
-    {
-        {
-            const std::lock_guard blocco(m_mutex);
-            m_fine = true;
-        }
-        m_cv.notify_all();
-        m_thread.join();
-    }
-
-    /// `lavoro` catches what it throws.
-    void Avvia(std::function<void(Connessione&)> lavoro)
-    {
-        {
-            const std::lock_guard blocco(m_mutex);
-            m_lavoro = std::move(lavoro);
-            m_fatto = false;
-        }
-        m_cv.notify_all();
-    }
-
-    void Attendi()
-    {
-        std::unique_lock blocco(m_mutex);
-        m_cv.wait(blocco, [this] { return m_fatto; });
-    }
-
-private:
-    void Ciclo()
-    {
-        Connessione conn;   // lives and dies on this thread
-        std::unique_lock blocco(m_mutex);
-        for (;;) {
-            m_cv.wait(blocco, [this] { return m_fine || m_lavoro; });
-            if (m_fine)
-                return;
-            const std::function<void(Connessione&)> lavoro = std::move(m_lavoro);
-            m_lavoro = nullptr;
-            blocco.unlock();
-            lavoro(conn);
-            blocco.lock();
-            m_fatto = true;
-            m_cv.notify_all();
-        }
-    }
-
-    std::mutex m_mutex;
-    std::condition_variable m_cv;
-    std::function<void(Connessione&)> m_lavoro;
-    bool m_fatto = true;
-    bool m_fine = false;
-    std::thread m_thread;
-};
-
-PartiScansione::PartiScansione(int parti, qint64 minimo) : m_parti(std::max(1, parti)), m_minimo(std::max<qint64>(1, minimo))
+ScansioneInParti::ScansioneInParti(int parti, qint64 minimo) : m_parti(std::max(1, parti)), m_minimo(std::max<qint64>(1, minimo))
 {
 }
 
-PartiScansione::~PartiScansione() = default;
+ScansioneInParti::~ScansioneInParti() = default;
 
-int PartiScansione::Predefinite()
+int ScansioneInParti::Predefinite()
 {
     return std::clamp(QThread::idealThreadCount(), 1, 4);   // the processors this process may use
 }
@@ -122,9 +62,9 @@ bool Piano(const QStringList& piano, const QString& passo, const QString& tabell
 
 }   // namespace
 
-std::vector<PartiScansione::Intervallo> PartiScansione::Intervalli(Connessione& conn, const QString& tabella,
-                                                                   const QString& sql, const QString& sqlParte,
-                                                                   const QVariantList& parametri)
+std::vector<ScansioneInParti::Intervallo> ScansioneInParti::Intervalli(Connessione& conn, const QString& tabella,
+                                                                       const QString& sql, const QString& sqlParte,
+                                                                       const QVariantList& parametri)
 {
     m_ultime = 1;
     std::vector<Intervallo> intervalli;
@@ -158,56 +98,32 @@ std::vector<PartiScansione::Intervallo> PartiScansione::Intervalli(Connessione& 
     return intervalli;
 }
 
-struct PartiScansione::Letture::Parte {
-    explicit Parte(const Interruzione* padre) : fermo(padre) {}
-    Interruzione fermo;
-    std::optional<Errore> errore;
-};
-
-PartiScansione::Letture::Letture(PartiScansione& parti, const Connessione& conn, int n, const Interruzione* padre,
-                                 const std::function<void(Connessione&, int, Interruzione&)>& lavoro)
-    : m_parti(parti), m_lavoro(lavoro)
+ScansioneInParti::Letture::Letture(ScansioneInParti& parti, const Connessione& conn, int n, const Interruzione* padre,
+                                   const std::function<void(Connessione&, int, Interruzione&)>& lavoro)
+    : m_parti(parti), m_lavoro(lavoro), m_n(n)
 {
-    while (int(parti.m_aiutanti.size()) < n - 1)
-        parti.m_aiutanti.push_back(std::make_unique<PartiScansione::Aiutante>());
-    const QString stringa = conn.Stringa(), cartella = conn.Cartella();
-    const int timeout = conn.AttesaComando;
-    for (int i = 1; i < n; ++i) {
-        m_letture.push_back(std::make_unique<Parte>(padre));
-        Parte* p = m_letture.back().get();
-        const auto* f = &m_lavoro;   // lives until every part is over
-        parti.m_aiutanti[size_t(i - 1)]->Avvia([=](Connessione& c) {
-            try {
-                if (!c.Aperta() || c.Stringa() != stringa || c.Cartella() != cartella) {
-                    c.AttesaComando = timeout;
-                    c.Apri(stringa, cartella);
-                }
-                c.AttesaComando = timeout;
-                (*f)(c, i, p->fermo);
-            } catch (const Errore& e) {
-                p->errore = e;
-            }
-        });
-    }
+    const auto* f = &m_lavoro;   // lives until every part is over
+    for (int i = 1; i < n; ++i)
+        parti.AvviaParte(
+            i, conn, [f, i](Connessione& c, Interruzione& fermo) { (*f)(c, i, fermo); }, padre);
 }
 
-PartiScansione::Letture::~Letture()
+ScansioneInParti::Letture::~Letture()
 {
-    for (auto& p : m_letture)
-        p->fermo.Interrompi();
-    for (size_t i = 0; i < m_letture.size(); ++i)
-        m_parti.m_aiutanti[i]->Attendi();
+    for (int i = 1; i < m_n; ++i)
+        m_parti.FermaParte(i);
+    for (int i = 1; i < m_n; ++i)
+        m_parti.AttendiParte(i);
 }
 
-void PartiScansione::Letture::Attendi(int i)
+void ScansioneInParti::Letture::Attendi(int i)
 {
-    m_parti.m_aiutanti[size_t(i - 1)]->Attendi();
-    if (const std::optional<Errore>& e = m_letture[size_t(i - 1)]->errore)
+    if (const std::optional<Errore> e = m_parti.AttendiParte(i))
         throw *e;   // a read stopped says so, as the plain statement would
 }
 
 int LeggiDescrizioni(Connessione& conn, Tabella daTabella, const QString& modello, int limite,
-                     const RigaCodice& riga, Interruzione* interruzione, PartiScansione* parti)
+                     const RigaCodice& riga, Interruzione* interruzione, ScansioneInParti* parti)
 {
     const Dialetto& d = conn.dialetto();
     QVariantList parametri;
@@ -223,8 +139,8 @@ int LeggiDescrizioni(Connessione& conn, Tabella daTabella, const QString& modell
         ++righe;
     };
 
-    const QString sqlParte = inizio + PartiScansione::NellIntervallo(condizione) + d.CodaLimite(limite);
-    const std::vector<PartiScansione::Intervallo> intervalli = parti ? parti->Intervalli(conn, tabella, sql, sqlParte, parametri) : std::vector<PartiScansione::Intervallo>();
+    const QString sqlParte = inizio + ScansioneInParti::NellIntervallo(condizione) + d.CodaLimite(limite);
+    const std::vector<ScansioneInParti::Intervallo> intervalli = parti ? parti->Intervalli(conn, tabella, sql, sqlParte, parametri) : std::vector<ScansioneInParti::Intervallo>();
     if (intervalli.empty()) {
         LeggiRighe(conn, sql, parametri, consegna, nullptr, interruzione);
         return righe;
@@ -234,14 +150,14 @@ int LeggiDescrizioni(Connessione& conn, Tabella daTabella, const QString& modell
     // the search is stopped, or once the parts before it gave enough rows.
     const int n = int(intervalli.size());
     std::vector<std::vector<QVariantList>> letture(static_cast<size_t>(n));
-    PartiScansione::Letture aiuti(*parti, conn, n, interruzione, [&](Connessione& c, int i, Interruzione& fermo) {
+    ScansioneInParti::Letture aiuti(*parti, conn, n, interruzione, [&](Connessione& c, int i, Interruzione& fermo) {
         std::vector<QVariantList>& v = letture[size_t(i)];
         LeggiRighe(
-            c, sqlParte, PartiScansione::Parametri(intervalli[size_t(i)], parametri),
+            c, sqlParte, ScansioneInParti::Parametri(intervalli[size_t(i)], parametri),
             [&v](const RigaLetta& r) { v.push_back({r.Valore(0), r.Valore(1), r.Valore(2)}); }, nullptr,
             &fermo);
     });
-    LeggiRighe(conn, sqlParte, PartiScansione::Parametri(intervalli[0], parametri), consegna,
+    LeggiRighe(conn, sqlParte, ScansioneInParti::Parametri(intervalli[0], parametri), consegna,
                nullptr, interruzione);
     for (int i = 1; i < n && righe < limite; ++i) {
         aiuti.Attendi(i);

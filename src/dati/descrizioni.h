@@ -3,25 +3,29 @@
 #include "core/tabelle.h"
 #include "dati/ricerca_codice.h"
 
+#include "core/errore.h"
+
 #include <functional>
-#include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
 class Connessione;
 class Interruzione;
 
-/// Threads with a connection each to the same SQLite database, that read parts
-/// of a scan of a whole table while the caller reads the first: ranges of
-/// rowid, whose rows put together in the ranges' order are those of the scan.
-class PartiScansione {
+/// A scan of a whole SQLite table read in parts at once, the caller reading the
+/// first while helpers (each with a connection of its own to the same
+/// database) read the others: ranges of rowid, whose rows put together in the
+/// ranges' order are those of the scan. The helpers are the workers of
+/// lavori/parti_scansione.h.
+class ScansioneInParti {
 public:
-    /// Up to `parti` parts at once (the caller's and parti - 1 threads), none
+    /// Up to `parti` parts at once (the caller's and parti - 1 helpers), none
     /// of fewer than `minimo` rowids.
-    explicit PartiScansione(int parti = Predefinite(), qint64 minimo = 50000);
-    ~PartiScansione();
-    PartiScansione(const PartiScansione&) = delete;
-    PartiScansione& operator=(const PartiScansione&) = delete;
+    explicit ScansioneInParti(int parti = Predefinite(), qint64 minimo = 50000);
+    virtual ~ScansioneInParti();
+    ScansioneInParti(const ScansioneInParti&) = delete;
+    ScansioneInParti& operator=(const ScansioneInParti&) = delete;
 
     /// One part per processor, at most 4.
     static int Predefinite();
@@ -53,7 +57,7 @@ public:
     /// every part.
     class Letture {
     public:
-        Letture(PartiScansione& parti, const Connessione& conn, int n, const Interruzione* padre,
+        Letture(ScansioneInParti& parti, const Connessione& conn, int n, const Interruzione* padre,
                 const std::function<void(Connessione&, int, Interruzione&)>& lavoro);
         ~Letture();
         Letture(const Letture&) = delete;
@@ -62,19 +66,25 @@ public:
         void Attendi(int i);
 
     private:
-        struct Parte;
-        PartiScansione& m_parti;
+        ScansioneInParti& m_parti;
         std::function<void(Connessione&, int, Interruzione&)> m_lavoro;
-        std::vector<std::unique_ptr<Parte>> m_letture;
+        int m_n;
     };
 
-    class Aiutante;
+protected:
+    /// Starts part `i` (1 .. parti - 1) on its helper: `lavoro` on the helper's
+    /// connection to the database `conn` is open on, stopped once `padre` is.
+    virtual void AvviaParte(int i, const Connessione& conn, std::function<void(Connessione&, Interruzione&)> lavoro,
+                            const Interruzione* padre) = 0;
+    /// Stops part `i`.
+    virtual void FermaParte(int i) = 0;
+    /// Waits for part `i` to end; the Errore it threw, opening its connection too.
+    virtual std::optional<Errore> AttendiParte(int i) = 0;
 
 private:
     int m_parti;
     qint64 m_minimo;
     int m_ultime = 1;
-    std::vector<std::unique_ptr<Aiutante>> m_aiutanti;   // started at the first read in parts
 };
 
 /// At most `limite` products of `tabella` whose
@@ -84,4 +94,4 @@ private:
 /// table in rowid order is read in parts at once: the same rows in the same order.
 int LeggiDescrizioni(Connessione& conn, Tabella tabella, const QString& modello, int limite,
                      const RigaCodice& riga, Interruzione* interruzione = nullptr,
-                     PartiScansione* parti = nullptr);
+                     ScansioneInParti* parti = nullptr);

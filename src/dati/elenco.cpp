@@ -77,19 +77,19 @@ private:
 void LeggiElenco(Connessione& conn, const QString& sql, const QVariantList& parametri,
                  const std::vector<qint64>& mostrati, int primaConsegna,
                  const std::function<void(PezzoElenco&&)>& consegna, Interruzione* interruzione,
-                 PartiScansione* parti)
+                 ScansioneInParti* parti)
 {
     // A scan of the whole table on SQLite is read in rowid ranges at once, the
     // first here and handed on as it comes, the others kept in pieces on the
     // helpers and handed on after it, in the ranges' order. Only with nothing
     // on screen: the rows shown are compared with the first ones read.
     static const QRegularExpression forma(QStringLiteral("^(SELECT [^;]+ FROM (\\w+) WHERE )([^;]+)$"));
-    std::vector<PartiScansione::Intervallo> intervalli;
+    std::vector<ScansioneInParti::Intervallo> intervalli;
     QString sqlParte;
     if (parti && mostrati.empty() && conn.HandleSqlite()) {
         const QRegularExpressionMatch m = forma.match(sql);
         if (m.hasMatch()) {
-            sqlParte = m.captured(1) + PartiScansione::NellIntervallo(m.captured(3));
+            sqlParte = m.captured(1) + ScansioneInParti::NellIntervallo(m.captured(3));
             try {
                 intervalli = parti->Intervalli(conn, m.captured(2), sql, sqlParte, parametri);
             } catch (const Errore&) {   // a statement that cannot be split so: the plain one
@@ -99,12 +99,12 @@ void LeggiElenco(Connessione& conn, const QString& sql, const QVariantList& para
     }
     const int n = int(intervalli.size());
     std::vector<std::vector<ModelloRisultati::Blocco>> altre(size_t(std::max(0, n)));
-    std::optional<PartiScansione::Letture> aiuti;
+    std::optional<ScansioneInParti::Letture> aiuti;
     if (n > 1)
         aiuti.emplace(*parti, conn, n, interruzione, [&](Connessione& c, int i, Interruzione& fermo) {
             Pezzi pezzi;
             LeggiRigheTesti(
-                c, sqlParte, PartiScansione::Parametri(intervalli[size_t(i)], parametri),
+                c, sqlParte, ScansioneInParti::Parametri(intervalli[size_t(i)], parametri),
                 [&pezzi](const RigaLetta& riga) { pezzi.Accoda(riga); }, &fermo);
             altre[size_t(i)] = pezzi.Finiti();
         });
@@ -128,7 +128,7 @@ void LeggiElenco(Connessione& conn, const QString& sql, const QVariantList& para
     pezzo.blocco = PrimoPezzo();
     LeggiRigheTesti(
         conn, n > 1 ? sqlParte : sql,
-        n > 1 ? PartiScansione::Parametri(intervalli[0], parametri) : parametri,
+        n > 1 ? ScansioneInParti::Parametri(intervalli[0], parametri) : parametri,
         [&](const RigaLetta& riga) {
             const qint64 id = riga.Intero(0);
             if (letti < mostrati.size()) {

@@ -10,7 +10,7 @@
 
 class Connessione;
 class Interruzione;
-class PartiScansione;
+class ScansioneInParti;
 
 /// A piece of a long list. `daCapo`: the rows on screen were not the first
 /// ones read, so the list is made anew from this piece on. `fine`: the last one.
@@ -31,4 +31,4 @@ struct PezzoElenco {
 void LeggiElenco(Connessione& conn, const QString& sql, const QVariantList& parametri,
                  const std::vector<qint64>& mostrati, int primaConsegna,
                  const std::function<void(PezzoElenco&&)>& consegna, Interruzione* interruzione = nullptr,
-                 PartiScansione* parti = nullptr);
+                 ScansioneInParti* parti = nullptr);

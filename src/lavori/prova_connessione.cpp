@@ -1,53 +1,38 @@
-// The availability test: the attempt runs in a worker thread of its own while
-// the user-interface thread keeps processing events.
+// The availability test: the attempt runs on a worker of its own while the
+// user-interface thread keeps processing events.
 //
-// The worker talks to the client libraries directly (ODBC, sqlite3), not through
-// Qt SQL: when the wait gives up, the worker is left to finish on its own, and
-// nothing it touches may belong to Qt's SQL plugins or globals, which may be torn
-// down by then. It owns its state jointly with the caller, so whichever ends
-// last frees it.
+// The attempt talks to the client libraries directly (ODBC, sqlite3): a login
+// that the wait gave up on goes on by itself, and whatever it opened is gone
+// with it, nothing of it is left in Qt's list of connections.
 #include "lavori/prova_connessione.h"
 
 #include "core/errore.h"
 #include "core/connessione.h"
 #include "core/messaggi.h"
 #include "core/stringa_connessione.h"
+#include "lavori/lavoratore.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QEventLoop>
-#include <QMutex>
-#include <QSqlDriver>
 #include <QThread>
 #include <QTimer>
 
 #include "core/odbc.h"
 #include <sqlite3.h>
 
-#include <atomic>
-#include <chrono>
-#include <condition_variable>
-#include <memory>
-#include <mutex>
-#include <thread>
+#include <algorithm>
+#include <optional>
 
 namespace {
 
 struct Tentativo {
     ConnessioneClient client;
     int timeoutSecondi = 0;
-    std::atomic<int> esito{0};   // 0 under way, 1 opened, 2 failed
-    QMutex mutex;
-    QString errore;
+};
 
-    void Fallito(const QString& testo)
-    {
-        {
-            QMutexLocker l(&mutex);
-            errore = NascondiSegreti(MessaggioItaliano(testo), client.segreti);
-        }
-        esito.store(2);
-    }
+struct EsitoProva {
+    bool aperta = false;
+    QString errore;
 };
 
 QString DiagnosticaOdbc(SQLSMALLINT tipo, SQLHANDLE h)
@@ -70,19 +55,18 @@ QString DiagnosticaOdbc(SQLSMALLINT tipo, SQLHANDLE h)
     return r.isEmpty() ? QStringLiteral("Connessione non riuscita.") : r;
 }
 
-void ProvaOdbc(Tentativo& t)
+/// The driver's description of the failure; none when it opened.
+std::optional<QString> ProvaOdbc(const Tentativo& t)
 {
     SQLHENV env = SQL_NULL_HENV;
     SQLHDBC dbc = SQL_NULL_HDBC;
-    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env))) {
-        t.Fallito(QStringLiteral("Client ODBC non disponibile."));
-        return;
-    }
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env)))
+        return QStringLiteral("Client ODBC non disponibile.");
     SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
     if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc))) {
-        t.Fallito(DiagnosticaOdbc(SQL_HANDLE_ENV, env));
+        const QString errore = DiagnosticaOdbc(SQL_HANDLE_ENV, env);
         SQLFreeHandle(SQL_HANDLE_ENV, env);
-        return;
+        return errore;
     }
     if (t.timeoutSecondi > 0) {
         const auto s = reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(t.timeoutSecondi));
@@ -96,17 +80,17 @@ void ProvaOdbc(Tentativo& t)
     const SQLRETURN rc = SQLDriverConnectW(dbc, nullptr, reinterpret_cast<SQLWCHAR*>(w.data()),
                                            SQLSMALLINT(w.size()), uscita, 1024, &lunghezza,
                                            SQL_DRIVER_NOPROMPT);
-    if (SQL_SUCCEEDED(rc)) {
+    std::optional<QString> errore;
+    if (SQL_SUCCEEDED(rc))
         SQLDisconnect(dbc);
-        t.esito.store(1);
-    } else {
-        t.Fallito(DiagnosticaOdbc(SQL_HANDLE_DBC, dbc));
-    }
+    else
+        errore = DiagnosticaOdbc(SQL_HANDLE_DBC, dbc);
     SQLFreeHandle(SQL_HANDLE_DBC, dbc);
     SQLFreeHandle(SQL_HANDLE_ENV, env);
+    return errore;
 }
 
-void ProvaSqlite(Tentativo& t)
+std::optional<QString> ProvaSqlite(const Tentativo& t)
 {
     sqlite3* db = nullptr;
     const QByteArray file = t.client.nomeDatabase.toUtf8();
@@ -116,125 +100,22 @@ void ProvaSqlite(Tentativo& t)
         // Opening is lazy: read the schema to know it is a database.
         rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
     }
-    if (rc == SQLITE_OK)
-        t.esito.store(1);
-    else
-        t.Fallito(QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)));
+    std::optional<QString> errore;
+    if (rc != SQLITE_OK)
+        errore = QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
     sqlite3_close(db);
+    return errore;
+}
+
+/// An attempt nobody waits for has nothing to go on for: the login gives up
+/// with the wait (in whole seconds, the client's unit).
+int TimeoutEntroLAttesa(int timeoutSecondi, int attesaMassimaMs)
+{
+    const int attesa = std::max(1, (attesaMassimaMs + 999) / 1000);
+    return timeoutSecondi > 0 ? std::min(timeoutSecondi, attesa) : attesa;
 }
 
 }   // namespace
-
-namespace {
-
-// Openings still under way on their threads. The last of them may end after
-// the wait gave up: the application waits for them as it shuts down, since
-// they close their connection through Qt SQL.
-std::mutex g_aperture;
-std::condition_variable g_fineApertura;
-int g_apertureInCorso = 0;
-
-void AttendiAperture()
-{
-    std::unique_lock l(g_aperture);
-    // The login time-out ends every attempt well within this.
-    g_fineApertura.wait_for(l, std::chrono::seconds(15), [] { return g_apertureInCorso == 0; });
-}
-
-struct Apertura {
-    Connessione conn;
-    QString stringa, cartella;
-    QThread* destinazione = nullptr;
-    std::mutex mutex;
-    QEventLoop* attesa = nullptr;   // set while the caller waits
-    bool abbandonata = false;       // the caller no longer waits
-    int esito = 0;                  // 0 under way, 1 opened, 2 failed
-};
-
-}   // namespace
-
-bool ApriProvando(Connessione& conn, const QString& stringa, const QString& cartella, int timeoutSecondi,
-                  int attesaMassimaMs)
-{
-    if (stringa.trimmed().isEmpty())
-        return false;
-    auto a = std::make_shared<Apertura>();
-    a->stringa = stringa;
-    a->cartella = cartella;
-    a->destinazione = QThread::currentThread();
-    a->conn.AttesaApertura = timeoutSecondi;
-    a->conn.AttesaComando = conn.AttesaComando;
-    {
-        static std::once_flag registrata;
-        std::call_once(registrata, [] {
-            if (QCoreApplication::instance())
-                qAddPostRoutine(AttendiAperture);
-        });
-        const std::lock_guard l(g_aperture);
-        ++g_apertureInCorso;
-    }
-    try {
-        std::thread([a]() mutable {
-            bool aperta = false;
-            try {
-                a->conn.Apri(a->stringa, a->cartella);
-                // Opening is lazy on SQLite: read the schema to know it is a database.
-                if (sqlite3* db = a->conn.HandleSqlite())
-                    aperta = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr)
-                        == SQLITE_OK;
-                else
-                    aperta = true;
-            } catch (const Errore&) {
-            }
-            {
-                const std::lock_guard l(a->mutex);
-                if (aperta && !a->abbandonata && a->conn.db().driver()) {
-                    // From here on the caller's thread runs its statements.
-                    a->conn.db().driver()->moveToThread(a->destinazione);
-                    a->esito = 1;
-                } else {
-                    a->esito = 2;
-                }
-                if (a->attesa)
-                    QMetaObject::invokeMethod(a->attesa, &QEventLoop::quit, Qt::QueuedConnection);
-            }
-            if (a->esito != 1)
-                a->conn.Chiudi();   // on the thread that opened it
-            a.reset();             // before the application may be told it can go
-            const std::lock_guard l(g_aperture);
-            --g_apertureInCorso;
-            g_fineApertura.notify_all();
-        }).detach();
-    } catch (const std::system_error&) {
-        const std::lock_guard l(g_aperture);
-        --g_apertureInCorso;
-        return false;
-    }
-
-    QEventLoop attesa;
-    QTimer scadenza;
-    scadenza.setSingleShot(true);
-    QObject::connect(&scadenza, &QTimer::timeout, &attesa, &QEventLoop::quit);
-    {
-        std::unique_lock l(a->mutex);
-        if (a->esito == 0) {
-            a->attesa = &attesa;
-            l.unlock();
-            scadenza.start(qMax(0, attesaMassimaMs));
-            attesa.exec();
-            l.lock();
-            a->attesa = nullptr;
-        }
-        if (a->esito == 0) {
-            a->abbandonata = true;
-            return false;
-        }
-    }
-    if (a->esito != 1)
-        return false;
-    conn.Subentra(a->conn);
-    return conn.Aperta();
-}
 
 bool ProvaConnessione(const QString& stringa, const QString& cartella, int timeoutSecondi,
                       int attesaMassimaMs, QString* descrizioneErrore)
@@ -246,59 +127,76 @@ bool ProvaConnessione(const QString& stringa, const QString& cartella, int timeo
             *descrizioneErrore = QStringLiteral("Stringa di connessione vuota.");
         return false;
     }
-    auto t = std::make_shared<Tentativo>();
+    Tentativo t;
     try {
-        t->client = TraduciStringaConnessione(stringa, cartella);
+        t.client = TraduciStringaConnessione(stringa, cartella);
     } catch (const Errore& e) {
         if (descrizioneErrore)
             *descrizioneErrore = e.Descrizione();
         return false;
     }
-    t->timeoutSecondi = timeoutSecondi;
+    t.timeoutSecondi = TimeoutEntroLAttesa(timeoutSecondi, attesaMassimaMs);
 
-    try {
-        std::thread([t] {
-            if (t->client.driver == QLatin1String("QSQLITE"))
-                ProvaSqlite(*t);
-            else
-                ProvaOdbc(*t);
-        }).detach();
-    } catch (const std::system_error&) {
-        if (descrizioneErrore)
-            *descrizioneErrore = QStringLiteral("Impossibile avviare la prova di connessione.");
-        return false;
-    }
-
-    // A monotonic clock: the wait ends on time whatever the wall clock does.
-    QElapsedTimer orologio;
-    orologio.start();
-    if (QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread()) {
+    // On the application's thread the worker belongs to the application: when
+    // the wait gives up it goes once its attempt is over, or with the application.
+    QCoreApplication* app = QCoreApplication::instance();
+    const bool filoApplicazione = app && QThread::currentThread() == app->thread();
+    auto* lavoratore = new Lavoratore(QStringLiteral("ProvaConnessione"), filoApplicazione ? app : nullptr);
+    lavoratore->Accoda({}, [t](Lavoratore::Contesto& c) {
+        const std::optional<QString> errore = t.client.driver == QLatin1String("QSQLITE") ? ProvaSqlite(t) : ProvaOdbc(t);
+        EsitoProva e;
+        e.aperta = !errore;
+        if (errore)
+            e.errore = NascondiSegreti(MessaggioItaliano(*errore), t.client.segreti);
+        c.Rispondi(std::move(e));
+    });
+    std::optional<EsitoProva> esito;
+    if (filoApplicazione) {
         QEventLoop attesa;
-        QTimer controllo;
-        controllo.setInterval(10);
-        QObject::connect(&controllo, &QTimer::timeout, &attesa, [&] {
-            if (t->esito.load() != 0 || orologio.elapsed() >= attesaMassimaMs)
-                attesa.quit();
+        QObject::connect(lavoratore, &Lavoratore::Risposta, &attesa, [&](quint64, std::any& e) {
+            esito = std::any_cast<EsitoProva>(std::move(e));
+            attesa.quit();
         });
-        controllo.start();
-        if (t->esito.load() == 0 && orologio.elapsed() < attesaMassimaMs)
-            attesa.exec();
+        QTimer scadenza;
+        scadenza.setSingleShot(true);
+        QObject::connect(&scadenza, &QTimer::timeout, &attesa, &QEventLoop::quit);
+        scadenza.start(std::max(0, attesaMassimaMs));
+        attesa.exec();
     } else {
-        while (t->esito.load() == 0 && orologio.elapsed() < attesaMassimaMs)
-            QThread::msleep(10);
-    }
-
-    const int esito = t->esito.load();
-    if (esito == 1)
-        return true;
-    if (descrizioneErrore) {
-        if (esito == 2) {
-            QMutexLocker l(&t->mutex);
-            *descrizioneErrore = t->errore;
-        } else {
-            *descrizioneErrore = QStringLiteral("Il server non ha risposto entro %1 secondi.")
-                                     .arg(attesaMassimaMs / 1000.0, 0, 'g', 3);
+        // no events to keep going here: the login's time-out ends the attempt within the wait
+        const QMetaObject::Connection c = QObject::connect(lavoratore, &Lavoratore::Risposta, lavoratore,
+                                                           [&](quint64, std::any& e) { esito = std::any_cast<EsitoProva>(std::move(e)); });
+        while (!esito && lavoratore->Attendi()) {
         }
+        QObject::disconnect(c);
     }
+    if (lavoratore->parent() && lavoratore->Occupato())
+        QObject::connect(lavoratore, &Lavoratore::Conclusa, lavoratore, &QObject::deleteLater);
+    else
+        delete lavoratore;
+
+    if (esito && esito->aperta)
+        return true;
+    if (descrizioneErrore)
+        *descrizioneErrore = esito ? esito->errore
+                                   : QStringLiteral("Il server non ha risposto entro %1 secondi.")
+                                         .arg(attesaMassimaMs / 1000.0, 0, 'g', 3);
     return false;
+}
+
+bool ApriProvando(Connessione& conn, const QString& stringa, const QString& cartella, int timeoutSecondi,
+                  int attesaMassimaMs)
+{
+    if (!ProvaConnessione(stringa, cartella, timeoutSecondi, attesaMassimaMs))
+        return false;
+    // The server answered: its login now is as quick, and waits no longer
+    // than the test's.
+    const int prima = conn.AttesaApertura;
+    conn.AttesaApertura = timeoutSecondi;
+    try {
+        conn.Apri(stringa, cartella);
+    } catch (const Errore&) {
+    }
+    conn.AttesaApertura = prima;
+    return conn.Aperta();
 }

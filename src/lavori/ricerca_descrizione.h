@@ -1,7 +1,7 @@
 #pragma once
 #include "core/errore.h"
-#include "dati/descrizioni.h"
 #include "lavori/lavoratore.h"
+#include "lavori/parti_scansione.h"
 #include "ui/inventario/risultati_modello.h"
 
 #include <QObject>

@@ -10,6 +10,7 @@
 #include "dati/descrizioni.h"
 #include "dati/elenco.h"
 #include "dati/ricerca_codice.h"
+#include "lavori/parti_scansione.h"
 #include "support/database_prova.h"
 
 #include <QtTest>
