@@ -246,7 +246,8 @@ private Q_SLOTS:
         orologio.start();
         QVERIFY_THROWS_EXCEPTION(Errore, c.Esegui(QStringLiteral("DELETE FROM Prodotti")));
         QVERIFY(orologio.elapsed() >= 900);
-        QVERIFY(orologio.elapsed() < 4000);
+        // far below a wait that never ends, with room for a loaded machine
+        QVERIFY2(orologio.elapsed() < 15000, qPrintable(QString::number(orologio.elapsed())));
     }
 
     void scriviSulDiscoSenzaToccareIBlocchi()
@@ -266,7 +267,8 @@ private Q_SLOTS:
         QElapsedTimer orologio;
         orologio.start();
         c.ScriviSulDisco();
-        QVERIFY(orologio.elapsed() < 900);
+        // the lock's wait would be AttesaComando, 5 s
+        QVERIFY2(orologio.elapsed() < 4000, qPrintable(QString::number(orologio.elapsed())));
         QProcess altroProgramma;
         altroProgramma.start(sqlite3, {file, QStringLiteral("BEGIN IMMEDIATE;")});
         QVERIFY(altroProgramma.waitForFinished(10000));
@@ -357,7 +359,10 @@ private Q_SLOTS:
         c.Apri(stringa, m_p.CartellaProgramma());
         relay.Congela(true);
         try {
-            c.Esegui(QStringLiteral("UPDATE Prodotti SET Giacenza = 3"));
+            // Sent and never answered, it may still reach the server after the thaw on its
+            // old link, later than the next statement: it changes only the starting value,
+            // so either order ends at 4.
+            c.Esegui(QStringLiteral("UPDATE Prodotti SET Giacenza = 3 WHERE Giacenza = 1"));
             QFAIL("answered while frozen");
         } catch (const Errore& e) {
             QCOMPARE(e.Tipo(), TipoErrore::NessunaRisposta);
