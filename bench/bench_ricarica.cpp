@@ -4,24 +4,33 @@
 // after it against the rows' own bytes (the values as the C API hands them
 // over: the texts' UTF-8 and 8 bytes a number or date); also the listing
 // file. The save has a bench of its own, bench_salva.
+// Also the whole start (Form_Load to the window painted) against its floor,
+// the same visible result read through the C API (open, the counted rows in
+// the list's order, the search reset's product 0), and the process's resident
+// memory after the start, less that of the same start on a count of no rows,
+// against the rows' own bytes (each start in a process of its own).
 #include "../tools/database/schema_sqlite.h"
 #include "banco.h"
 #include "ui/comune/modulo.h"
 #include "core/piattaforma.h"
 #include "ui/inventario/frm_inventario.h"
 #include "dati/lista_inventario.h"
+#include "lavori/lettura_avanzamento.h"
 #include "ui/inventario/lista_modello.h"
 #include "ui/inventario/vista_conteggi.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
+#include <fstream>
+#include <string>
 #include <cstdio>
 #include <functional>
 #include <malloc.h>
@@ -108,6 +117,104 @@ double LetturaGrezza(const QString& file, size_t* byteRighe = nullptr)
     return somma + double(byte);
 }
 
+// The start's floor: the same visible result through the C API.
+double AvvioGrezzo(const QString& file)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    double somma = 0;
+    for (const char* sql : {"SELECT * FROM InventarioReale ORDER BY IDInventarioReale",
+                            "SELECT IDProdotto, CodInterno, Descrizione FROM Prodotti WHERE IDProdotto = 0"}) {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+        // each column read in the type of its first value, as a program that knows its columns does
+        std::vector<bool> testo;
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            if (testo.empty())
+                for (int c = 0; c < sqlite3_column_count(st); ++c)
+                    testo.push_back(sqlite3_column_type(st, c) == SQLITE_TEXT);
+            for (int c = 0; c < int(testo.size()); ++c) {
+                if (testo[size_t(c)]) {
+                    sqlite3_column_text(st, c);
+                    somma += sqlite3_column_bytes(st, c);
+                } else {
+                    somma += sqlite3_column_double(st, c);
+                }
+            }
+        }
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return somma;
+}
+
+long StatoKb(const char* campo)
+{
+    std::ifstream s("/proc/self/status");
+    std::string riga;
+    const std::string nome = std::string(campo) + ":";
+    while (std::getline(s, riga))
+        if (riga.rfind(nome, 0) == 0)
+            return std::stol(riga.substr(nome.size()));
+    return -1;
+}
+
+// One start of the window on the database of term.ini in `cartella`, as a
+// station starts: Form_Load, the paint, then its background work let end.
+double UnAvvio(PiattaformaBanco& piattaforma, bool assesta)
+{
+    QElapsedTimer t;
+    t.start();
+    Modulo m(piattaforma);
+    m.SuErrore = [](const RapportoErrore& r) {
+        std::fprintf(stderr, "errore all'avvio: %s\n", qPrintable(r.descrizione));
+        std::exit(1);
+    };
+    FrmInventario f(m);
+    f.show();
+    f.Form_Load();
+    QCoreApplication::processEvents();
+    f.repaint();
+    const double ms = double(t.nsecsElapsed()) / 1e6;
+    if (assesta) {
+        QElapsedTimer pausa;
+        pausa.start();
+        while (pausa.elapsed() < 1000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+        auto* lettura = f.findChild<LetturaAvanzamento*>();
+        while (lettura && lettura->Occupata() && pausa.elapsed() < 30000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+        QCoreApplication::processEvents();
+        const struct mallinfo2 heap = mallinfo2();
+        std::printf("%ld %zu\n", StatoKb("VmRSS"), heap.uordblks + heap.hblkhd);
+        std::fflush(stdout);
+    }
+    return ms;
+}
+
+// The resident memory (KB) and heap in use (bytes) of a process of its own
+// after one start on the database in `cartella`.
+std::pair<long, double> MemoriaDopoAvvio(const QString& cartella)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--avvio"), cartella});
+    p.waitForFinished(120000);
+    const QList<QByteArray> v = p.readAllStandardOutput().trimmed().split(' ');
+    if (v.size() != 2) {
+        std::fprintf(stderr, "avvio in un processo a parte fallito\n");
+        std::exit(1);
+    }
+    return {v[0].toLong(), v[1].toDouble()};
+}
+
+void ScriviStringa(const QString& cartella)
+{
+    PiattaformaBanco piattaforma(cartella);
+    Modulo scrittore(piattaforma);
+    scrittore.ScriviParametro(QStringLiteral("StrConnPrincipale"), QStringLiteral("Provider=SQLite;Data Source=banco.db"));
+}
+
 size_t HeapInUso()
 {
     malloc_trim(0);
@@ -133,6 +240,16 @@ int main(int argc, char* argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    if (argc > 2 && qstrcmp(argv[1], "--avvio") == 0) {
+        PiattaformaBanco piattaforma(QString::fromLocal8Bit(argv[2]));
+        UnAvvio(piattaforma, true);
+        return 0;
+    }
+    // the memory of a start on no counted rows, which the figures leave out
+    QTemporaryDir vuota;
+    CreaDatabase(QDir(vuota.path()).filePath(QStringLiteral("banco.db")), 0);
+    ScriviStringa(vuota.path());
+    const auto [rssVuoto, heapVuoto] = MemoriaDopoAvvio(vuota.path());
     const QStringList dimensioni =
         QString::fromLocal8Bit(argc > 1 ? argv[1] : "20000,100000,400000").split(QLatin1Char(','));
     for (const QString& d : dimensioni) {
@@ -140,6 +257,32 @@ int main(int argc, char* argv[])
         QTemporaryDir cartella;
         const QString file = QDir(cartella.path()).filePath(QStringLiteral("banco.db"));
         CreaDatabase(file, righe);
+        ScriviStringa(cartella.path());
+        double avvio = 0, avvioGrezzo = 0;
+        {
+            PiattaformaBanco p(cartella.path());
+            std::vector<double> a, g;
+            double pozzo = 0;
+            const int giri = righe > 200000 ? 6 : 10;
+            for (int i = 0; i <= giri; ++i) {   // the first warms the caches
+                const double ms = UnAvvio(p, false);
+                QElapsedTimer t;
+                t.start();
+                pozzo += AvvioGrezzo(file);
+                if (i) {
+                    a.push_back(ms);
+                    g.push_back(double(t.nsecsElapsed()) / 1e6);
+                }
+            }
+            if (pozzo < 0)
+                std::printf("?\n");
+            std::sort(a.begin(), a.end());
+            std::sort(g.begin(), g.end());
+            // the least of each: the machine is shared
+            avvio = a.front();
+            avvioGrezzo = g.front();
+        }
+        const auto [rss, heapAvvio] = MemoriaDopoAvvio(cartella.path());
 
         PiattaformaBanco piattaforma(cartella.path());
         Modulo modulo(piattaforma);
@@ -183,6 +326,13 @@ int main(int argc, char* argv[])
                     double(heapDopo - heapPrima) / 1e6, double(heapDopo - heapPrima) / double(byteRighe),
                     double(byteRighe) / 1e6);
         std::printf("file inventario                     %8.1f ms  (%.2f x C API)\n", esporta, esporta / grezza);
+        std::printf("avvio fino alla finestra dipinta    %8.1f ms  (%.2f x i %.1f ms di apertura, righe e prodotto 0"
+                    " con la C API; obiettivo 1,3 x)\n",
+                    avvio, avvio / avvioGrezzo, avvioGrezzo);
+        std::printf("memoria residente dopo l'avvio      %8.1f MB in piu' che senza righe  (%.2f x i %.1f MB delle righe;"
+                    " heap in uso %.1f MB in piu'; obiettivo 1,5 x)\n",
+                    double(rss - rssVuoto) / 1024, double(rss - rssVuoto) * 1024 / double(byteRighe),
+                    double(byteRighe) / 1e6, (heapAvvio - heapVuoto) / 1e6);
         std::fflush(stdout);
     }
     return 0;

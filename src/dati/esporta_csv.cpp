@@ -88,24 +88,23 @@ private:
 
 // A text field as CampoTesto makes it, in UTF-8: plain ASCII that needs no
 // quotes is copied as it is, anything else goes through CampoTesto.
-void AggiungiTesto(Uscita& u, QStringView t)
+void AggiungiTesto(Uscita& u, QAnyStringView t)
 {
-    const char16_t* c = t.utf16();
     const qsizetype n = t.size();
-    bool semplice = true;
+    const uchar* c = BytesLatin1(t);
+    bool semplice = c != nullptr;
     for (qsizetype i = 0; i < n && semplice; ++i)
-        semplice = c[i] < 0x80 && c[i] != u';' && c[i] != u'"' && c[i] != u'\n' && c[i] != u'\r';
+        semplice = c[i] < 0x80 && c[i] != ';' && c[i] != '"' && c[i] != '\n' && c[i] != '\r';
     if (!semplice) {
         u.Aggiungi(CampoTesto(t.toString()).toUtf8());
         return;
     }
     char* p = u.Spazio(n + 1);
     char* q = p;
-    if (n > 0 && (c[0] == u'=' || c[0] == u'+' || c[0] == u'-' || c[0] == u'@' || c[0] == u'\t'))
+    if (n > 0 && (c[0] == '=' || c[0] == '+' || c[0] == '-' || c[0] == '@' || c[0] == '\t'))
         *q++ = '\'';
-    for (qsizetype i = 0; i < n; ++i)
-        *q++ = char(c[i]);
-    u.Avanza(q - p);
+    std::memcpy(q, c, size_t(n));
+    u.Avanza(q + n - p);
 }
 
 void AggiungiNumero(Uscita& u, double valore, int decimali, int minimi = -1)

@@ -4,6 +4,7 @@
 #include "core/numeri.h"
 #include "core/recordset.h"
 #include "dati/colonne_inventario.h"
+#include "dati/descrizioni.h"
 #include "ui/inventario/lista_modello.h"
 
 #include <QDate>
@@ -16,26 +17,27 @@
 
 namespace {
 
-bool Cifre(QStringView t, qsizetype da, qsizetype n, int& valore)
+bool Cifra(char c) { return c >= '0' && c <= '9'; }
+
+bool Cifre(QByteArrayView t, qsizetype da, qsizetype n, int& valore)
 {
     if (da + n > t.size())
         return false;
     valore = 0;
     for (qsizetype i = da; i < da + n; ++i) {
-        const char16_t c = t[i].unicode();
-        if (c < u'0' || c > u'9')
+        if (!Cifra(t[i]))
             return false;
-        valore = valore * 10 + (c - u'0');
+        valore = valore * 10 + (t[i] - '0');
     }
     return true;
 }
 
 // "yyyy-MM-dd", optionally followed by " HH:mm:ss" or "THH:mm:ss[.zzz]": the
 // form both databases hand over. Anything else goes the slow way.
-bool DataVeloce(QStringView t, qint64& giorno, qint32& ora)
+bool DataVeloce(QByteArrayView t, qint64& giorno, qint32& ora)
 {
     int a, m, g;
-    if (t.size() < 10 || t[4] != u'-' || t[7] != u'-' || !Cifre(t, 0, 4, a) || !Cifre(t, 5, 2, m)
+    if (t.size() < 10 || t[4] != '-' || t[7] != '-' || !Cifre(t, 0, 4, a) || !Cifre(t, 5, 2, m)
         || !Cifre(t, 8, 2, g))
         return false;
     const QDate d(a, m, g);
@@ -46,20 +48,20 @@ bool DataVeloce(QStringView t, qint64& giorno, qint32& ora)
     if (t.size() == 10)
         return true;
     int hh, mm, ss = 0, ms = 0;
-    if ((t[10] != u' ' && t[10] != u'T') || !Cifre(t, 11, 2, hh) || t.size() < 16 || t[13] != u':'
+    if ((t[10] != ' ' && t[10] != 'T') || !Cifre(t, 11, 2, hh) || t.size() < 16 || t[13] != ':'
         || !Cifre(t, 14, 2, mm))
         return false;
     qsizetype i = 16;
-    if (i < t.size() && t[i] == u':') {
+    if (i < t.size() && t[i] == ':') {
         if (!Cifre(t, 17, 2, ss))
             return false;
         i = 19;
-        if (i < t.size() && t[i] == u'.') {
+        if (i < t.size() && t[i] == '.') {
             qsizetype j = i + 1;
             int cifre = 0;
-            while (j < t.size() && t[j].isDigit()) {
+            while (j < t.size() && Cifra(t[j])) {
                 if (cifre < 3) {
-                    ms = ms * 10 + (t[j].unicode() - u'0');
+                    ms = ms * 10 + (t[j] - '0');
                     ++cifre;
                 }
                 ++j;
@@ -86,7 +88,7 @@ void LeggiDataLenta(const RigaLetta& r, int colonna, qint64& giorno, qint32& ora
 
 void LeggiData(const RigaLetta& r, int colonna, qint64& giorno, qint32& ora)
 {
-    if (!DataVeloce(r.Testo(colonna), giorno, ora))
+    if (!DataVeloce(r.Utf8(colonna), giorno, ora))
         LeggiDataLenta(r, colonna, giorno, ora);
 }
 
@@ -145,25 +147,29 @@ void AggiungiRigaLetta(const RigaLetta& r, const Posizioni& c, RigheInventario& 
             throw Errore(NumeroErrore::UsoNonValido, QStringLiteral("Utilizzo non valido di Null"));
     const auto intero16 = [&](Indice i) { return qint16(LeggiIntero(r, c[i], min16, max16)); };
     const auto intero32 = [&](Indice i) { return qint32(LeggiIntero(r, c[i], min32, max32)); };
-    // The texts go straight into the lines' buffer, the date's just after
-    // them while it is read; a failure leaves the buffer as it was.
-    QString& testi = righe.testi;
-    const qsizetype prima = testi.size();
-    auto annulla = qScopeGuard([&] { testi.truncate(prima); });
+    // The texts of nearly every line are Latin-1: decoded from their UTF-8
+    // straight into the lines' buffer (from SQLite without a copy in
+    // between); any other line's through the reading buffer as before. A
+    // failure leaves both as they were.
+    auto annulla = qScopeGuard([&] { righe.AnnullaTesti(); });
     std::array<qint32, RigheInventario::NumeroTesti> l;
     const std::array<Indice, RigheInventario::NumeroTesti> campi{DescProdotto, Barcode, Categoria, UM, CodInterno};
-    for (size_t k = 0; k < campi.size(); ++k) {
-        const qsizetype da = testi.size();
-        r.AggiungiTesto(c[campi[k]], testi);
-        l[k] = qint32(testi.size() - da);
+    std::array<QByteArray, RigheInventario::NumeroTesti> utf8;
+    for (size_t k = 0; k < campi.size(); ++k)
+        utf8[k] = r.Utf8(c[campi[k]]);
+    if (!righe.TestiLatin1(utf8, l)) {
+        QString& testi = righe.letti;
+        testi.clear();
+        for (size_t k = 0; k < campi.size(); ++k) {
+            const qsizetype da = testi.size();
+            r.AggiungiTesto(c[campi[k]], testi);
+            l[k] = qint32(testi.size() - da);
+        }
     }
-    const qsizetype fine = testi.size();
     qint64 giorno;
     qint32 ora;
-    r.AggiungiTesto(c[DataModifica], testi);
-    const bool veloce = DataVeloce(QStringView(testi).mid(fine), giorno, ora);
-    testi.truncate(fine);
-    if (!veloce)
+    const QByteArray data = r.Utf8(c[DataModifica]);
+    if (!DataVeloce(data, giorno, ora))
         LeggiDataLenta(r, c[DataModifica], giorno, ora);
     const double prezzoAcquisto = r.Numero(c[PrezzoAcquisto]);
     const double giacenzaReale = r.Numero(c[GiacenzaReale]);
@@ -263,9 +269,46 @@ Totali LeggiQuery(Connessione& conn, const QString& sql, const QVariantList& par
     return t;
 }
 
-Totali Leggi(Connessione& conn, RigheInventario& righe)
+Totali Leggi(Connessione& conn, RigheInventario& righe, ScansioneInParti* parti)
 {
-    return LeggiQuery(conn, QStringLiteral("SELECT * FROM   InventarioReale ORDER BY IDInventarioReale"), {}, righe);
+    const QString sql = QStringLiteral("SELECT * FROM   InventarioReale ORDER BY IDInventarioReale");
+    const QString sqlParte = QStringLiteral("SELECT * FROM InventarioReale WHERE ")
+        + ScansioneInParti::NellIntervallo(QStringLiteral("1 = 1")) + QStringLiteral(" ORDER BY IDInventarioReale");
+    const std::vector<ScansioneInParti::Intervallo> intervalli =
+        parti ? parti->Intervalli(conn, QStringLiteral("InventarioReale"), sql, sqlParte, {})
+              : std::vector<ScansioneInParti::Intervallo>();
+    if (intervalli.size() < 2)
+        return LeggiQuery(conn, sql, {}, righe);
+    // The first range here, the others on the helpers meanwhile; then one
+    // after the other, as the plain statement gives them.
+    const int n = int(intervalli.size());
+    std::vector<RigheInventario> pezzi(intervalli.size());
+    std::vector<Totali> totali(intervalli.size());
+    {
+        ScansioneInParti::Letture aiuti(*parti, conn, n, nullptr, [&](Connessione& c, int i, Interruzione&) {
+            totali[size_t(i)] = LeggiQuery(c, sqlParte, ScansioneInParti::Parametri(intervalli[size_t(i)], {}),
+                                           pezzi[size_t(i)]);
+        });
+        totali[0] = LeggiQuery(conn, sqlParte, ScansioneInParti::Parametri(intervalli[0], {}), righe);
+        for (int i = 1; i < n; ++i) {
+            try {
+                aiuti.Attendi(i);
+            } catch (const Errore&) {
+                righe.Accoda(std::move(pezzi[size_t(i)]));   // the rows read before the failure
+                throw;
+            }
+            righe.Accoda(std::move(pezzi[size_t(i)]));
+        }
+    }
+    // the sums in line order, as the plain statement makes them
+    Totali t;
+    for (qsizetype i = 0; i < righe.size(); ++i) {
+        t.statistico += righe.prezzoAcquisto[i] * righe.giacenzaStatistica[i];
+        t.reale += righe.prezzoAcquisto[i] * righe.giacenzaReale[i];
+    }
+    for (const Totali& x : totali)
+        t.illeggibili += x.illeggibili;
+    return t;
 }
 
 }   // namespace ListaInventario

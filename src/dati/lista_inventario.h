@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QVector>
 
+class ScansioneInParti;
+
 namespace ListaInventario {
 
 /// Value sums of the counted list, at purchase prices.
@@ -23,9 +25,11 @@ struct RigaIlleggibile {
     static const QString Segno;   ///< "[RIGA ILLEGGIBILE: "
 };
 
-/// Every row of InventarioReale, in the server's order, into `righe`; the
-/// rows read before a failure stay there (a failing statement throws Errore).
-Totali Leggi(Connessione& conn, RigheInventario& righe);
+/// Every row of InventarioReale, in key order, into `righe`; the rows read
+/// before a failure stay there (a failing statement throws Errore). With
+/// `parti`, a long table on SQLite is read in ranges of keys at once, on
+/// connections of their own (the rows and their order the same).
+Totali Leggi(Connessione& conn, RigheInventario& righe, ScansioneInParti* parti = nullptr);
 
 /// Where a query's result holds each column of InventarioReale (by
 /// InventarioReale::Indice), -1 for a column not looked up.

@@ -11,7 +11,7 @@ namespace {
 // Never a null QString: an empty text is stored empty, not Null.
 QString Testo(QString t) { return t.isNull() ? QStringLiteral("") : t; }
 QString Testo(const QVariant& v) { return Testo(v.isNull() ? QString() : v.toString()); }
-QString Testo(QStringView t) { return Testo(t.toString()); }
+QString Testo(QAnyStringView t) { return Testo(t.toString()); }
 
 /// A numeric column as a number or, when the client hands it over as text
 /// (a decimal through ODBC), that text read with its decimal point; any other

@@ -2,6 +2,7 @@
 // three databases, and the model taking the ranges read.
 #include "core/connessione.h"
 #include "lavori/aggiornamento_lista.h"
+#include "lavori/parti_scansione.h"
 #include "dati/lista_inventario.h"
 #include "ui/inventario/lista_modello.h"
 #include "support/database_prova.h"
@@ -93,6 +94,8 @@ private Q_SLOTS:
     void postazioneInFondo();
     void nuoveChiavi_data() { MotoriProva(); }
     void nuoveChiavi();
+    void letturaInParti_data() { MotoriProva(); }
+    void letturaInParti();
 };
 
 void TestAggiornamentoLista::confronto()
@@ -154,7 +157,7 @@ void TestAggiornamentoLista::confronto()
     QCOMPARE(e.stato, EsitoAggiornamento::Riuscito);
     QCOMPARE(e.tratti.size(), 1);
     QCOMPARE(e.tratti[0].righe.size(), 2);
-    QVERIFY(e.tratti[0].righe.Testo(0, RigheInventario::TestoDescrizione).startsWith(QLatin1String("[RIGA ILLEGGIBILE: GiacenzaStatistica vuoto] ")));
+    QVERIFY(e.tratti[0].righe.Testo(0, RigheInventario::TestoDescrizione).toString().startsWith(QLatin1String("[RIGA ILLEGGIBILE: GiacenzaStatistica vuoto] ")));
     m.SostituisciIntervallo(e.tratti[0].da, e.tratti[0].a, e.tratti[0].righe);
     QCOMPARE(ConfrontaLista(c, Istantanea(m)).tratti.size(), 0);
 
@@ -325,9 +328,50 @@ void TestAggiornamentoLista::nuoveChiavi()
     QCOMPARE(e.stato, EsitoAggiornamento::Riuscito);
     QCOMPARE(e.tratti.size(), 1);
     QCOMPARE(e.tratti[0].righe.size(), 1);
-    QVERIFY(e.tratti[0].righe.Testo(0, RigheInventario::TestoDescrizione).startsWith(QLatin1String("[RIGA ILLEGGIBILE: ")));
+    QVERIFY(e.tratti[0].righe.Testo(0, RigheInventario::TestoDescrizione).toString().startsWith(QLatin1String("[RIGA ILLEGGIBILE: ")));
     Connessione chiusa;
     QCOMPARE(RigheNuove(chiusa, Istantanea(m, false)).stato, EsitoAggiornamento::ErroreDatabase);
+}
+
+// A long list read on SQLite in ranges of keys at once: the same lines, in the
+// same order, and the same totals as the one statement (the other databases
+// read it in one).
+void TestAggiornamentoLista::letturaInParti()
+{
+    PiattaformaProva p;
+    DatabaseProva db(MotoreCorrente(), p.CartellaProgramma());
+    QList<ContatoProva> contati;
+    for (int i = 1; i <= 40; ++i) {
+        ContatoProva c = Contato(i, i * 0.1 + 1.0 / 3, i % 7);
+        if (i % 9 == 0)
+            c.descrizione = QStringLiteral("Caffè d'orzo %1").arg(i);
+        if (i % 11 == 0)
+            c.descrizione = QStringLiteral("日本 %1 🍺").arg(i);
+        contati << c;
+    }
+    db.Riempi({}, {}, contati);
+    ConChiave(db, 500, 3);
+    ConChiave(db, 9001, 5);
+    db.Esegui(QStringLiteral("UPDATE InventarioReale SET GiacenzaStatistica = NULL WHERE IDInventarioReale = 17"));
+    Connessione c;
+    c.Apri(db.Stringa(), p.CartellaProgramma());
+
+    RigheInventario una;
+    const ListaInventario::Totali t1 = ListaInventario::Leggi(c, una);
+    PartiScansione parti(4, 5);
+    RigheInventario inParti;
+    const ListaInventario::Totali t2 = ListaInventario::Leggi(c, inParti, &parti);
+    QCOMPARE(parti.Ultime() > 1, db.motore() == Motore::Sqlite);
+    QCOMPARE(inParti.id, una.id);
+    QCOMPARE(inParti.size(), qsizetype(42));
+    ModelloInventario a, b;
+    a.Carica(std::move(una));
+    b.Carica(std::move(inParti));
+    QCOMPARE(Testi(b), Testi(a));
+    QCOMPARE(t2.statistico, t1.statistico);
+    QCOMPARE(t2.reale, t1.reale);
+    QCOMPARE(t2.illeggibili, QVector<qint32>{17});
+    QCOMPARE(t1.illeggibili, t2.illeggibili);
 }
 
 QTEST_MAIN(TestAggiornamentoLista)

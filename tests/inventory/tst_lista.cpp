@@ -6,6 +6,8 @@
 #include <QHeaderView>
 #include <QSignalSpy>
 
+#include <QRandomGenerator>
+
 #include <functional>
 
 namespace {
@@ -50,6 +52,7 @@ private Q_SLOTS:
     void rigaIllegibileSegnata_data();
     void rigaIllegibileSegnata();
     void connessioneChiusa();
+    void testiLatin1();
 };
 
 void TestLista::modello_data() { MotoriProva(); }
@@ -116,14 +119,15 @@ void TestLista::sommeDopoOgniCambio()
     };
     ModelloInventario m;
     RigheInventario r;
-    for (qint32 k = 1; k <= 300; ++k)
+    for (qint32 k = 1; k <= 700; ++k)   // past the sums kept at every 256th line
         r.Sostituisci(r.size(), 0, righe({10 * k}, 1));
     m.Carica(r);
     const std::function<void()> cambi[] = {
         [] {},
-        [&] { m.Applica(righe({5000}, 2.3)); },   // a first count, at the end
-        [&] { m.Applica(righe({1500}, 7.1)); },   // an addition, in the middle
-        [&] { m.Applica(righe({15}, 0.9)); },     // a first count, at the start
+        [&] { m.Applica(righe({99999}, 2.3)); },   // a first count, at the end
+        [&] { m.Applica(righe({5125}, 1.1)); },    // a first count, around the 512th line
+        [&] { m.Applica(righe({1500}, 7.1)); },    // an addition, in the middle
+        [&] { m.Applica(righe({15}, 0.9)); },      // a first count, at the start
         [&] { m.SostituisciIntervallo(100, 900, righe({105, 555}, 3.3)); },
         [&] { m.SostituisciIntervallo(2000, 9000, {}); },
         [&] { m.Carica(righe({1, 2, 3}, 4.4)); },
@@ -348,6 +352,78 @@ void TestLista::connessioneChiusa()
     QCOMPARE(b.lista().rowCount(), 0);
     QCOMPARE(b.Widget<QLineEdit>("txtDescrizione1")->text(), QString());
     QCOMPARE(b.Totali(), QStringLiteral("25|20|5,00"));
+}
+
+// Lines whose texts are all Latin-1 keep a byte a character, the others
+// UTF-16: every text reads back as it was through every change of the lines,
+// and compares and is found as QString compares and finds it.
+void TestLista::testiLatin1()
+{
+    const QStringList testi{QString(), QStringLiteral("Acqua"), QStringLiteral("acqua"), QStringLiteral("ACQUA 1"),
+                            QStringLiteral("Caffè"), QStringLiteral("CAFFÈ"), QStringLiteral("µg"),
+                            QStringLiteral("ΜG"), QStringLiteral("straße"), QStringLiteral("STRASSE"),
+                            QStringLiteral("ÿ"), QStringLiteral("Ÿ"), QStringLiteral("N°"), QStringLiteral("日本"),
+                            QStringLiteral("🍺 birra"), QStringLiteral("ÀÉÎÕÜ àéîõü"), QStringLiteral("\u00a0x")};
+    QRandomGenerator caso(28);
+    QStringList tutti = testi;
+    for (int i = 0; i < 400; ++i) {
+        QString t;
+        const int n = int(caso.bounded(0, 6));
+        for (int k = 0; k < n; ++k)
+            t += QChar(char16_t(caso.bounded(0, 8) == 0 ? caso.bounded(0x100, 0x180) : caso.bounded(0x20, 0x100)));
+        tutti << t;
+    }
+    RigheInventario r;
+    for (qsizetype i = 0; i < tutti.size(); ++i)
+        r.Aggiungi(tutti[i], tutti[(i + 1) % tutti.size()], 1, tutti[(i + 2) % tutti.size()], QStringLiteral("N°"),
+                   tutti[(i + 3) % tutti.size()], 0, 0, 0, 0, 0, 0, 0, qint32(tutti.size() - i), 0, 0);
+    const auto controlla = [&](const RigheInventario& x, const QVector<qsizetype>& origine) {
+        for (qsizetype i = 0; i < x.size(); ++i) {
+            const qsizetype o = origine[i];
+            QCOMPARE(x.Testo(i, RigheInventario::TestoDescrizione).toString(), tutti[o]);
+            QCOMPARE(x.Testo(i, RigheInventario::TestoBarcode).toString(), tutti[(o + 1) % tutti.size()]);
+            QCOMPARE(x.Testo(i, RigheInventario::TestoCategoria).toString(), tutti[(o + 2) % tutti.size()]);
+            QCOMPARE(x.Testo(i, RigheInventario::TestoUM).toString(), QStringLiteral("N°"));
+            QCOMPARE(x.Testo(i, RigheInventario::TestoCodInterno).toString(), tutti[(o + 3) % tutti.size()]);
+        }
+    };
+    QVector<qsizetype> ordine(tutti.size());
+    std::iota(ordine.begin(), ordine.end(), 0);
+    controlla(r, ordine);
+    QVERIFY(!r.testi.isEmpty());
+    QVERIFY(!r.testiLarghi.isEmpty());
+    // in key order, a part, parts put together, lines replaced many times over
+    RigheInventario o = r;
+    o.OrdinaPerChiave();
+    std::reverse(ordine.begin(), ordine.end());
+    controlla(o, ordine);
+    RigheInventario a = o.Parte(0, 100), b = o.Parte(100, o.size() - 100);
+    a.Accoda(std::move(b));
+    controlla(a, ordine);
+    for (int giro = 0; giro < 3000; ++giro) {
+        const qsizetype k = qsizetype(caso.bounded(0, int(a.size())));
+        a.Sostituisci(k, 1, o.Parte(k, 1));
+    }
+    controlla(a, ordine);
+
+    for (const QString& x : std::as_const(tutti)) {
+        for (const QString& y : std::as_const(tutti)) {
+            const int atteso = QStringView(x).compare(y, Qt::CaseInsensitive);
+            const int dato = ConfrontaTesti(x, y);
+            QVERIFY2((atteso < 0) == (dato < 0) && (atteso == 0) == (dato == 0), qPrintable(x + QLatin1Char('|') + y));
+        }
+    }
+    // the same through the lines' own views, Latin-1 or not
+    for (qsizetype i = 0; i < r.size(); ++i)
+        for (qsizetype j = 0; j < r.size(); j += 7) {
+            const QAnyStringView x = r.Testo(i, RigheInventario::TestoDescrizione),
+                                 y = r.Testo(j, RigheInventario::TestoDescrizione);
+            const int atteso = QStringView(tutti[i]).compare(tutti[j], Qt::CaseInsensitive);
+            const int dato = ConfrontaTesti(x, y);
+            QVERIFY((atteso < 0) == (dato < 0) && (atteso == 0) == (dato == 0));
+            const QString parte = tutti[j].mid(1, 2);
+            QCOMPARE(ContieneTesto(x, parte), tutti[i].contains(parte, Qt::CaseInsensitive));
+        }
 }
 
 QTEST_MAIN(TestLista)

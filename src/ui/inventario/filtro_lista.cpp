@@ -24,7 +24,7 @@ bool FiltroLista::filterAcceptsRow(int riga, const QModelIndex&) const
     if (riga < 0 || riga >= r.size())
         return false;
     for (auto campo : {RigheInventario::TestoDescrizione, RigheInventario::TestoCodInterno, RigheInventario::TestoBarcode})
-        if (r.Testo(riga, campo).contains(m_testo, Qt::CaseInsensitive))
+        if (ContieneTesto(r.Testo(riga, campo), m_testo))
             return true;
     return false;
 }
@@ -36,7 +36,7 @@ bool FiltroLista::lessThan(const QModelIndex& sinistra, const QModelIndex& destr
     if (a < 0 || b < 0 || a >= r.size() || b >= r.size())
         return a < b;
     auto testo = [&](RigheInventario::Campo c) {
-        return r.Testo(a, c).compare(r.Testo(b, c), Qt::CaseInsensitive) < 0;
+        return ConfrontaTesti(r.Testo(a, c), r.Testo(b, c)) < 0;
     };
     using C = ModelloInventario::Colonna;
     switch (sinistra.column()) {

@@ -3,6 +3,7 @@
 #include "core/errore.h"
 #include "core/connessione.h"
 #include "dati/annulla.h"
+#include "lavori/parti_scansione.h"
 #include "ui/inventario/disegni_copiati.h"
 #include "lavori/lavoratore.h"
 #include "ui/inventario/filtro_lista.h"

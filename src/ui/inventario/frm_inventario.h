@@ -40,6 +40,7 @@ struct VoceGiornale;
 class GiornaleConteggi;
 class QCloseEvent;
 class RicercaDescrizione;
+class PartiScansione;
 struct EsitoRicerca;
 enum class GuastoTransitorio;
 enum class Tabella : quint8;
@@ -360,6 +361,7 @@ private:
     ModelloInventario* m_inventario = nullptr;
     AggiornamentoLista* m_aggiornamento = nullptr;
     std::unique_ptr<Lavoratore> m_esportazioni;                   // made at the first export
+    std::unique_ptr<PartiScansione> m_partiLista;                 // a long list's read in ranges at once
     std::shared_ptr<EsitoAggiornamento> m_aggiornamentoSospeso;   // waiting for a handler to end
     // The highest key read from the table (a load, a refresh): the refreshes
     // read the keys above it. Never this window's own saves: another

@@ -9,6 +9,7 @@
 #include "lavori/aggiornamento_lista.h"
 #include "dati/conteggio.h"
 #include "ui/inventario/filtro_lista.h"
+#include "lavori/parti_scansione.h"
 #include "dati/lista_inventario.h"
 #include "ui/inventario/lista_modello.h"
 #include "ui/inventario/vista_conteggi.h"
@@ -101,7 +102,9 @@ void FrmInventario::LeggiLista()
     QElapsedTimer lettura;
     lettura.start();
     try {
-        t = ListaInventario::Leggi(m_modulo.ConnPrincipale, righe);
+        if (!m_partiLista)
+            m_partiLista = std::make_unique<PartiScansione>();
+        t = ListaInventario::Leggi(m_modulo.ConnPrincipale, righe, m_partiLista.get());
     } catch (const Errore& e) {
         // the lines read before the failure stay; the totals keep their text
         m_inventario->Carica(std::move(righe));

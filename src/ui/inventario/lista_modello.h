@@ -1,5 +1,7 @@
 #pragma once
 #include <QAbstractTableModel>
+#include <QAnyStringView>
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -9,15 +11,19 @@
 /// The lines of lvwProdotti, one per counted row, kept as typed columns. A
 /// reload reads into a RigheInventario and hands it over in one reset.
 struct RigheInventario {
-    /// The five texts of a line follow one another in `testi`, so that a
-    /// reload of a long list makes no string per cell.
+    /// The five texts of a line follow one another, so that a reload of a
+    /// long list makes no string per cell: as Latin-1 in `testi` when every
+    /// character of the line fits in it (nearly every line: a byte a
+    /// character), else as UTF-16 in `testiLarghi`, and then the line's
+    /// `inizio` is below 0 (~inizio is its first character there).
     enum Campo : quint8 { TestoDescrizione,
                           TestoBarcode,
                           TestoCategoria,
                           TestoUM,
                           TestoCodInterno,
                           NumeroTesti };
-    QString testi;
+    QByteArray testi;
+    QString testiLarghi;
     QVector<qsizetype> inizio;                            // first character of a line's texts
     QVector<std::array<qint32, NumeroTesti>> lunghezze;   // their lengths, in the order above
     QVector<qint16> idCategoria, modificato;
@@ -25,9 +31,12 @@ struct RigheInventario {
     QVector<qint64> giorno;   // Julian day of DataModifica
     QVector<qint32> ora;      // milliseconds since midnight, 0 without a time of day
     QVector<qint32> id, idTarvino, idEliminato;
+    /// Where a reader puts a line's texts before AggiungiDopoTesti stores them.
+    QString letti;
 
     qsizetype size() const { return id.size(); }
-    QStringView Testo(qsizetype riga, Campo campo) const;
+    /// A text as QLatin1String or QStringView, as it is kept.
+    QAnyStringView Testo(qsizetype riga, Campo campo) const;
     void reserve(qsizetype n);
     void clear();
     /// One line.
@@ -36,14 +45,23 @@ struct RigheInventario {
                   qint16 modificato, double prezzoPubblico, double prezzoAcquisto,
                   double giacenzaReale, double giacenzaStatistica, qint64 giorno, qint32 ora,
                   qint32 id, qint32 idTarvino, qint32 idEliminato);
-    /// One line whose five texts the caller has just appended to `testi`, in
-    /// the order of Campo, with the lengths `l`.
+    /// The next line's five texts, in UTF-8, put in `testi` at once when every
+    /// character is Latin-1 and the UTF-8 well formed (their lengths in `l`):
+    /// AggiungiDopoTesti then takes them in place of `letti`, AnnullaTesti
+    /// drops them. False, and nothing put, otherwise.
+    bool TestiLatin1(const std::array<QByteArray, NumeroTesti>& utf8, std::array<qint32, NumeroTesti>& l);
+    /// Drops the texts read for a line that is not added.
+    void AnnullaTesti();
+    /// One line whose five texts are `letti` (or those of TestiLatin1), in the
+    /// order of Campo, with the lengths `l`; `letti` is emptied.
     void AggiungiDopoTesti(const std::array<qint32, NumeroTesti>& l, qint16 idCategoria, qint16 modificato,
                            double prezzoPubblico, double prezzoAcquisto, double giacenzaReale,
                            double giacenzaStatistica, qint64 giorno, qint32 ora, qint32 id, qint32 idTarvino,
                            qint32 idEliminato);
     /// Lines [da, da + n) replaced by every line of `nuove`.
     void Sostituisci(qsizetype da, qsizetype n, const RigheInventario& nuove);
+    /// Every line of `altre` after these, moved.
+    void Accoda(RigheInventario&& altre);
     /// Lines [da, da + n), as lines of their own.
     RigheInventario Parte(qsizetype da, qsizetype n) const;
     /// Lines put in key order, when they are not already.
@@ -51,8 +69,22 @@ struct RigheInventario {
 
 private:
     void Copia(qsizetype r, const RigheInventario& da, qsizetype rd);
-    qsizetype m_scarto = 0;   // characters of `testi` no line points at any more
+    /// `t` (a line's texts) into the buffer it fits in; the line's `inizio`.
+    qsizetype Deposita(QStringView t);
+    qsizetype m_scarto = 0;         // characters of `testi` no line points at any more
+    qsizetype m_scartoLarghi = 0;   // the same of `testiLarghi`
+    qsizetype m_pronti = -1;        // where the texts of TestiLatin1 begin in `testi`
 };
+
+/// The characters of a text of RigheInventario kept as Latin-1, a byte
+/// each; null for one kept as UTF-16.
+const uchar* BytesLatin1(QAnyStringView t);
+/// The order of two texts of the list without regard to letter case, as
+/// QStringView::compare(Qt::CaseInsensitive) gives it for the same characters.
+int ConfrontaTesti(QAnyStringView a, QAnyStringView b);
+/// True when `testo` holds `parte`, without regard to letter case, as
+/// QStringView::contains(Qt::CaseInsensitive) says.
+bool ContieneTesto(QAnyStringView testo, QStringView parte);
 
 /// Text of a date of the list and of the listing: the short date, then the
 /// time of day only when there is one.
@@ -173,6 +205,7 @@ private:
     QVector<Applicata> m_applicate;   // since the last Carica
     /// Lines from `riga` on changed: their running sums are made again.
     void CambiateDa(qsizetype riga);
-    mutable QVector<std::array<double, 2>> m_parziali;   // Somme up to each line
-    mutable qsizetype m_parzialiValidi = 0;              // lines whose running sum holds
+    static constexpr qsizetype Passo = 256;
+    mutable QVector<std::array<double, 2>> m_parziali;   // Somme of the lines before every Passo-th
+    mutable qsizetype m_parzialiValidi = 0;              // of m_parziali, those that hold
 };
