@@ -10,6 +10,7 @@
 // memory after the start, less that of the same start on a count of no rows,
 // against the rows' own bytes (each start in a process of its own).
 #include "../tools/database/schema_sqlite.h"
+#include "avvio.h"
 #include "banco.h"
 #include "ui/comune/modulo.h"
 #include "core/piattaforma.h"
@@ -148,66 +149,6 @@ double AvvioGrezzo(const QString& file)
     return somma;
 }
 
-long StatoKb(const char* campo)
-{
-    std::ifstream s("/proc/self/status");
-    std::string riga;
-    const std::string nome = std::string(campo) + ":";
-    while (std::getline(s, riga))
-        if (riga.rfind(nome, 0) == 0)
-            return std::stol(riga.substr(nome.size()));
-    return -1;
-}
-
-// One start of the window on the database of term.ini in `cartella`, as a
-// station starts: Form_Load, the paint, then its background work let end.
-double UnAvvio(PiattaformaBanco& piattaforma, bool assesta)
-{
-    QElapsedTimer t;
-    t.start();
-    Modulo m(piattaforma);
-    m.SuErrore = [](const RapportoErrore& r) {
-        std::fprintf(stderr, "errore all'avvio: %s\n", qPrintable(r.descrizione));
-        std::exit(1);
-    };
-    FrmInventario f(m);
-    f.show();
-    f.Form_Load();
-    QCoreApplication::processEvents();
-    f.repaint();
-    const double ms = double(t.nsecsElapsed()) / 1e6;
-    if (assesta) {
-        QElapsedTimer pausa;
-        pausa.start();
-        while (pausa.elapsed() < 1000)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-        auto* lettura = f.findChild<LetturaAvanzamento*>();
-        while (lettura && lettura->Occupata() && pausa.elapsed() < 30000)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-        QCoreApplication::processEvents();
-        const struct mallinfo2 heap = mallinfo2();
-        std::printf("%ld %zu\n", StatoKb("VmRSS"), heap.uordblks + heap.hblkhd);
-        std::fflush(stdout);
-    }
-    return ms;
-}
-
-// The resident memory (KB) and heap in use (bytes) of a process of its own
-// after one start on the database in `cartella`.
-std::pair<long, double> MemoriaDopoAvvio(const QString& cartella)
-{
-    QProcess p;
-    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--avvio"), cartella});
-    p.waitForFinished(120000);
-    const QList<QByteArray> v = p.readAllStandardOutput().trimmed().split(' ');
-    if (v.size() != 2) {
-        std::fprintf(stderr, "avvio in un processo a parte fallito\n");
-        std::exit(1);
-    }
-    return {v[0].toLong(), v[1].toDouble()};
-}
-
 void ScriviStringa(const QString& cartella)
 {
     PiattaformaBanco piattaforma(cartella);
@@ -240,11 +181,8 @@ int main(int argc, char* argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    if (argc > 2 && qstrcmp(argv[1], "--avvio") == 0) {
-        PiattaformaBanco piattaforma(QString::fromLocal8Bit(argv[2]));
-        UnAvvio(piattaforma, true);
+    if (FiglioDiAvvio(argc, argv))
         return 0;
-    }
     // the memory of a start on no counted rows, which the figures leave out
     QTemporaryDir vuota;
     CreaDatabase(QDir(vuota.path()).filePath(QStringLiteral("banco.db")), 0);
@@ -258,30 +196,12 @@ int main(int argc, char* argv[])
         const QString file = QDir(cartella.path()).filePath(QStringLiteral("banco.db"));
         CreaDatabase(file, righe);
         ScriviStringa(cartella.path());
-        double avvio = 0, avvioGrezzo = 0;
-        {
-            PiattaformaBanco p(cartella.path());
-            std::vector<double> a, g;
-            double pozzo = 0;
-            const int giri = righe > 200000 ? 6 : 10;
-            for (int i = 0; i <= giri; ++i) {   // the first warms the caches
-                const double ms = UnAvvio(p, false);
-                QElapsedTimer t;
-                t.start();
-                pozzo += AvvioGrezzo(file);
-                if (i) {
-                    a.push_back(ms);
-                    g.push_back(double(t.nsecsElapsed()) / 1e6);
-                }
-            }
-            if (pozzo < 0)
-                std::printf("?\n");
-            std::sort(a.begin(), a.end());
-            std::sort(g.begin(), g.end());
-            // the least of each: the machine is shared
-            avvio = a.front();
-            avvioGrezzo = g.front();
-        }
+        PiattaformaBanco pa(cartella.path());
+        double pozzo = 0;
+        const auto [avvio, avvioGrezzo] =
+            MinimiAvvio(pa, righe > 200000 ? 6 : 10, [&] { pozzo += AvvioGrezzo(file); });
+        if (pozzo < 0)
+            std::printf("?\n");
         const auto [rss, heapAvvio] = MemoriaDopoAvvio(cartella.path());
 
         PiattaformaBanco piattaforma(cartella.path());

@@ -8,17 +8,22 @@
 // (counted by a relay on 127.0.0.1 between the program and the server).
 //
 //   bench_salva [counted rows, default 100000] [samples per path, default 60] [paths]
-//   bench_salva ritmo [counted rows, default 20000,100000,400000] [saves, default 8]
+//   bench_salva ritmo [counted rows, default 20000,100000,200000,400000] [saves, default 8]
 //
 // ritmo: the program's CPU per save at an operator's pace (a save every
 // 1.5 s, first counts and additions in turn; all its threads, from
 // getrusage), then idle for 12 s, on lists of each size, on SQLite and the
 // TDS server (with the bytes per save through the relay); beside it the same
 // with the whole table compared after every save, as the refresh did before.
+// On the TDS server also the whole start on each list against its floor (a
+// login, the rows and the search reset's product 0 through the ODBC API) and
+// the memory after it against the rows' own bytes, as bench_ricarica measures
+// them on SQLite.
 //
 // paths, comma separated (default all): inserimento, aggiornamento, completa
 // (RicaricaCompleta=1), tds. One path alone is what callgrind wants:
 //   valgrind --tool=callgrind --toggle-collect='*SalvaEDipingi*' bench_salva 20000 10 aggiornamento
+#include "avvio.h"
 #include "banco.h"
 #include "core/errore.h"
 #include "core/connessione.h"
@@ -49,6 +54,8 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <sql.h>
+#include <sqlext.h>
 #include <sqlite3.h>
 #include <thread>
 #include <vector>
@@ -628,6 +635,79 @@ Ritmo MisuraRitmo(const QString& stringa, const QString& cartella, int righe, in
     return r;
 }
 
+// The start's floor on the server: a new connection through the ODBC API, the
+// counted rows in the list's order (every value fetched as text) and the
+// search reset's product 0; in `byteRighe` the rows' own bytes (the list's
+// five texts, 8 bytes each of the eleven numbers and the date).
+double AvvioGrezzoOdbc(const QString& stringa, size_t* byteRighe = nullptr)
+{
+    SQLHENV env = nullptr;
+    SQLHDBC dbc = nullptr;
+    SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
+    SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+    SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc);
+    QByteArray s = stringa.toUtf8();
+    SQLDriverConnectA(dbc, nullptr, reinterpret_cast<SQLCHAR*>(s.data()), SQL_NTS, nullptr, 0, nullptr,
+                      SQL_DRIVER_NOPROMPT);
+    double somma = 0;
+    size_t righe = 0, testi = 0;
+    for (const char* sql : {"SELECT * FROM InventarioReale ORDER BY IDInventarioReale",
+                            "SELECT IDProdotto, CodInterno, Descrizione FROM Prodotti WHERE IDProdotto = 0"}) {
+        SQLHSTMT st = nullptr;
+        SQLAllocHandle(SQL_HANDLE_STMT, dbc, &st);
+        QByteArray testo(sql);
+        const bool lista = testo.contains("InventarioReale");
+        if (SQL_SUCCEEDED(SQLExecDirectA(st, reinterpret_cast<SQLCHAR*>(testo.data()), SQL_NTS))) {
+            SQLSMALLINT colonne = 0;
+            SQLNumResultCols(st, &colonne);
+            char buffer[4096];
+            while (SQL_SUCCEEDED(SQLFetch(st))) {
+                ++righe;
+                for (SQLUSMALLINT c = 1; c <= SQLUSMALLINT(colonne); ++c) {
+                    SQLLEN l = 0;
+                    SQLGetData(st, c, SQL_C_CHAR, buffer, sizeof buffer, &l);
+                    if (l > 0) {
+                        somma += double(l);
+                        // DescProdotto, Barcode, Categoria, UM, CodInterno
+                        if (lista && (c == 2 || c == 3 || c == 8 || c == 9 || c == 17))
+                            testi += size_t(l);
+                    }
+                }
+            }
+        }
+        SQLFreeHandle(SQL_HANDLE_STMT, st);
+        if (lista && byteRighe)
+            *byteRighe = testi + righe * 8 * 11;
+    }
+    SQLDisconnect(dbc);
+    SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+    SQLFreeHandle(SQL_HANDLE_ENV, env);
+    return somma;
+}
+
+// The start on the server's `righe` counted rows against its floor, and the
+// memory after it less `rssVuoto` (KB, a start on no rows) against the rows.
+void AvvioSulServer(const QString& stringa, const QString& cartella, int righe, long rssVuoto)
+{
+    {
+        PiattaformaBanco piattaforma(cartella);
+        Modulo scrittore(piattaforma);
+        scrittore.ScriviParametro(QStringLiteral("StrConnPrincipale"), stringa);
+    }
+    PiattaformaBanco p(cartella);
+    double pozzo = 0;
+    const auto [avvio, grezzo] = MinimiAvvio(p, righe > 200000 ? 4 : 6, [&] { pozzo += AvvioGrezzoOdbc(stringa); });
+    size_t byteRighe = 0;
+    pozzo += AvvioGrezzoOdbc(stringa, &byteRighe);
+    const long rss = MemoriaDopoAvvio(cartella).first;
+    std::printf("  %7d righe: avvio fino alla finestra dipinta %.1f ms (%.2f x i %.1f ms di login, righe e prodotto 0 "
+                "con l'API ODBC; obiettivo 1,3 x); memoria residente dopo l'avvio %.1f MB in piu' che senza righe "
+                "(%.2f x i %.1f MB delle righe; obiettivo 1,5 x)%s\n",
+                righe, avvio, avvio / grezzo, grezzo, double(rss - rssVuoto) / 1024,
+                double(rss - rssVuoto) * 1024 / double(byteRighe), double(byteRighe) / 1e6, pozzo < 0 ? "?" : "");
+    std::fflush(stdout);
+}
+
 int Ritmi(const QStringList& dimensioni, int salvataggi)
 {
     std::printf("CPU del programma per salvataggio a ritmo d'operatore (uno ogni 1,5 s), %d salvataggi\n", salvataggi);
@@ -637,6 +717,7 @@ int Ritmi(const QStringList& dimensioni, int salvataggi)
             continue;
         }
         std::printf("%s\n", tds ? "TDS server" : "SQLite");
+        long rssVuoto = -1;
         for (const QString& d : dimensioni) {
             const int righe = d.toInt();
             QTemporaryDir cartella;
@@ -664,6 +745,22 @@ int Ritmi(const QStringList& dimensioni, int salvataggi)
                 return MisuraRitmo(stringa, cartella.path(), righe, n, ogniVolta, altra, relay.get(), prossimo,
                                    statistiche.get());
             };
+            if (tds) {
+                if (rssVuoto < 0) {
+                    // the memory of a start on no counted rows, which the figures leave out
+                    QTemporaryDir vuota;
+                    DatabaseProva nessuna(Motore::Tds, vuota.path(), QStringLiteral("vuota.db"));
+                    nessuna.Riempi({}, {}, {});
+                    {
+                        PiattaformaBanco pv(vuota.path());
+                        Modulo scrittore(pv);
+                        scrittore.ScriviParametro(QStringLiteral("StrConnPrincipale"), nessuna.StringaOdbc());
+                    }
+                    rssVuoto = MemoriaDopoAvvio(vuota.path()).first;
+                }
+                QTemporaryDir avvii;
+                AvvioSulServer(db.StringaOdbc(), avvii.path(), righe, rssVuoto);
+            }
             const Ritmo ora = misura(false, false, salvataggi);
             const Ritmo conAltra = misura(false, true, salvataggi);
             const Ritmo prima = misura(true, false, std::max(4, salvataggi / 2));
@@ -691,8 +788,10 @@ int main(int argc, char* argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    if (FiglioDiAvvio(argc, argv))
+        return 0;
     if (argc > 1 && std::strcmp(argv[1], "ritmo") == 0)
-        return Ritmi(QString::fromLocal8Bit(argc > 2 ? argv[2] : "20000,100000,400000").split(QLatin1Char(',')),
+        return Ritmi(QString::fromLocal8Bit(argc > 2 ? argv[2] : "20000,100000,200000,400000").split(QLatin1Char(',')),
                      argc > 3 ? std::atoi(argv[3]) : 8);
     const int righe = argc > 1 ? std::atoi(argv[1]) : 100000;
     const int campioni = argc > 2 ? std::atoi(argv[2]) : 60;
