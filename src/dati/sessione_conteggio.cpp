@@ -7,7 +7,7 @@ SessioneConteggio::SessioneConteggio(Connessione& conn, QObject* parent) : QObje
 
 SessioneConteggio::~SessioneConteggio() = default;
 
-bool SessioneConteggio::Carica(qint64 id, std::optional<Tabella> solo)
+bool SessioneConteggio::Carica(qint64 id, std::optional<Tabella> solo, Tabella* letta)
 {
     Svuota();
     try {
@@ -17,6 +17,8 @@ bool SessioneConteggio::Carica(qint64 id, std::optional<Tabella> solo)
         for (const Tabella t : {Tabella::Prodotti, Tabella::ProdottiC}) {
             if (solo && *solo != t)
                 continue;
+            if (letta)
+                *letta = t;
             if (const std::optional<ProdottoContato> p = LeggiProdottoEContato(m_conn, id, t)) {
                 const ProdottoCaricato caricato = ProdottoDelDettaglio(p->prodotto, id, t);
                 Imposta(caricato);

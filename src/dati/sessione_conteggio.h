@@ -64,8 +64,9 @@ public:
     /// Loads product `id` of `solo`, or without a table of Prodotti and else
     /// of ProdottiC, with the total InventarioReale counted of it (one
     /// statement each). False, nothing loaded, when it is not there. Throws
-    /// Errore: nothing loaded and the pick's ids 0.
-    bool Carica(qint64 id, std::optional<Tabella> solo);
+    /// Errore: nothing loaded and the pick's ids 0; `letta`, when given, gets
+    /// the table read last (the one that failed).
+    bool Carica(qint64 id, std::optional<Tabella> solo, Tabella* letta = nullptr);
     /// GiacenzaReale of the loaded product's counted row, as Carica read it;
     /// nothing when it has none (or it was not loaded by Carica).
     const std::optional<QVariant>& GiacenzaContata() const { return m_contato; }

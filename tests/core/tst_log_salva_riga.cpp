@@ -54,10 +54,8 @@ void TstLogSalvaRiga::init()
 
 void TstLogSalvaRiga::primoSalvataggioCreaIlFile()
 {
-    m->IdTarvinoScelto = 4711;
-    m->IdEliminatoScelto = 0;
     // the first save of a product: no row key yet, nothing counted before
-    m->LogSalvaRiga(QStringLiteral("Salva"), QVariant(), QStringLiteral("Caff\u00e8 dell''Orso"),
+    m->LogSalvaRiga(QStringLiteral("Salva"), QVariant(), QStringLiteral("Caff\u00e8 dell''Orso"), 4711, 0,
                     QStringLiteral("8001234567890"), QStringLiteral("CAF01"), 3.0, QVariant());
     QCOMPARE(log(), Intestazione + Record("Salva", "", "Caff\xe8 dell''Orso", "4711", "0", "8001234567890", "CAF01", "3", ""));
     const QList<QByteArray> righe = log().split('\n');
@@ -68,14 +66,11 @@ void TstLogSalvaRiga::primoSalvataggioCreaIlFile()
 
 void TstLogSalvaRiga::righeSuccessive()
 {
-    m->IdTarvinoScelto = 4711;
-    m->LogSalvaRiga(QStringLiteral("Salva"), QVariant(), QStringLiteral("A"), QStringLiteral("1"),
+    m->LogSalvaRiga(QStringLiteral("Salva"), QVariant(), QStringLiteral("A"), 4711, 0, QStringLiteral("1"),
                     QStringLiteral("C"), 3.0, QVariant());
-    m->LogSalvaRiga(QStringLiteral("Salva"), 15, QStringLiteral("A"), QStringLiteral("1"), QStringLiteral("C"),
+    m->LogSalvaRiga(QStringLiteral("Salva"), 15, QStringLiteral("A"), 4711, 0, QStringLiteral("1"), QStringLiteral("C"),
                     5.5, 2.5);
-    m->IdTarvinoScelto = 0;
-    m->IdEliminatoScelto = 99;
-    m->LogSalvaRiga(QStringLiteral("Elimina"), QStringLiteral("15"), QStringLiteral("dell'Orso"),
+    m->LogSalvaRiga(QStringLiteral("Elimina"), QStringLiteral("15"), QStringLiteral("dell'Orso"), 0, 99,
                     QStringLiteral("1"), QStringLiteral("C"), QStringLiteral("5,5"), 0);
     QCOMPARE(log(), Intestazione + Record("Salva", "", "A", "4711", "0", "1", "C", "3", "") + Record("Salva", "15", "A", "4711", "0", "1", "C", "5,5", "2,5") + Record("Elimina", "15", "dell'Orso", "0", "99", "1", "C", "5,5", "0"));
 }
@@ -109,14 +104,15 @@ void TstLogSalvaRiga::valoriComeTesto()
     QFETCH(QVariant, qtaReale);
     QFETCH(QByteArray, campoDescrizione);
     QFETCH(QByteArray, campoQta);
-    m->LogSalvaRiga(QStringLiteral("Salva"), QVariant(), descrizione, QVariant(), QVariant(), qtaReale, QVariant());
+    m->LogSalvaRiga(QStringLiteral("Salva"), QVariant(), descrizione, 0, 0, QVariant(), QVariant(), qtaReale,
+                    QVariant());
     QCOMPARE(log(), Intestazione + Record("Salva", "", campoDescrizione, "0", "0", "", "", campoQta, ""));
 }
 
 void TstLogSalvaRiga::fileNonScrivibile()
 {
     QVERIFY(QDir(p->CartellaProgramma()).mkdir(QStringLiteral("LOGSalvaRiga.Dat")));
-    m->LogSalvaRiga(QStringLiteral("Salva"), QVariant(), QStringLiteral("A"), {}, {}, 1, {});
+    m->LogSalvaRiga(QStringLiteral("Salva"), QVariant(), QStringLiteral("A"), 0, 0, {}, {}, 1, {});
     QCOMPARE(errori.size(), 1);
     QCOMPARE(errori[0].numero, NumeroErrore::File);
     QCOMPARE(errori[0].linea, short(0));
@@ -133,7 +129,7 @@ void TstLogSalvaRiga::discoPieno()
         QSKIP(qPrintable(disco.motivo));
     const auto Salva = [this](int n) {
         QString errore;
-        const bool ok = m->LogSalvaRiga(QStringLiteral("Salva"), n, QStringLiteral("Prodotto %1").arg(n), {}, {}, n, 1,
+        const bool ok = m->LogSalvaRiga(QStringLiteral("Salva"), n, QStringLiteral("Prodotto %1").arg(n), 0, 0, {}, {}, n, 1,
                                         &errore);
         return ok ? QString() : errore;
     };

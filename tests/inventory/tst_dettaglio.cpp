@@ -60,9 +60,9 @@ void TestDettaglio::prodottoConDecimaliENull()
     p.Scansiona(QStringLiteral("C4"));
     // the book and counted quantities keep their decimals
     Confronta(p.f(), {QStringLiteral("C4"), QStringLiteral("Biscotti"), QStringLiteral(" 8001 "), QStringLiteral("1.234,50 €"), QStringLiteral("0,12 €"), QStringLiteral("12,5"), QStringLiteral("4"), QStringLiteral("0"), QStringLiteral("3,5")});
-    QVERIFY(p.modulo.ProdottoDaProdotti);
-    QCOMPARE(p.modulo.IdTarvinoScelto, 4.0);
-    QCOMPARE(p.modulo.IdEliminatoScelto, 0.0);
+    QVERIFY(p.f().sessione().Scelta().tabella == Tabella::Prodotti);
+    QCOMPARE(p.f().sessione().Scelta().idTarvino, 4.0);
+    QCOMPARE(p.f().sessione().Scelta().idEliminato, 0.0);
 
     // the counted row of an eliminated product with the same id is not this one's
     p.Scansiona(QStringLiteral("C5"));
@@ -78,12 +78,14 @@ void TestDettaglio::prodottoEliminato()
                     {ProdottoProva{100, QStringLiteral("E100"), QStringLiteral("Eliminato"), QStringLiteral("900"),
                                    3, 2, 7}},
                     {Contato(100, 0, 55), Contato(0, 100, 2.25)}, Avvio::Connessa);
-    p.modulo.IdTarvinoScelto = 9;
+    ProdottoCaricato prima;   // the pick of a product before
+    prima.id = 9;
+    p.f().sessione().Imposta(prima);
     p.Scansiona(QStringLiteral("900"));   // pass 3
     Confronta(p.f(), {QStringLiteral("E100"), QStringLiteral("Eliminato"), QStringLiteral("900"), QStringLiteral("3,00 €"), QStringLiteral("2,00 €"), QStringLiteral("7"), QStringLiteral("0"), QStringLiteral("100"), QStringLiteral("2,25")});
-    QVERIFY(!p.modulo.ProdottoDaProdotti);
-    QCOMPARE(p.modulo.IdTarvinoScelto, 0.0);
-    QCOMPARE(p.modulo.IdEliminatoScelto, 100.0);
+    QVERIFY(p.f().sessione().Scelta().tabella == Tabella::ProdottiC);
+    QCOMPARE(p.f().sessione().Scelta().idTarvino, 0.0);
+    QCOMPARE(p.f().sessione().Scelta().idEliminato, 100.0);
 }
 
 void TestDettaglio::stessoIdNelleDueTabelle_data() { MotoriProva(); }
@@ -99,7 +101,7 @@ void TestDettaglio::stessoIdNelleDueTabelle()
     QCOMPARE(p.Widget<QLineEdit>("txtProdeliminto")->text(), QStringLiteral("7"));
     QCOMPARE(p.Widget<QLineEdit>("TxtIdProdotto")->text(), QStringLiteral("0"));
     QCOMPARE(p.Widget<QLineEdit>("txtQtaReale")->text(), QStringLiteral("6"));
-    QVERIFY(!p.modulo.ProdottoDaProdotti);
+    QVERIFY(p.f().sessione().Scelta().tabella == Tabella::ProdottiC);
 
     // both rows of a description search, each picked with the mouse
     p.Widget<QLineEdit>("txtNome")->setText(QStringLiteral("Pane"));
@@ -117,13 +119,13 @@ void TestDettaglio::stessoIdNelleDueTabelle()
     QCOMPARE(p.Widget<QLineEdit>("txtDescrizione1")->text(), QStringLiteral("Pane vecchio"));
     QCOMPARE(p.Widget<QLineEdit>("txtQta")->text(), QStringLiteral("9"));
     QCOMPARE(p.Widget<QLineEdit>("txtQtaReale")->text(), QStringLiteral("6"));
-    QVERIFY(!p.modulo.ProdottoDaProdotti);
+    QVERIFY(p.f().sessione().Scelta().tabella == Tabella::ProdottiC);
     clic(1 - marcata);
     QCOMPARE(p.Widget<QLineEdit>("txtDescrizione1")->text(), QStringLiteral("Pane fresco"));
     QCOMPARE(p.Widget<QLineEdit>("TxtIdProdotto")->text(), QStringLiteral("7"));
     QCOMPARE(p.Widget<QLineEdit>("txtProdeliminto")->text(), QStringLiteral("0"));
     QCOMPARE(p.Widget<QLineEdit>("txtQtaReale")->text(), QStringLiteral("1"));
-    QVERIFY(p.modulo.ProdottoDaProdotti);
+    QVERIFY(p.f().sessione().Scelta().tabella == Tabella::Prodotti);
     clic(marcata);
     QCOMPARE(p.Widget<QLineEdit>("txtDescrizione1")->text(), QStringLiteral("Pane vecchio"));
 }
@@ -193,7 +195,7 @@ void TestDettaglio::pulizie()
     QCOMPARE(p.AltezzaPannello(), 1695);
     QCOMPARE(p.AltezzaLista(), 390);
     QCOMPARE(p.Widget<QLineEdit>("TxtCopieReali")->text(), QStringLiteral("4"));
-    QCOMPARE(p.modulo.IdTarvinoScelto, 1.0);   // the state of the last load stays
+    QCOMPARE(p.f().sessione().Scelta().idTarvino, 1.0);   // the state of the last load stays
     QVERIFY(p.errori.isEmpty());
 }
 

@@ -61,13 +61,13 @@ void TestRicerca::scansioneSelezionaEPassaAllaQuantita_data() { MotoriProva(); }
 void TestRicerca::scansioneSelezionaEPassaAllaQuantita()
 {
     FinestraProva p(Prodotti(), Eliminati(), {}, Avvio::Connessa);
-    p.modulo.ProdottoDaProdotti = false;
+    p.f().sessione().ScegliTabella(Tabella::ProdottiC);
     p.Scansiona(QStringLiteral("8001234567890"));
     QCOMPARE(p.Righe(), QStringList{RigaSemplice(QStringLiteral("XY1"), QStringLiteral("Biscotti al cacao"), 4)});
     QCOMPARE(p.f().RigaSelezionata(), 0);
     QCOMPARE(p.Widget<QLineEdit>("txtDescrizione1")->text(), QStringLiteral("Biscotti al cacao"));
     QCOMPARE(p.Widget<QLineEdit>("TxtIdProdotto")->text(), QStringLiteral("4"));
-    QVERIFY(p.modulo.ProdottoDaProdotti);
+    QVERIFY(p.f().sessione().Scelta().tabella == Tabella::Prodotti);
     QTRY_COMPARE(QApplication::focusWidget(), p.Widget<QLineEdit>("TxtCopieReali"));
     QVERIFY(p.Widget<QListView>("ListProdotti")->isVisible());
     QVERIFY(p.f().isEnabled());
@@ -131,14 +131,14 @@ void TestRicerca::codiceDiProdottoEliminatoInFormaSemplice()
     FinestraProva p(Prodotti(), Eliminati(), {}, Avvio::Connessa);
     p.Scansiona(QStringLiteral("8005555555555"));
     QCOMPARE(p.Righe(), QStringList{RigaSemplice(QStringLiteral("ELI1"), QStringLiteral("Vecchio prodotto"), 100)});
-    QVERIFY(!p.modulo.ProdottoDaProdotti);
+    QVERIFY(p.f().sessione().Scelta().tabella == Tabella::ProdottiC);
     QCOMPARE(p.Widget<QLineEdit>("txtProdeliminto")->text(), QStringLiteral("100"));
     QCOMPARE(p.Widget<QLineEdit>("TxtIdProdotto")->text(), QStringLiteral("0"));
 
     // a search that finds nothing keeps the table of the last one
     p.Scansiona(QStringLiteral("NESSUNO"));
     QCOMPARE(p.f().risultati()->rowCount(), 0);
-    QVERIFY(!p.modulo.ProdottoDaProdotti);
+    QVERIFY(p.f().sessione().Scelta().tabella == Tabella::ProdottiC);
 }
 
 void TestRicerca::quarantaRigheAlLimite()
@@ -407,9 +407,9 @@ void TestRicerca::ignoraRilascioDopoModifica()
     FinestraProva p(Prodotti(), {}, {}, Avvio::Connessa);
     p.Widget<QLineEdit>("txtCodice")->setText(QStringLiteral("ABC"));
     p.Widget<QListView>("ListProdotti")->hide();
-    p.modulo.IgnoraKeyUpCodice = true;
+    p.f().ImpostaIgnoraKeyUpCodice(true);
     QTest::keyClick(p.Widget<QLineEdit>("txtCodice"), Qt::Key_Return);
-    QVERIFY(!p.modulo.IgnoraKeyUpCodice);
+    QVERIFY(!p.f().IgnoraKeyUpCodice());
     QCOMPARE(p.f().risultati()->rowCount(), 0);
     QVERIFY(!p.Widget<QListView>("ListProdotti")->isVisible());   // not even the closing steps
     QTest::keyClick(p.Widget<QLineEdit>("txtCodice"), Qt::Key_Return);

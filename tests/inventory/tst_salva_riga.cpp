@@ -558,8 +558,8 @@ void TestSalvaRiga::codiceSconosciuto()
                                  "TxtDetCodiceLoro", "txtPrVe1", "txtPrezAcquisto", "txtQta", "txtQtaReale",
                                  "TxtIdInvReale"}))
         QVERIFY2(c->text().isEmpty(), qPrintable(c->objectName()));
-    QCOMPARE(b.modulo.IdTarvinoScelto, 0.0);
-    QCOMPARE(b.modulo.IdEliminatoScelto, 0.0);
+    QCOMPARE(b.f().sessione().Scelta().idTarvino, 0.0);
+    QCOMPARE(b.f().sessione().Scelta().idEliminato, 0.0);
     // said in the description bar, in red, without a box; the code selected for the next scan
     QCOMPARE(b.Widget<QLineEdit>("txtDescrizione1")->placeholderText(),
              QStringLiteral("Prodotto non trovato"));

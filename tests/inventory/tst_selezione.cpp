@@ -75,16 +75,16 @@ void TestSelezione::sceltaRiempieIlDettaglio()
     QCOMPARE(b.Widget<QLineEdit>("txtProdeliminto")->text(), QStringLiteral("100"));
     QCOMPARE(b.Widget<QLineEdit>("TxtIdInvReale")->text(), QStringLiteral("2"));
     QCOMPARE(b.Widget<QLineEdit>("txtPrezAcquisto")->text(), QStringLiteral("1,25"));
-    QVERIFY(!b.modulo.ProdottoDaProdotti);
-    QCOMPARE(b.modulo.IdTarvinoScelto, 0.0);
-    QCOMPARE(b.modulo.IdEliminatoScelto, 100.0);
+    QVERIFY(b.f().sessione().Scelta().tabella == Tabella::ProdottiC);
+    QCOMPARE(b.f().sessione().Scelta().idTarvino, 0.0);
+    QCOMPARE(b.f().sessione().Scelta().idEliminato, 100.0);
     // neither the quantity nor the focus move
     QCOMPARE(b.Widget<QLineEdit>("TxtCopieReali")->text(), QStringLiteral("4"));
 
     b.ScegliRiga(0);
-    QVERIFY(b.modulo.ProdottoDaProdotti);
-    QCOMPARE(b.modulo.IdTarvinoScelto, 5.0);
-    QCOMPARE(b.modulo.IdEliminatoScelto, 0.0);
+    QVERIFY(b.f().sessione().Scelta().tabella == Tabella::Prodotti);
+    QCOMPARE(b.f().sessione().Scelta().idTarvino, 5.0);
+    QCOMPARE(b.f().sessione().Scelta().idEliminato, 0.0);
     QCOMPARE(b.Widget<QLineEdit>("TxtIdInvReale")->text(), QStringLiteral("1"));
     QVERIFY(b.errori.isEmpty());
 }

@@ -54,7 +54,7 @@ private Q_SLOTS:
         QCOMPARE(modali.visti[0].titolo, QStringLiteral("Attenzione!!"));
         QCOMPARE(modali.visti[0].testo, QStringLiteral("Devi Selezionare un Prodotto!!"));
         QCOMPARE(modali.visti[0].icona, QMessageBox::Critical);
-        QVERIFY(!m_p->modulo.IgnoraKeyUpCodice);
+        QVERIFY(!m_p->f().IgnoraKeyUpCodice());
     }
 
     void modificaEAzzera_data()
@@ -152,7 +152,7 @@ private Q_SLOTS:
         // the first key release in the code field is swallowed, the next one searches
         QTest::keyClick(Widget<QLineEdit>(&w, "txtCodice"), Qt::Key_Return);
         QCOMPARE(w.risultati()->rowCount(), 0);
-        QVERIFY(!m_p->modulo.IgnoraKeyUpCodice);
+        QVERIFY(!m_p->f().IgnoraKeyUpCodice());
         QTest::keyClick(Widget<QLineEdit>(&w, "txtCodice"), Qt::Key_Return);
         QCOMPARE(w.risultati()->rowCount(), 2);
 
@@ -169,7 +169,7 @@ private Q_SLOTS:
     {
         FrmInventario& w = m_p->f();
         Cerca("A001");
-        QCOMPARE(m_p->modulo.IdTarvinoScelto, 1.0);
+        QCOMPARE(m_p->f().sessione().Scelta().idTarvino, 1.0);
         Widget<QLineEdit>(&w, "txtNome")->setText("Matita");
         w.AttendiRicerca();
         QCOMPARE(w.risultati()->rowCount(), 1);

@@ -7,6 +7,7 @@
 #include "core/file_testo.h"
 #include "ui/comune/modulo.h"
 #include "core/numeri.h"
+#include "dati/sessione_conteggio.h"
 #include "ui/inventario/frm_inventario.h"
 #include "ui/inventario/lista_modello.h"
 #include "ui/inventario/risultati_modello.h"

@@ -88,7 +88,7 @@ void Modulo::Segnala(const Errore& e, short linea, const QString& etichetta)
 // Saved-row log
 
 bool Modulo::LogSalvaRiga(const QString& operazione, const QVariant& idInventario,
-                          const QVariant& descrizione, const QVariant& barcode,
+                          const QVariant& descrizione, qint64 idTarvino, qint64 idEliminato, const QVariant& barcode,
                           const QVariant& codProd, const QVariant& qtaReale,
                           const QVariant& qtaSparata, QString* errore)
 {
@@ -106,8 +106,8 @@ bool Modulo::LogSalvaRiga(const QString& operazione, const QVariant& idInventari
         const QDateTime adesso = m_piattaforma.Adesso();
         righe << CampoFisso(operazione, 12) + CampoFisso(TestoData(adesso), 12)
                 + CampoFisso(TestoOra(adesso), 10) + CampoFisso(TestoValore(idInventario), 18)
-                + CampoFisso(TestoValore(descrizione), 180) + CampoFisso(QString::number(IdTarvinoScelto), 20)
-                + CampoFisso(QString::number(IdEliminatoScelto), 20) + CampoFisso(TestoValore(barcode), 40)
+                + CampoFisso(TestoValore(descrizione), 180) + CampoFisso(QString::number(idTarvino), 20)
+                + CampoFisso(QString::number(idEliminato), 20) + CampoFisso(TestoValore(barcode), 40)
                 + CampoFisso(TestoValore(codProd), 40) + CampoFisso(TestoValore(qtaReale), 20)
                 + CampoFisso(TestoValore(qtaSparata), 20);
         AppendiRighe(percorso, righe);

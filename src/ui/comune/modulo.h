@@ -53,12 +53,6 @@ public:
     /// during an action and could not be reopened.
     void MessaggioNonConnesso(QWidget* finestra);
 
-    // --- current product state -------------------------------------------
-    bool ProdottoDaProdotti = true;
-    qint64 IdTarvinoScelto = 0;
-    qint64 IdEliminatoScelto = 0;
-    bool IgnoraKeyUpCodice = false;
-
     // --- parameter file (term.ini) -----------------------------------------
     QString LeggiParametro(const QString& chiave);
     /// How long ScriviParametro waits for another writer of term.ini before it
@@ -84,9 +78,10 @@ public:
     // --- saved-row log (LOGSalvaRiga.Dat) -----------------------------------
     /// False when the line could not be written: with `errore` given it gets
     /// the reason and nothing is reported (the caller tells the operator what
-    /// was kept); without, the failure goes to the error reporter.
+    /// was kept); without, the failure goes to the error reporter. The product's
+    /// ids: in Prodotti (`idTarvino`) or in ProdottiC, the other one 0.
     bool LogSalvaRiga(const QString& operazione, const QVariant& idInventario,
-                      const QVariant& descrizione, const QVariant& barcode,
+                      const QVariant& descrizione, qint64 idTarvino, qint64 idEliminato, const QVariant& barcode,
                       const QVariant& codProd, const QVariant& qtaReale,
                       const QVariant& qtaSparata, QString* errore = nullptr);
 

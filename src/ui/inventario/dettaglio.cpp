@@ -9,6 +9,7 @@
 #include "dati/giornale.h"
 #include "ui/inventario/lista_modello.h"
 #include "dati/prodotto.h"
+#include "dati/sessione_conteggio.h"
 #include "ui/inventario/risultati_modello.h"
 #include "ui/inventario/vista_conteggi.h"
 
@@ -42,9 +43,8 @@ void FrmInventario::ListProdotti_Click()
         for (QLineEdit* c : {TxtBarcode, txtDescrizione1, TxtDetCodiceLoro, txtPrVe1, txtQta,
                              TxtIdProdotto, TxtIdInvReale, txtPrezAcquisto})
             c->clear();
-        m_prodotto.reset();
+        m_sessione->Svuota();
         txtQtaReale->setText(QStringLiteral("0"));
-        bool trovato = false;
 
         linea = 2;
         if (!m_modulo.ConnessioneAperta(this)) {
@@ -52,56 +52,36 @@ void FrmInventario::ListProdotti_Click()
             return;
         }
 
-        // The row remembers the table it was listed from, and the id is looked
-        // up there only, so that an id present in both tables loads the product
-        // the operator picked.
+        // the product of the table the row was listed from, with its counted
+        // total, in one round trip
         linea = 3;
         const int riga = RigaSelezionata();
-        const qint64 idIntero = riga >= 0 ? m_risultati->Id(riga) : 0;
-        const bool soloProdotti = riga >= 0 && m_risultati->TabellaRiga(riga) == Tabella::Prodotti;
-        const bool soloEliminati = riga >= 0 && m_risultati->TabellaRiga(riga) == Tabella::ProdottiC;
-
-        // The product comes with its counted total, in one round trip.
-        std::optional<QVariant> contato;
-        auto riempi = [&](const ProdottoContato& p, Tabella tabella) {
-            MostraProdotto(ProdottoDelDettaglio(p.prodotto, idIntero, tabella));
-            contato = p.giacenzaContata;
-            trovato = true;
-        };
-
+        const qint64 id = riga >= 0 ? m_risultati->Id(riga) : 0;
+        const std::optional<Tabella> tabella =
+            riga >= 0 ? std::optional<Tabella>(m_risultati->TabellaRiga(riga)) : std::nullopt;
         linea = 4;
-        if (!soloEliminati) {
-            if (const std::optional<ProdottoContato> p =
-                    LeggiProdottoEContato(m_modulo.ConnPrincipale, idIntero, Tabella::Prodotti))
-                riempi(*p, Tabella::Prodotti);
-        }
-
-        linea = 5;
-        if (!trovato && !soloProdotti) {
-            if (!m_modulo.ConnessioneAperta(this)) {
-                setEnabled(true);
-                return;
-            }
-            if (const std::optional<ProdottoContato> p =
-                    LeggiProdottoEContato(m_modulo.ConnPrincipale, idIntero, Tabella::ProdottiC))
-                riempi(*p, Tabella::ProdottiC);
+        Tabella letta = Tabella::Prodotti;
+        bool trovato = false;
+        try {
+            trovato = m_sessione->Carica(id, tabella, &letta);
+        } catch (const Errore&) {
+            linea = letta == Tabella::Prodotti ? 4 : 5;
+            throw;
         }
 
         linea = 6;
         if (trovato) {
-            txtQtaReale->setText(QStringLiteral("0"));
-            if (contato)
-                txtQtaReale->setText(TestoQuantita(*contato));
+            MostraProdotto(*m_sessione->Prodotto());
+            const std::optional<QVariant>& contato = m_sessione->GiacenzaContata();
+            txtQtaReale->setText(contato ? TestoQuantita(*contato) : QStringLiteral("0"));
         }
     } catch (const Errore& e) {
         const GuastoTransitorio g = TipoGuasto(e);
         if (g == GuastoTransitorio::Nessuno) {
             m_modulo.Segnala(e, linea);
         } else {
-            // half a detail must not take a count
+            // half a detail must not take a count (the session has let go of it)
             SvuotaCampiDettaglio(QString());
-            m_modulo.IdTarvinoScelto = 0;
-            m_modulo.IdEliminatoScelto = 0;
             AvvisoGuasto(g, QStringLiteral("il prodotto non è stato caricato"), &e);
         }
     }
@@ -124,10 +104,8 @@ void FrmInventario::MostraProdotto(const ProdottoCaricato& p)
     txtProdeliminto->setText(daProdotti ? QStringLiteral("0") : id);
     for (QLineEdit* c : {TxtDetCodiceLoro, txtDescrizione1, TxtBarcode})
         c->setCursorPosition(0);   // a long text shows its beginning
-    m_modulo.ProdottoDaProdotti = daProdotti;
-    m_modulo.IdTarvinoScelto = daProdotti ? p.id : 0;
-    m_modulo.IdEliminatoScelto = daProdotti ? 0 : p.id;
-    m_prodotto = std::make_unique<ProdottoCaricato>(p);
+    if (m_sessione->Prodotto() != &p)
+        m_sessione->Imposta(p);
     m_codiceDaVerificare.clear();
     // kept for the scans made while the database is away
     if (m_giornale && !m_dalGiornale) {
@@ -143,16 +121,17 @@ void FrmInventario::MostraProdotto(const ProdottoCaricato& p)
 
 void FrmInventario::PreparaSalto()
 {
-    if (!m_prodotto)
+    const ProdottoCaricato* p = m_sessione->Prodotto();
+    if (!p)
         return;
     // the row the save adds to, as it looks it up: the product's id in its
     // table and none in the other one
     const RigheInventario& x = m_inventario->righe();
-    const bool daProdotti = m_prodotto->tabella == Tabella::Prodotti;
+    const bool daProdotti = p->tabella == Tabella::Prodotti;
     const QVector<qint32>& proprio = daProdotti ? x.idTarvino : x.idEliminato;
     const QVector<qint32>& altro = daProdotti ? x.idEliminato : x.idTarvino;
     for (qsizetype r = 0; r < proprio.size(); ++r) {
-        if (proprio[r] == m_prodotto->id && altro[r] == 0) {
+        if (proprio[r] == p->id && altro[r] == 0) {
             lvwProdotti->PreparaSalto(IndiceLista(int(r)));
             return;
         }
@@ -162,7 +141,7 @@ void FrmInventario::PreparaSalto()
 void FrmInventario::SvuotaCampiDettaglio(const QString& conserva)
 {
     SegnaNonTrovato(false);
-    m_prodotto.reset();
+    m_sessione->Svuota();
     m_codiceDaVerificare.clear();
     for (QLineEdit* c : {TxtIdProdotto, txtDescrizione1, txtPrVe1, txtQta, txtQtaReale,
                          TxtDetCodiceLoro, txtProdeliminto, TxtIdInvReale, txtPrezAcquisto})

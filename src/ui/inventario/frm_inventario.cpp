@@ -18,6 +18,7 @@
 #include "lavori/aggiornamento_lista.h"
 #include "ui/inventario/lista_modello.h"
 #include "dati/prodotto.h"
+#include "dati/sessione_conteggio.h"
 #include "lavori/ricerca_descrizione.h"
 #include "ui/inventario/risultati_modello.h"
 #include "ui/inventario/suoni.h"
@@ -162,7 +163,7 @@ void FrmInventario::ImpostaGeometriaTwips(QWidget* controllo, const QRect& twips
 }
 
 FrmInventario::FrmInventario(Modulo& modulo, QWidget* parent)
-    : QMainWindow(parent), m_modulo(modulo)
+    : QMainWindow(parent), m_modulo(modulo), m_sessione(new SessioneConteggio(modulo.ConnPrincipale, this))
 {
     CostruisciFinestra();
     // A link to the server found broken, or reopened, shows in the indicator at once.
@@ -566,7 +567,7 @@ void FrmInventario::AvvioDopoAzione()
 void FrmInventario::PrimoCollegamento(bool avvio)
 {
     m_avviato = true;
-    m_databaseLista = DatabaseAperto();
+    m_sessione->ContaSu(m_sessione->DatabaseAperto());
     try {
         m_ricaricaCompleta = m_modulo.LeggiParametro(QStringLiteral("RicaricaCompleta")).trimmed()
             == QLatin1String("1");
@@ -607,14 +608,6 @@ void FrmInventario::PrimoCollegamento(bool avvio)
     });
 }
 
-QString FrmInventario::DatabaseAperto() const
-{
-    const Connessione& c = m_modulo.ConnPrincipale;
-    if (!c.Aperta() && !c.Persa())
-        return {};
-    return c.StringaAperta() + QLatin1Char('\n') + c.CartellaAperta();
-}
-
 bool FrmInventario::ProvaCollegamento()
 {
     const bool ok = m_modulo.ApriConnessione();
@@ -625,7 +618,7 @@ bool FrmInventario::ProvaCollegamento()
         MostraInAttesa();
         PianificaRipresa(false);
     }
-    if (m_avviato && DatabaseAperto() != m_databaseLista)
+    if (m_avviato && m_sessione->DatabaseCambiato())
         CambioDatabase();
     return ok;
 }
@@ -637,8 +630,7 @@ void FrmInventario::CambioDatabase()
     // A new database that did not answer: nothing is read from it yet (the
     // connection may still hold its string, to open it at the next action).
     const bool aperta = m_modulo.ConnPrincipale.Aperta();
-    m_databaseLista = aperta ? DatabaseAperto() : QString();
-    m_ultimo.reset();
+    m_sessione->ContaSu(aperta ? m_sessione->DatabaseAperto() : QString());
     m_preparaSalto->stop();
     SvuotaRisultati();
     txtCodice->clear();

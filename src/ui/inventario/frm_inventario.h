@@ -33,8 +33,8 @@ class VistaConteggi;
 class FiltroLista;
 struct Conteggio;
 struct EsitoConteggio;
-struct UltimoConteggio;
 struct ProdottoCaricato;
+class SessioneConteggio;
 struct LetturaPrima;
 struct VoceGiornale;
 class GiornaleConteggi;
@@ -68,6 +68,8 @@ public:
     ~FrmInventario() override;
 
     Modulo& modulo() { return m_modulo; }
+    /// The count on the main connection: the loaded product, the pick, the last save.
+    SessioneConteggio& sessione() { return *m_sessione; }
 
     // --- start and keys -----------------------------------------------------
     void Form_Load();
@@ -79,6 +81,10 @@ public:
     void IndicatoreInAttesa();   // grey "...": no test has answered yet
 
     // --- search panel -------------------------------------------------------
+    /// The next key release in txtCodice is not a search's (the one that
+    /// closed the product edit may still come).
+    bool IgnoraKeyUpCodice() const { return m_ignoraKeyUpCodice; }
+    void ImpostaIgnoraKeyUpCodice(bool ignora) { m_ignoraKeyUpCodice = ignora; }
     void AzzeraRicerca();
     void RicercaCodice();   // the code search of txtCodice_KeyUp (Enter)
     void txtNome_Change();
@@ -357,6 +363,7 @@ private:
     bool ScriviLogConteggio(const Conteggio& c, const EsitoConteggio& e, QString* errore);
 
     Modulo& m_modulo;
+    SessioneConteggio* m_sessione = nullptr;
     ModelloRisultati* m_risultati = nullptr;
     ModelloInventario* m_inventario = nullptr;
     AggiornamentoLista* m_aggiornamento = nullptr;
@@ -381,10 +388,9 @@ private:
     bool m_salvataggioInCorso = false;    // a save ignores further confirmations
     bool m_esportazioneInCorso = false;   // the listing is being written
     bool m_avviato = false;               // list columns built and counted rows loaded
-    QString m_databaseLista;              // string and folder the list was read from ("" none)
-    QString DatabaseAperto() const;       // the same of the open main connection
     void CambioDatabase();
     bool m_testInCorso = false;
+    bool m_ignoraKeyUpCodice = false;
     int m_rigaCaricata = -1;               // row of ListProdotti the detail was loaded from
     QObject* m_invioPremutoSu = nullptr;   // field that got the last Enter press
     QObject* m_anteprimaTasti = nullptr;
@@ -392,8 +398,6 @@ private:
     Suoni* m_suoni = nullptr;
     FiltroLista* m_filtroLista = nullptr;
     bool m_cieco = false;
-    std::unique_ptr<UltimoConteggio> m_ultimo;      // the last save, until undone
-    std::unique_ptr<ProdottoCaricato> m_prodotto;   // the product in the detail; none when it is empty
     struct Avanzamento {
         bool letto = false;
         qint64 contati = 0, prodotti = 0;
@@ -409,7 +413,6 @@ private:
     QString m_codiceDaVerificare;    // the detail holds a code no product was known for
     bool m_ricercaInCorso = false;   // a description search has not filled the list yet
     bool m_elencoInCorso = false;    // ...or the rest of a long code search list is coming
-    double m_giacenzaScelta = 0;     // GiacenzaReale of the picked row, as the list showed it
 
     // type-ahead
     struct TastoInAttesa {

@@ -379,7 +379,8 @@ FrmInventario::EsitoVoce FrmInventario::ApplicaVoce(const VoceGiornale& v)
 bool FrmInventario::ScriviLogConteggio(const Conteggio& c, const EsitoConteggio& e, QString* errore)
 {
     return m_modulo.LogSalvaRiga(QStringLiteral("Salva"), e.nuovaRiga ? QVariant() : QVariant(e.chiave),
-                                 DescrizioneLog(c.descrizione), c.barcode, c.codInterno, e.totale,
+                                 DescrizioneLog(c.descrizione), c.idTarvino, c.idEliminato, c.barcode, c.codInterno,
+                                 e.totale,
                                  e.nuovaRiga ? QVariant() : QVariant(c.quantita), errore);
 }
 
@@ -477,7 +478,8 @@ bool FrmInventario::ScartaVoce(qint64 voce)
     const Conteggio& c = v->conteggio;
     QString errore;
     // the log says what was given up, the journal keeps it as discarded
-    if (!m_modulo.LogSalvaRiga(QStringLiteral("Scarta"), QVariant(), DescrizioneLog(c.descrizione),
+    if (!m_modulo.LogSalvaRiga(QStringLiteral("Scarta"), QVariant(), DescrizioneLog(c.descrizione), c.idTarvino,
+                               c.idEliminato,
                                v->codiceLetto.isEmpty() ? c.barcode : v->codiceLetto, c.codInterno,
                                v->totaleOra ? QVariant(*v->totaleOra) : QVariant(), c.quantita, &errore)) {
         QMessageBox box(QMessageBox::Warning, QStringLiteral("Attenzione!!"),

@@ -4,6 +4,7 @@
 
 #include "ui/comune/modulo.h"
 #include "dati/prodotto.h"
+#include "dati/sessione_conteggio.h"
 #include "ui/inventario/risultati_modello.h"
 #include "ui/modifica/frm_modifica_dati.h"
 
@@ -24,7 +25,7 @@ void FrmInventario::cmdModifica_Click()
     // without it the product state is still the previous product's, and a
     // save would overwrite that product (or its namesake in the other table)
     // with empty fields.
-    if (!m_prodotto) {
+    if (!m_sessione->Prodotto()) {
         QMessageBox::critical(this, QStringLiteral("Attenzione!!"),
                               QStringLiteral("Prodotto non Trovato !!!"));
         return;
@@ -41,7 +42,7 @@ void FrmInventario::cmdModifica_Click()
         dati.prezzoVendita = txtPrVe1->text();
         dati.prezzoAcquisto = txtPrezAcquisto->text();
         dati.idScelto = m_risultati->Id(scelta);
-        dati.tabella = m_prodotto->tabella;
+        dati.tabella = m_sessione->Prodotto()->tabella;
         FrmModificaDati dialogo(
             m_modulo, dati, [this] {
                 SvuotaRisultati();
@@ -60,7 +61,7 @@ void FrmInventario::cmdModifica_Click()
     SvuotaRisultati();
     txtCodice->clear();
     txtNome->clear();
-    m_modulo.IgnoraKeyUpCodice = true;
+    m_ignoraKeyUpCodice = true;
 
     // 4. connection re-tested, indicator repainted
     ImpostaIndicatore(false);
@@ -76,7 +77,7 @@ void FrmInventario::cmdModifica_Click()
     for (QLineEdit* campo : {TxtDetCodiceLoro, txtDescrizione1, txtPrVe1, txtPrezAcquisto, TxtBarcode,
                              txtProdeliminto, TxtIdProdotto, txtQtaReale, txtQta})
         campo->clear();
-    m_prodotto.reset();
+    m_sessione->Svuota();
 
     // 7. ready for the next product
     txtCodice->setEnabled(true);

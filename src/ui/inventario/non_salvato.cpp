@@ -2,6 +2,7 @@
 
 #include "core/errore.h"
 #include "dati/prodotto.h"
+#include "dati/sessione_conteggio.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -48,10 +49,10 @@ void FrmInventario::AvvisoNonSalvato(bool critico, const QString& motivo, const 
     ScartaTastiInAttesa();
     QApplication::beep();
     // the quantity first: a long description is cut at the end of the bar
+    const ProdottoCaricato* p = m_sessione->Prodotto();
     const QString cosa =
         QStringLiteral("NON SALVATO: quantità %1 di %2 %3")
-            .arg(TxtCopieReali->text(), m_prodotto ? m_prodotto->codInterno : QString(),
-                 m_prodotto ? m_prodotto->descrizione : QString());
+            .arg(TxtCopieReali->text(), p ? p->codInterno : QString(), p ? p->descrizione : QString());
     // where the operator looks, for as long as the warning is up
     lblNonSalvato->setText(cosa);
     lblNonSalvato->show();

@@ -8,6 +8,7 @@
 #include "core/dialetto.h"
 #include "core/recordset.h"
 #include "dati/ricerca_codice.h"
+#include "dati/sessione_conteggio.h"
 #include "lavori/ricerca_descrizione.h"
 #include "ui/inventario/risultati_modello.h"
 #include "ui/inventario/suoni.h"
@@ -108,8 +109,8 @@ void FrmInventario::AzzeraRicerca()
 
 void FrmInventario::txtCodice_KeyUp(int tasto)
 {
-    if (m_modulo.IgnoraKeyUpCodice) {
-        m_modulo.IgnoraKeyUpCodice = false;
+    if (m_ignoraKeyUpCodice) {
+        m_ignoraKeyUpCodice = false;
         return;
     }
     if (!txtCodice->isEnabled())
@@ -189,7 +190,7 @@ void FrmInventario::RicercaCodice()
             }
         }
         if (righe > 0)
-            m_modulo.ProdottoDaProdotti = true;
+            m_sessione->ScegliTabella(Tabella::Prodotti);
 
         linea = 8;
         if (m_risultati->rowCount() == 0) {
@@ -201,7 +202,7 @@ void FrmInventario::RicercaCodice()
             righe = passaggio(PassaggioCodice::BarcodeProdotti, Tabella::Prodotti);
             m_conteggioRicerca += righe;
             if (righe > 0) {
-                m_modulo.ProdottoDaProdotti = true;
+                m_sessione->ScegliTabella(Tabella::Prodotti);
             } else {
                 righe = passaggio(PassaggioCodice::BarcodeEliminati, Tabella::ProdottiC);
                 m_conteggioRicerca += righe;
@@ -210,7 +211,7 @@ void FrmInventario::RicercaCodice()
                     m_conteggioRicerca += righe;
                 }
                 if (righe > 0)
-                    m_modulo.ProdottoDaProdotti = false;
+                    m_sessione->ScegliTabella(Tabella::ProdottiC);
             }
         }
 
@@ -221,7 +222,7 @@ void FrmInventario::RicercaCodice()
         } else if (m_risultati->rowCount() == 1) {
             SelezionaRiga(0);
             // a product the detail could not load takes no quantity
-            if (m_prodotto) {
+            if (m_sessione->Prodotto()) {
                 TxtCopieReali->setFocus();
             } else {
                 txtCodice->setFocus();
@@ -256,8 +257,7 @@ void FrmInventario::ProdottoNonTrovato()
 {
     // Nothing is loaded any more, so no quantity can go to the product before.
     SvuotaCampiDettaglio(QString());
-    m_modulo.IdTarvinoScelto = 0;
-    m_modulo.IdEliminatoScelto = 0;
+    m_sessione->AzzeraScelta();
     SegnaNonTrovato(true);
     txtCodice->setFocus();
     txtCodice->selectAll();
@@ -373,7 +373,7 @@ void FrmInventario::txtNome_KeyUp(int tasto)
     const int riga = RigaSelezionata();
     if (riga >= 0) {
         QCoreApplication::processEvents();
-        if (m_prodotto && riga == m_rigaCaricata && TxtCopieReali->isEnabled())
+        if (m_sessione->Prodotto() && riga == m_rigaCaricata && TxtCopieReali->isEnabled())
             TxtCopieReali->setFocus(Qt::OtherFocusReason);
     }
 }

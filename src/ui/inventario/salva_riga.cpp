@@ -11,6 +11,7 @@
 #include "dati/giornale.h"
 #include "ui/inventario/lista_modello.h"
 #include "dati/prodotto.h"
+#include "dati/sessione_conteggio.h"
 #include "ui/inventario/suoni.h"
 #include "ui/inventario/vista_conteggi.h"
 
@@ -114,7 +115,7 @@ void FrmInventario::cmdSalva_Click()
 void FrmInventario::TxtCopieReali_KeyUp(int tasto)
 {
     const bool invio = tasto == 13 || tasto == Qt::Key_Return || tasto == Qt::Key_Enter;
-    if (invio && m_prodotto)
+    if (invio && m_sessione->Prodotto())
         cmdSalva_Click();
 }
 
@@ -139,15 +140,13 @@ bool FrmInventario::SalvaRiga()
     try {
         // A product is loaded when the detail holds one; its description
         // may well be empty.
-        if (!m_prodotto)
+        if (!m_sessione->Prodotto())
             return true;
-        const ProdottoCaricato p = *m_prodotto;   // ClearForm below empties the detail
+        const ProdottoCaricato p = *m_sessione->Prodotto();   // ClearForm below empties the detail
         linea = 2;
         // cmdSalva_Click has read the quantity strictly already
         Conteggio c = ConteggioDi(p, LeggiNumero(TxtCopieReali->text()).value_or(0),
                                   m_modulo.piattaforma().Adesso().date());
-        m_modulo.IdTarvinoScelto = c.idTarvino;
-        m_modulo.IdEliminatoScelto = c.idEliminato;
         Connessione& conn = m_modulo.ConnPrincipale;
 
         // Counts kept on the station go first, in their order: this one waits
@@ -183,63 +182,52 @@ bool FrmInventario::SalvaRiga()
         }
 
         linea = 4;
-        EsitoConteggio e;
-        LetturaPrima prima;
-        try {
+        EsitoSalvataggio esito;
+        {
             const PuntatoreOccupato attesa;
-            e = RegistraConteggio(conn, c, &prima);
-        } catch (const Errore& errore) {
-            const GuastoTransitorio g = TipoGuasto(errore);
-            if (g == GuastoTransitorio::Nessuno)
-                throw;
-            // A commit sent and its answer lost: whether it was applied is read
-            // before the count is tried again or reported, never guessed.
-            std::optional<EsitoVerifica> verifica;
-            if (prima.commitInviato) {
-                try {
-                    const PuntatoreOccupato attesa;
-                    verifica = VerificaConteggio(conn, c, prima);
-                } catch (const Errore&) {
-                    verifica.reset();   // the database is still away
-                }
+            esito = m_sessione->Salva(c);
+        }
+        const EsitoConteggio& e = esito.conteggio;
+        if (esito.tipo == EsitoSalvataggio::Tipo::Incerto) {
+            const EsitoVerifica& verifica = *esito.verifica;
+            const QString figure = QStringLiteral("Totale della riga ora: %1; con questo conteggio sarebbe: %2.")
+                                       .arg(TestoNumero(verifica.totaleOra), TestoNumero(verifica.totaleAtteso));
+            if (m_giornale) {
+                linea = 8;
+                const qint64 voce = m_giornale->Accoda(c, m_modulo.piattaforma().Adesso(), {}, &esito.prima);
+                m_giornale->SegnaDaVerificare(
+                    voce,
+                    QStringLiteral("Il collegamento si è interrotto dopo l'invio e un'altra postazione ha "
+                                   "cambiato la riga: non si può dire se il conteggio è stato salvato. ")
+                        + figure,
+                    verifica.totaleOra);
+                MostraInAttesa();
             }
-            if (verifica && verifica->esito == Applicazione::Applicato) {
-                e = verifica->conteggio;   // stored after all
-            } else if (verifica && verifica->esito == Applicazione::Incerto) {
-                const QString figure = QStringLiteral("Totale della riga ora: %1; con questo conteggio sarebbe: %2.")
-                                           .arg(TestoNumero(verifica->totaleOra), TestoNumero(verifica->totaleAtteso));
-                if (m_giornale) {
-                    linea = 8;
-                    const qint64 voce = m_giornale->Accoda(c, m_modulo.piattaforma().Adesso(), {}, &prima);
-                    m_giornale->SegnaDaVerificare(
-                        voce,
-                        QStringLiteral("Il collegamento si è interrotto dopo l'invio e un'altra postazione ha "
-                                       "cambiato la riga: non si può dire se il conteggio è stato salvato. ")
-                            + figure,
-                        verifica->totaleOra);
-                    MostraInAttesa();
-                }
-                ScartaTastiInAttesa();
-                QApplication::beep();
-                QMessageBox box(QMessageBox::Warning, QStringLiteral("Attenzione!!"),
-                                QStringLiteral("Il collegamento con il database si è interrotto dopo l'invio del "
-                                               "conteggio, e un'altra postazione ha cambiato la riga del prodotto: "
-                                               "non si può dire se il conteggio è stato salvato.\n")
-                                    + figure
-                                    + (m_giornale ? QStringLiteral("\nIl conteggio è tra quelli da verificare "
-                                                                   "(menu Strumenti).")
-                                                  : QStringLiteral("\nControllare la riga prima di contarlo di nuovo.")),
-                                QMessageBox::Ok, this);
-                box.exec();
-                return true;
-            } else if (m_giornale && DatabaseNonRaggiungibile(errore)) {
+            ScartaTastiInAttesa();
+            QApplication::beep();
+            QMessageBox box(QMessageBox::Warning, QStringLiteral("Attenzione!!"),
+                            QStringLiteral("Il collegamento con il database si è interrotto dopo l'invio del "
+                                           "conteggio, e un'altra postazione ha cambiato la riga del prodotto: "
+                                           "non si può dire se il conteggio è stato salvato.\n")
+                                + figure
+                                + (m_giornale ? QStringLiteral("\nIl conteggio è tra quelli da verificare "
+                                                               "(menu Strumenti).")
+                                              : QStringLiteral("\nControllare la riga prima di contarlo di nuovo.")),
+                            QMessageBox::Ok, this);
+            box.exec();
+            return true;
+        }
+        if (esito.tipo == EsitoSalvataggio::Tipo::Guasto) {
+            const Errore& errore = *esito.errore;
+            if (m_giornale && DatabaseNonRaggiungibile(errore)) {
                 // kept on the station; a commit that may have gone is told by the row first
                 linea = 8;
-                if (!AccodaConteggio(c, {}, verifica ? nullptr : &prima))
+                if (!AccodaConteggio(c, {}, esito.verifica ? nullptr : &esito.prima))
                     return false;
                 m_suoni->Suona(Suoni::Suono::InAttesa);
                 return true;
-            } else if (!verifica && prima.commitInviato) {
+            }
+            if (!esito.verifica && esito.prima.commitInviato) {
                 ScartaTastiInAttesa();
                 QApplication::beep();
                 QMessageBox box(QMessageBox::Warning, QStringLiteral("Attenzione!!"),
@@ -250,14 +238,13 @@ bool FrmInventario::SalvaRiga()
                                 QMessageBox::Ok, this);
                 box.exec();
                 return true;
-            } else {
-                // nothing was written: the transaction rolled back
-                AvvisoNonSalvato(false, MessaggioGuasto(g, QStringLiteral("il conteggio non è stato salvato.\n"
-                                                                          "Il prodotto e la quantità restano: "
-                                                                          "premere Invio per riprovare")),
-                                 &errore);
-                return false;
             }
+            // nothing was written: the transaction rolled back
+            AvvisoNonSalvato(false, MessaggioGuasto(esito.guasto, QStringLiteral("il conteggio non è stato salvato.\n"
+                                                                                 "Il prodotto e la quantità restano: "
+                                                                                 "premere Invio per riprovare")),
+                             &errore);
+            return false;
         }
         if (e.totaleIlleggibile) {
             AvvisoNonSalvato(false, QStringLiteral("Il prodotto ha già una riga contata (ID %1) con la quantità "

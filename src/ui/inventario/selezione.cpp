@@ -9,6 +9,7 @@
 #include "dati/conteggio.h"
 #include "ui/inventario/lista_modello.h"
 #include "dati/prodotto.h"
+#include "dati/sessione_conteggio.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -28,16 +29,6 @@ namespace {
 {
     w->setEnabled(false);
     return qScopeGuard([w] { w->setEnabled(true); });
-}
-
-// The key of the picked row, as the hidden field holds it.
-qint64 ChiaveRiga(const QString& testo)
-{
-    const std::optional<double> v = LeggiNumero(testo);
-    if (!v || *v != std::floor(*v) || std::fabs(*v) > 9.2e18)
-        throw Errore(NumeroErrore::Conversione,
-                     QStringLiteral("Tipo non corrispondente: \"%1\" non è una chiave").arg(testo));
-    return qint64(*v);
 }
 
 }   // namespace
@@ -63,16 +54,9 @@ void FrmInventario::lvwProdotti_ItemClick(int riga)
         txtProdeliminto->setText(cella(ModelloInventario::IdEliminato));
 
         // a count takes the row's values as the list shows them, not these texts back
-        const ProdottoCaricato p = ProdottoDellaRiga(m_inventario->righe(), riga);
-        const bool daProdotti = p.tabella == Tabella::Prodotti;
-        m_modulo.ProdottoDaProdotti = daProdotti;
-        m_modulo.IdTarvinoScelto = daProdotti ? p.id : 0;
-        m_modulo.IdEliminatoScelto = daProdotti ? 0 : p.id;
-
+        m_sessione->ScegliRiga(m_inventario->righe(), riga);
         TxtIdInvReale->setText(cella(ModelloInventario::ID));
-        m_giacenzaScelta = m_inventario->righe().giacenzaReale[riga];
         txtPrezAcquisto->setText(cella(ModelloInventario::PrezzoAcq));
-        m_prodotto = std::make_unique<ProdottoCaricato>(p);
     } catch (const Errore& e) {
         m_modulo.Segnala(e);
         setEnabled(true);
@@ -92,7 +76,7 @@ void FrmInventario::CmdElimina_Click()
             return;
 
         linea = 3;
-        if (TxtIdInvReale->text().isEmpty()) {
+        if (!m_sessione->RigaScelta()) {
             QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Contamerce"),
                             QStringLiteral("Selezionionare la riga da eliminare"), QMessageBox::Ok, this);
             box.exec();
@@ -109,11 +93,11 @@ void FrmInventario::CmdElimina_Click()
             return;
 
         linea = 5;
-        const qint64 chiave = ChiaveRiga(TxtIdInvReale->text());
+        const double giacenza = m_sessione->RigaScelta()->giacenza;
         bool eliminata = false;
         {
             const PuntatoreOccupato attesa;
-            eliminata = EliminaRigaVista(m_modulo.ConnPrincipale, chiave, m_giacenzaScelta);
+            eliminata = m_sessione->EliminaRigaScelta();
         }
         if (!eliminata) {
             // another station counted it again (or deleted it) since the list
@@ -131,9 +115,10 @@ void FrmInventario::CmdElimina_Click()
 
         linea = 6;
         QString erroreLog;
-        if (!m_modulo.LogSalvaRiga(QStringLiteral("Elimina"), TxtIdInvReale->text(),
-                                   txtDescrizione1->text(), TxtBarcode->text(),
-                                   TxtDetCodiceLoro->text(), TestoNumero(m_giacenzaScelta), 0,
+        const SceltaProdotto& scelta = m_sessione->Scelta();
+        if (!m_modulo.LogSalvaRiga(QStringLiteral("Elimina"), TxtIdInvReale->text(), txtDescrizione1->text(),
+                                   scelta.idTarvino, scelta.idEliminato, TxtBarcode->text(),
+                                   TxtDetCodiceLoro->text(), TestoNumero(giacenza), 0,
                                    &erroreLog)) {
             QMessageBox box(QMessageBox::Warning, QStringLiteral("Attenzione!!"),
                             QStringLiteral("La riga è stata eliminata, ma la riga del registro "

@@ -17,6 +17,7 @@
 #include "dati/lista_inventario.h"
 #include "ui/inventario/lista_modello.h"
 #include "dati/prodotto.h"
+#include "dati/sessione_conteggio.h"
 #include "ui/inventario/risultati_modello.h"
 #include "ui/inventario/suoni.h"
 #include "ui/inventario/vista_conteggi.h"
@@ -211,9 +212,6 @@ void FrmInventario::ScriviAvanzamento()
 
 void FrmInventario::DopoConteggio(const Conteggio& c, const EsitoConteggio& e)
 {
-    m_ultimo = std::make_unique<UltimoConteggio>(UltimoConteggio{
-        e.chiave, e.nuovaRiga, c.quantita, e.totale, c.descrizione, c.barcode, c.codInterno,
-        c.idTarvino, c.idEliminato});
     m_suoni->Suona(Suoni::Suono::Salvato);
     // A new row is one product more counted: one lookup, not the whole table.
     if (e.nuovaRiga && c.idTarvino != 0 && m_avanzamento.letto) {
@@ -297,7 +295,8 @@ void FrmInventario::CaricaProdotto(qint64 id, Tabella tabella, const QString& co
     ListProdotti->show();
     SelezionaRiga(0);   // the detail load runs here
     // the product may be gone since the list was read
-    const bool giusto = m_prodotto && m_prodotto->tabella == tabella && m_prodotto->id == id;
+    const ProdottoCaricato* p = m_sessione->Prodotto();
+    const bool giusto = p && p->tabella == tabella && p->id == id;
     if (!giusto) {
         ClearForm(QString());
         SvuotaRisultati();
@@ -316,13 +315,13 @@ void FrmInventario::CaricaProdotto(qint64 id, Tabella tabella, const QString& co
 void FrmInventario::AnnullaUltimoConteggio_Click()
 {
     const auto alCodice = qScopeGuard([this] { CursoreAlCodice(); });
-    if (!m_ultimo) {
+    if (!m_sessione->Ultimo()) {
         QMessageBox box(QMessageBox::Information, QStringLiteral("Contamerce"),
                         QStringLiteral("Nessun conteggio da annullare."), QMessageBox::Ok, this);
         box.exec();
         return;
     }
-    const UltimoConteggio u = *m_ultimo;
+    const UltimoConteggio u = *m_sessione->Ultimo();
     QMessageBox domanda(QMessageBox::Question, QStringLiteral("Annulla ultimo conteggio"),
                         QStringLiteral("Annullare l'ultimo conteggio?\n\n%1: %2")
                             .arg(u.descrizione, TestoNumero(u.quantita)),
@@ -335,12 +334,11 @@ void FrmInventario::AnnullaUltimoConteggio_Click()
 
     EsitoAnnullo esito;
     try {
-        esito = AnnullaConteggio(m_modulo.ConnPrincipale, u);
+        esito = m_sessione->Annulla();
     } catch (const Errore& e) {
         m_modulo.Segnala(e, 1, QStringLiteral("(Annulla ultimo conteggio)"));
         return;
     }
-    m_ultimo.reset();   // only once
     if (esito.tipo == EsitoAnnullo::Sparita) {
         QMessageBox box(QMessageBox::Warning, QStringLiteral("Attenzione!!"),
                         QStringLiteral("La riga dell'ultimo conteggio non c'è più: nulla da annullare."),
@@ -348,15 +346,10 @@ void FrmInventario::AnnullaUltimoConteggio_Click()
         box.exec();
     } else {
         // its own line, under the ids of the product it concerns
-        const qint64 tarvino = m_modulo.IdTarvinoScelto, eliminato = m_modulo.IdEliminatoScelto;
-        m_modulo.IdTarvinoScelto = u.idTarvino;
-        m_modulo.IdEliminatoScelto = u.idEliminato;
         QString descrizioneLog = u.descrizione;
         descrizioneLog.replace(QLatin1Char('\''), QStringLiteral("''"));
-        m_modulo.LogSalvaRiga(QStringLiteral("Annulla"), u.chiave, descrizioneLog, u.barcode, u.codInterno,
-                              esito.totale, -u.quantita);
-        m_modulo.IdTarvinoScelto = tarvino;
-        m_modulo.IdEliminatoScelto = eliminato;
+        m_modulo.LogSalvaRiga(QStringLiteral("Annulla"), u.chiave, descrizioneLog, u.idTarvino, u.idEliminato,
+                              u.barcode, u.codInterno, esito.totale, -u.quantita);
     }
     CaricaDati();
     AzzeraRicerca();
