@@ -163,7 +163,8 @@ void FrmInventario::ImpostaGeometriaTwips(QWidget* controllo, const QRect& twips
 }
 
 FrmInventario::FrmInventario(Modulo& modulo, QWidget* parent)
-    : QMainWindow(parent), m_modulo(modulo), m_sessione(new SessioneConteggio(modulo.ConnPrincipale, this))
+    : QMainWindow(parent), m_modulo(modulo), m_sessione(new SessioneConteggio(modulo.ConnPrincipale, this)),
+      m_digitazione(new DigitazioneAnticipata(this))
 {
     CostruisciFinestra();
     // A link to the server found broken, or reopened, shows in the indicator at once.
@@ -667,74 +668,6 @@ void FrmInventario::CursoreAlCodice()
         txtCodice->setFocus(Qt::OtherFocusReason);
 }
 
-void FrmInventario::InizioLavoro() { ++m_lavori; }
-
-void FrmInventario::FineLavoro()
-{
-    if (--m_lavori > 0 || m_tastiInAttesa.empty() || m_consegnaInCorso || m_consegnaPianificata)
-        return;
-    // Delivered from the event loop, not from inside the handler that did the
-    // work; keys that come in before then queue up behind.
-    m_consegnaPianificata = true;
-    QMetaObject::invokeMethod(this, &FrmInventario::ConsegnaTasti, Qt::QueuedConnection);
-}
-
-void FrmInventario::ScartaTastiInAttesa()
-{
-    // keys still in the window system's queue join the others first
-    if (m_lavori > 0)
-        QCoreApplication::processEvents();
-    m_tastiInAttesa.clear();
-}
-
-bool FrmInventario::TrattieniTasto(QObject* oggetto, QEvent* evento)
-{
-    if (evento == m_tastoConsegnato || (m_lavori == 0 && m_tastiInAttesa.empty()))
-        return false;
-    auto* w = static_cast<QWidget*>(oggetto);
-    if (w->window() != this)
-        return false;   // a message box up meanwhile takes its own keys
-    // Only at its first receiver: a key the field ignores travels on to the
-    // parents, and the work it started may be over by then.
-    QWidget* fuoco = QApplication::focusWidget();
-    if (fuoco ? w != fuoco : w != this)
-        return false;
-    const auto* k = static_cast<QKeyEvent*>(evento);
-    m_tastiInAttesa.push_back({k->type(), k->key(), k->modifiers(), k->nativeScanCode(),
-                               k->nativeVirtualKey(), k->nativeModifiers(), k->text(),
-                               k->isAutoRepeat(), k->count()});
-    if (m_lavori == 0 && !m_consegnaInCorso && !m_consegnaPianificata) {
-        m_consegnaPianificata = true;
-        QMetaObject::invokeMethod(this, &FrmInventario::ConsegnaTasti, Qt::QueuedConnection);
-    }
-    return true;
-}
-
-void FrmInventario::ConsegnaTasti()
-{
-    m_consegnaPianificata = false;
-    if (m_consegnaInCorso)
-        return;
-    m_consegnaInCorso = true;
-    // One at a time: a key that starts a save or a search (an Enter) is done
-    // with it before the next goes; work that goes on after its handler
-    // returns stops the delivery until it ends.
-    while (m_lavori == 0 && !m_tastiInAttesa.empty()) {
-        const TastoInAttesa t = m_tastiInAttesa.front();
-        m_tastiInAttesa.pop_front();
-        QWidget* destinazione = focusWidget();
-        if (!destinazione)
-            destinazione = this;
-        QKeyEvent e(t.tipo, t.tasto, t.modificatori, t.scanCode, t.virtualKey, t.modificatoriNativi,
-                    t.testo, t.ripetuto, static_cast<quint16>(t.conteggio));
-        const QEvent* prima = m_tastoConsegnato;
-        m_tastoConsegnato = &e;
-        QCoreApplication::sendEvent(destinazione, &e);
-        m_tastoConsegnato = prima;
-    }
-    m_consegnaInCorso = false;
-}
-
 bool FrmInventario::FiltroApplicazione(QObject* oggetto, QEvent* evento)
 {
     // The idle refresh waits while the operator types or clicks here: on
@@ -742,8 +675,7 @@ bool FrmInventario::FiltroApplicazione(QObject* oggetto, QEvent* evento)
     if ((evento->type() == QEvent::KeyPress || evento->type() == QEvent::MouseButtonPress)
         && m_inattivita->isActive() && oggetto->isWidgetType() && static_cast<QWidget*>(oggetto)->window() == this)
         m_inattivita->start();
-    if ((evento->type() == QEvent::KeyPress || evento->type() == QEvent::KeyRelease)
-        && oggetto->isWidgetType() && TrattieniTasto(oggetto, evento))
+    if (m_digitazione->eventFilter(oggetto, evento))
         return true;
     // an export runs in a loop of this window's events: no handler starts inside it
     if (m_esportazioneInCorso

@@ -4,6 +4,8 @@
 #include <QMainWindow>
 #include <QRect>
 
+#include "ui/inventario/digitazione_anticipata.h"
+
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -190,29 +192,18 @@ public:
     bool ApplicaVoceAProdotto(qint64 voce, const ProdottoCaricato& p);
     bool ScartaVoce(qint64 voce);
 
-    // --- type-ahead ----------------------------------------------------------
-    /// Held for the length of a save, a search or a reload. The keys that
-    /// arrive meanwhile wait, in their order, and once the last Lavoro is over
-    /// they reach the field that has the focus then: the one they would have
-    /// reached had the work been instant (after a save, txtCodice).
-    class Lavoro {
+    // --- type-ahead (DigitazioneAnticipata) ---------------------------------
+    /// Held for the length of a save, a search or a reload: the keys that
+    /// arrive meanwhile wait for it.
+    class Lavoro : public DigitazioneAnticipata::Lavoro {
     public:
-        explicit Lavoro(FrmInventario& f) : m_f(f) { m_f.InizioLavoro(); }
-        ~Lavoro() { m_f.FineLavoro(); }
-        Lavoro(const Lavoro&) = delete;
-        Lavoro& operator=(const Lavoro&) = delete;
-
-    private:
-        FrmInventario& m_f;
+        explicit Lavoro(FrmInventario& f) : DigitazioneAnticipata::Lavoro(*f.m_digitazione) {}
     };
-    void InizioLavoro();
-    void FineLavoro();
-    bool LavoroInCorso() const { return m_lavori > 0; }
+    bool LavoroInCorso() const { return m_digitazione->InCorso(); }
     /// Keys waiting for the work to end (or for their turn).
-    int TastiInAttesa() const { return int(m_tastiInAttesa.size()); }
-    /// Drops the keys waiting: a save or search that failed on a busy or lost
-    /// database keeps the window as it was, and its message comes first.
-    void ScartaTastiInAttesa();
+    int TastiInAttesa() const { return m_digitazione->InAttesa(); }
+    /// Drops the keys waiting (DigitazioneAnticipata::Scarta).
+    void ScartaTastiInAttesa() { m_digitazione->Scarta(); }
     /// Runs `lavoro` on the exports' thread ahead of the next export: a test holds
     /// that thread with it to see the window while an export waits.
     void PrimaDellaProssimaEsportazione(std::function<void()> lavoro);
@@ -414,21 +405,5 @@ private:
     bool m_ricercaInCorso = false;   // a description search has not filled the list yet
     bool m_elencoInCorso = false;    // ...or the rest of a long code search list is coming
 
-    // type-ahead
-    struct TastoInAttesa {
-        QEvent::Type tipo;
-        int tasto;
-        Qt::KeyboardModifiers modificatori;
-        quint32 scanCode, virtualKey, modificatoriNativi;
-        QString testo;
-        bool ripetuto;
-        int conteggio;
-    };
-    bool TrattieniTasto(QObject* oggetto, QEvent* evento);
-    void ConsegnaTasti();
-    int m_lavori = 0;
-    std::deque<TastoInAttesa> m_tastiInAttesa;
-    bool m_consegnaInCorso = false;
-    bool m_consegnaPianificata = false;
-    const QEvent* m_tastoConsegnato = nullptr;
+    DigitazioneAnticipata* m_digitazione = nullptr;
 };

@@ -156,7 +156,7 @@ void FrmInventario::MostraTotali(double statistico, double reale)
 
 bool FrmInventario::Occupata() const
 {
-    return m_salvataggioInCorso || m_esportazioneInCorso || m_lavori > 0 || !isEnabled()
+    return m_salvataggioInCorso || m_esportazioneInCorso || LavoroInCorso() || !isEnabled()
         || QApplication::activeModalWidget();
 }
 
