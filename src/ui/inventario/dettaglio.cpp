@@ -10,6 +10,7 @@
 #include "ui/inventario/lista_modello.h"
 #include "dati/prodotto.h"
 #include "dati/sessione_conteggio.h"
+#include "ui/inventario/pannello_dettaglio.h"
 #include "ui/inventario/risultati_modello.h"
 #include "ui/inventario/vista_conteggi.h"
 
@@ -24,27 +25,17 @@ QString TestoQuantita(const QVariant& v) { return TestoNumero(QuantitaLetta(v));
 
 }   // namespace
 
-void FrmInventario::SegnaNonTrovato(bool nonTrovato)
-{
-    // The text is the placeholder, not the field's text: nothing that reads
-    // the description can take it for one.
-    QPalette p = txtDescrizione1->palette();
-    p.setColor(QPalette::Base, nonTrovato ? QColor(255, 0, 0) : palette().color(QPalette::Base));
-    p.setColor(QPalette::PlaceholderText, Qt::white);
-    txtDescrizione1->setPalette(p);
-    txtDescrizione1->setPlaceholderText(nonTrovato ? QStringLiteral("Prodotto non trovato") : QString());
-}
+void FrmInventario::SegnaNonTrovato(bool nonTrovato) { m_dettaglio->SegnaNonTrovato(nonTrovato); }
 
 void FrmInventario::ListProdotti_Click()
 {
     short linea = 1;
     try {
         SegnaNonTrovato(false);
-        for (QLineEdit* c : {TxtBarcode, txtDescrizione1, TxtDetCodiceLoro, txtPrVe1, txtQta,
-                             TxtIdProdotto, TxtIdInvReale, txtPrezAcquisto})
-            c->clear();
+        m_dettaglio->Svuota();
+        TxtIdInvReale->clear();
         m_sessione->Svuota();
-        txtQtaReale->setText(QStringLiteral("0"));
+        m_dettaglio->ImpostaContato(QStringLiteral("0"));
 
         linea = 2;
         if (!m_modulo.ConnessioneAperta(this)) {
@@ -73,7 +64,7 @@ void FrmInventario::ListProdotti_Click()
         if (trovato) {
             MostraProdotto(*m_sessione->Prodotto());
             const std::optional<QVariant>& contato = m_sessione->GiacenzaContata();
-            txtQtaReale->setText(contato ? TestoQuantita(*contato) : QStringLiteral("0"));
+            m_dettaglio->ImpostaContato(contato ? TestoQuantita(*contato) : QStringLiteral("0"));
         }
     } catch (const Errore& e) {
         const GuastoTransitorio g = TipoGuasto(e);
@@ -91,19 +82,7 @@ void FrmInventario::ListProdotti_Click()
 
 void FrmInventario::MostraProdotto(const ProdottoCaricato& p)
 {
-    TxtDetCodiceLoro->setText(p.codInterno);
-    txtDescrizione1->setText(p.descrizione);
-    TxtBarcode->setText(p.barcode);
-    // the numbers are rounded as these texts show them already
-    txtPrVe1->setText(FormattaNumero(p.prezzoPubblico, 2) + QStringLiteral(" €"));
-    txtPrezAcquisto->setText(FormattaNumero(p.prezzoAcquisto, 2) + QStringLiteral(" €"));
-    txtQta->setText(TestoNumero(p.giacenza));
-    const QString id = QString::number(p.id);
-    const bool daProdotti = p.tabella == Tabella::Prodotti;
-    TxtIdProdotto->setText(daProdotti ? id : QStringLiteral("0"));
-    txtProdeliminto->setText(daProdotti ? QStringLiteral("0") : id);
-    for (QLineEdit* c : {TxtDetCodiceLoro, txtDescrizione1, TxtBarcode})
-        c->setCursorPosition(0);   // a long text shows its beginning
+    m_dettaglio->Mostra(p);
     if (m_sessione->Prodotto() != &p)
         m_sessione->Imposta(p);
     m_codiceDaVerificare.clear();
@@ -143,11 +122,8 @@ void FrmInventario::SvuotaCampiDettaglio(const QString& conserva)
     SegnaNonTrovato(false);
     m_sessione->Svuota();
     m_codiceDaVerificare.clear();
-    for (QLineEdit* c : {TxtIdProdotto, txtDescrizione1, txtPrVe1, txtQta, txtQtaReale,
-                         TxtDetCodiceLoro, txtProdeliminto, TxtIdInvReale, txtPrezAcquisto})
-        c->clear();
-    if (conserva.isEmpty())
-        TxtBarcode->clear();
+    m_dettaglio->Svuota(!conserva.isEmpty());
+    TxtIdInvReale->clear();
 }
 
 void FrmInventario::ClearForm(const QString& conserva)

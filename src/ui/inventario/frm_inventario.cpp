@@ -19,6 +19,7 @@
 #include "ui/inventario/lista_modello.h"
 #include "dati/prodotto.h"
 #include "dati/sessione_conteggio.h"
+#include "ui/inventario/pannello_dettaglio.h"
 #include "lavori/ricerca_descrizione.h"
 #include "ui/inventario/risultati_modello.h"
 #include "ui/inventario/suoni.h"
@@ -382,36 +383,7 @@ void FrmInventario::CostruisciFinestra()
     cmdSalva->setFont(grassetto);
 
     // --- product detail -------------------------------------------------------
-    QFont dettaglio = base;
-    dettaglio.setBold(true);
-    auto voce = [&](const char* nomeEtichetta, const QString& testo, QLabel*& e,
-                    const char* nomeCampo, QLineEdit*& c, int top) {
-        e = etichetta(area, nomeEtichetta, testo, 12600, top - 255, 2415, 255);
-        e->setFont(grassetto);
-        ColoreTesto(e, blu);
-        c = campo(area, nomeCampo, 12600, top, 2415, 285);
-        c->setReadOnly(true);
-        c->setFont(dettaglio);
-        // a long text shows its beginning, and whole under the mouse
-        connect(c, &QLineEdit::textChanged, c, [c](const QString& t) {
-            c->setCursorPosition(0);
-            c->setToolTip(t);
-        });
-    };
-    voce("Barcode", QStringLiteral("Barcode"), Barcode, "TxtBarcode", TxtBarcode, 2520);
-    voce("Label13", QStringLiteral("CodInterno"), Label13, "TxtDetCodiceLoro", TxtDetCodiceLoro, 3000);
-    voce("Label14", QStringLiteral("Descrizione"), Label14, "txtDescrizione1", txtDescrizione1, 3480);
-    voce("Label34", QStringLiteral("Qta Tarvino"), Label34, "txtQta", txtQta, 3960);
-    voce("Label6", QStringLiteral("Qta Reale"), Label6, "txtQtaReale", txtQtaReale, 4440);
-    voce("Label25", QStringLiteral("Prezzo Pubblico"), Label25, "txtPrVe1", txtPrVe1, 4920);
-    voce("Label9", QStringLiteral("Prezzo Acquisto"), Label9, "txtPrezAcquisto", txtPrezAcquisto, 5520);
-    voce("Label5", QStringLiteral("IdProdTarvino"), Label5, "TxtIdProdotto", TxtIdProdotto, 6000);
-    voce("Label7", QStringLiteral("IdprodElim"), Label7, "txtProdeliminto", txtProdeliminto, 6480);
-    Sfondo(txtQtaReale, QColor(192, 255, 192));
-    for (QLineEdit* prezzo : {txtPrVe1, txtPrezAcquisto}) {
-        Sfondo(prezzo, QColor(255, 255, 192));
-        ColoreTesto(prezzo, QColor(255, 0, 0));
-    }
+    m_dettaglio = new PannelloDettaglio(area);
     // Until a connection is stored, where the list stands: what to do first.
     lblPrimoAvvio = new QLabel(area);
     lblPrimoAvvio->setObjectName(QStringLiteral("lblPrimoAvvio"));
@@ -502,8 +474,7 @@ void FrmInventario::CostruisciFinestra()
     // the counted list and its filter. The read-only fields take the mouse
     // only; the result rows follow the arrows of the search fields.
     ListProdotti->setFocusPolicy(Qt::NoFocus);
-    for (QLineEdit* c : {TxtTotStatistico, TxtTotReale, TxtDiff, TxtBarcode, TxtDetCodiceLoro, txtDescrizione1,
-                         txtQta, txtQtaReale, txtPrVe1, txtPrezAcquisto, TxtIdProdotto, txtProdeliminto})
+    for (QLineEdit* c : {TxtTotStatistico, TxtTotReale, TxtDiff})
         c->setFocusPolicy(Qt::ClickFocus);
     const QList<QWidget*> giro{txtCodice, CheckTipoRicerca, txtNome, TxtCopieReali, cmdSalva, cmdModifica,
                                CmdElimina, lvwProdotti, cmdSelezionaTutto, cmdDeselezionaTutto, txtFiltroLista};

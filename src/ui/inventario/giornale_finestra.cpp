@@ -11,6 +11,7 @@
 #include "dati/giornale.h"
 #include "ui/inventario/lista_modello.h"
 #include "dati/prodotto.h"
+#include "ui/inventario/pannello_dettaglio.h"
 #include "ui/inventario/suoni.h"
 #include "ui/inventario/vista_conteggi.h"
 
@@ -407,7 +408,7 @@ void FrmInventario::CercaSenzaDatabase(const QString& codice)
         MostraProdotto(ignoto);
         m_codiceDaVerificare = codice;
     }
-    txtQtaReale->setText(QStringLiteral("?"));
+    m_dettaglio->ImpostaContato(QStringLiteral("?"));
     TxtCopieReali->setFocus();
     TxtCopieReali->selectAll();
 }

@@ -5,6 +5,7 @@
 #include "ui/comune/modulo.h"
 #include "dati/prodotto.h"
 #include "dati/sessione_conteggio.h"
+#include "ui/inventario/pannello_dettaglio.h"
 #include "ui/inventario/risultati_modello.h"
 #include "ui/modifica/frm_modifica_dati.h"
 
@@ -36,11 +37,11 @@ void FrmInventario::cmdModifica_Click()
     setEnabled(false);
     {
         DatiModificaProdotto dati;
-        dati.codice = TxtDetCodiceLoro->text();
-        dati.descrizione = txtDescrizione1->text();
-        dati.barcode = TxtBarcode->text();
-        dati.prezzoVendita = txtPrVe1->text();
-        dati.prezzoAcquisto = txtPrezAcquisto->text();
+        dati.codice = m_dettaglio->TestoCodice();
+        dati.descrizione = m_dettaglio->TestoDescrizione();
+        dati.barcode = m_dettaglio->TestoBarcode();
+        dati.prezzoVendita = m_dettaglio->TestoPrezzoPubblico();
+        dati.prezzoAcquisto = m_dettaglio->TestoPrezzoAcquisto();
         dati.idScelto = m_risultati->Id(scelta);
         dati.tabella = m_sessione->Prodotto()->tabella;
         FrmModificaDati dialogo(
@@ -74,9 +75,7 @@ void FrmInventario::cmdModifica_Click()
     txtCodice->clear();
     txtNome->clear();
     SvuotaRisultati();
-    for (QLineEdit* campo : {TxtDetCodiceLoro, txtDescrizione1, txtPrVe1, txtPrezAcquisto, TxtBarcode,
-                             txtProdeliminto, TxtIdProdotto, txtQtaReale, txtQta})
-        campo->clear();
+    m_dettaglio->Svuota();
     m_sessione->Svuota();
 
     // 7. ready for the next product

@@ -10,6 +10,7 @@
 #include "ui/inventario/lista_modello.h"
 #include "dati/prodotto.h"
 #include "dati/sessione_conteggio.h"
+#include "ui/inventario/pannello_dettaglio.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -41,22 +42,10 @@ void FrmInventario::lvwProdotti_ItemClick(int riga)
         return;
     try {
         ClearForm(QString());
-        const auto cella = [&](int colonna) { return m_inventario->Testo(riga, colonna); };
-        QString descrizione = cella(ModelloInventario::Descrizione);
-        descrizione.replace(QStringLiteral("''"), QStringLiteral("'"));
-        txtDescrizione1->setText(descrizione);
-        txtQtaReale->setText(cella(ModelloInventario::QtaReale));
-        txtQta->setText(cella(ModelloInventario::QtaTarvino));
-        txtPrVe1->setText(cella(ModelloInventario::PrezzoP));
-        TxtDetCodiceLoro->setText(cella(ModelloInventario::CodInterno));
-        TxtBarcode->setText(cella(ModelloInventario::Barcode));
-        TxtIdProdotto->setText(cella(ModelloInventario::IdTarvino));
-        txtProdeliminto->setText(cella(ModelloInventario::IdEliminato));
-
+        m_dettaglio->MostraRiga(*m_inventario, riga);
         // a count takes the row's values as the list shows them, not these texts back
         m_sessione->ScegliRiga(m_inventario->righe(), riga);
-        TxtIdInvReale->setText(cella(ModelloInventario::ID));
-        txtPrezAcquisto->setText(cella(ModelloInventario::PrezzoAcq));
+        TxtIdInvReale->setText(m_inventario->Testo(riga, ModelloInventario::ID));
     } catch (const Errore& e) {
         m_modulo.Segnala(e);
         setEnabled(true);
@@ -116,9 +105,9 @@ void FrmInventario::CmdElimina_Click()
         linea = 6;
         QString erroreLog;
         const SceltaProdotto& scelta = m_sessione->Scelta();
-        if (!m_modulo.LogSalvaRiga(QStringLiteral("Elimina"), TxtIdInvReale->text(), txtDescrizione1->text(),
-                                   scelta.idTarvino, scelta.idEliminato, TxtBarcode->text(),
-                                   TxtDetCodiceLoro->text(), TestoNumero(giacenza), 0,
+        if (!m_modulo.LogSalvaRiga(QStringLiteral("Elimina"), TxtIdInvReale->text(), m_dettaglio->TestoDescrizione(),
+                                   scelta.idTarvino, scelta.idEliminato, m_dettaglio->TestoBarcode(),
+                                   m_dettaglio->TestoCodice(), TestoNumero(giacenza), 0,
                                    &erroreLog)) {
             QMessageBox box(QMessageBox::Warning, QStringLiteral("Attenzione!!"),
                             QStringLiteral("La riga è stata eliminata, ma la riga del registro "

@@ -18,6 +18,7 @@
 #include "ui/inventario/lista_modello.h"
 #include "dati/prodotto.h"
 #include "dati/sessione_conteggio.h"
+#include "ui/inventario/pannello_dettaglio.h"
 #include "ui/inventario/risultati_modello.h"
 #include "ui/inventario/suoni.h"
 #include "ui/inventario/vista_conteggi.h"
@@ -126,8 +127,9 @@ void FrmInventario::CostruisciStrumenti()
     m_cieco = Acceso(m_modulo.LeggiParametro(QStringLiteral("ConteggioCieco")));
     const QString suoni = m_modulo.LeggiParametro(QStringLiteral("Suoni")).trimmed();
     m_suoni->attivi = suoni != QLatin1String("0");
-    for (QWidget* w : std::initializer_list<QWidget*>{Label34, txtQta, Label1, TxtTotStatistico, Label3, TxtDiff})
-        w->setVisible(!m_cieco);   // txtQta keeps its text: the save still stores the book stock
+    for (QWidget* w : std::initializer_list<QWidget*>{Label1, TxtTotStatistico, Label3, TxtDiff})
+        w->setVisible(!m_cieco);
+    m_dettaglio->NascondiGiacenza(m_cieco);   // txtQta keeps its text: the save still stores the book stock
     lblConteggioCieco->setVisible(m_cieco);
 }
 
