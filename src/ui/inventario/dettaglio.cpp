@@ -11,6 +11,7 @@
 #include "dati/prodotto.h"
 #include "dati/sessione_conteggio.h"
 #include "ui/inventario/pannello_dettaglio.h"
+#include "ui/inventario/pannello_lista.h"
 #include "ui/inventario/risultati_modello.h"
 #include "ui/inventario/vista_conteggi.h"
 
@@ -111,7 +112,7 @@ void FrmInventario::PreparaSalto()
     const QVector<qint32>& altro = daProdotti ? x.idEliminato : x.idTarvino;
     for (qsizetype r = 0; r < proprio.size(); ++r) {
         if (proprio[r] == p->id && altro[r] == 0) {
-            lvwProdotti->PreparaSalto(IndiceLista(int(r)));
+            m_lista->PreparaSalto(int(r));
             return;
         }
     }

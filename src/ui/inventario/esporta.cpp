@@ -1,4 +1,5 @@
 #include "ui/inventario/frm_inventario.h"
+#include "ui/inventario/pannello_lista.h"
 
 #include "core/piattaforma.h"
 #include "core/connessione.h"
@@ -156,7 +157,7 @@ void FrmInventario::CreaFileInventarioTab()
         linea = 7;
         AggiungiRiga(file, QString());
         AggiungiRiga(file, QString());
-        AggiungiRiga(file, QStringLiteral("       Totale Inventario: ") + TotaleListato(TxtTotReale->text()));
+        AggiungiRiga(file, QStringLiteral("       Totale Inventario: ") + TotaleListato(m_lista->TestoTotaleReale()));
         for (int i = 0; i < 3; ++i)
             AggiungiRiga(file, QString());
 

@@ -20,6 +20,7 @@
 #include "dati/prodotto.h"
 #include "dati/sessione_conteggio.h"
 #include "ui/inventario/pannello_dettaglio.h"
+#include "ui/inventario/pannello_lista.h"
 #include "lavori/ricerca_descrizione.h"
 #include "ui/inventario/risultati_modello.h"
 #include "ui/inventario/suoni.h"
@@ -111,22 +112,6 @@ protected:
 
 private:
     std::function<bool(QObject*, QEvent*)> m_f;
-};
-
-/// The counted list draws its selection only while it has the focus, as a
-/// list view does by default; otherwise the row just saved, which is also
-/// selected, would hide its highlight colours under the selection's.
-class DelegatoLista : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-protected:
-    void initStyleOption(QStyleOptionViewItem* opzione, const QModelIndex& indice) const override
-    {
-        QStyledItemDelegate::initStyleOption(opzione, indice);
-        if (opzione->widget && !opzione->widget->hasFocus())
-            opzione->state &= ~QStyle::State_Selected;
-    }
 };
 
 void ColoreTesto(QWidget* w, const QColor& colore)
@@ -289,13 +274,9 @@ void FrmInventario::CostruisciFinestra()
     lblNonSalvato->hide();
 
     // --- counted list -------------------------------------------------------
-    lvwProdotti = new VistaConteggi(area);
-    posa(lvwProdotti, "lvwProdotti", 120, 2160, 12255, 5415);
-    m_inventario = new ModelloInventario(this);
-    // sorting and the filter sit between the lines and the view
-    m_filtroLista = new FiltroLista(m_inventario, this);
-    lvwProdotti->setModel(m_filtroLista);
-    lvwProdotti->setItemDelegate(new DelegatoLista(lvwProdotti));
+    m_lista = new PannelloLista(area);
+    m_inventario = m_lista->modello();
+    m_filtroLista = m_lista->filtro();
     auto istantanea = [this](bool completa) {
         IstantaneaLista l;
         l.generazione = m_inventario->Generazione();
@@ -332,32 +313,7 @@ void FrmInventario::CostruisciFinestra()
             RichiediAggiornamento();
     });
     Frame3->raise();   // the panel grows over the list while it shows results
-
-    cmdSelezionaTutto = new QPushButton(QStringLiteral("Seleziona Tutto"), area);
-    posa(cmdSelezionaTutto, "cmdSelezionaTutto", 120, 7680, 1335, 195);
-    cmdDeselezionaTutto = new QPushButton(QStringLiteral("Deseleziona Tutto"), area);
-    posa(cmdDeselezionaTutto, "cmdDeselezionaTutto", 1440, 7680, 1455, 195);
-    QFont piccolo = base;
-    piccolo.setPointSizeF(Punti(6.75));
-    cmdSelezionaTutto->setFont(piccolo);
-    cmdDeselezionaTutto->setFont(piccolo);
-
-    // --- totals ---------------------------------------------------------------
-    Label1 = etichetta(area, "Label1", QStringLiteral("TOT MAG"), 360, 8040, 945, 285);
-    TxtTotStatistico = campo(area, "TxtTotStatistico", 1320, 8040, 1935, 285);
-    Label2 = etichetta(area, "Label2", QStringLiteral("TOT REALE"), 3960, 8040, 1065, 285);
-    TxtTotReale = campo(area, "TxtTotReale", 5040, 8040, 1935, 285);
-    Label3 = etichetta(area, "Label3", QStringLiteral("TOT DIFF."), 7560, 8040, 945, 285);
-    TxtDiff = campo(area, "TxtDiff", 8520, 8040, 2055, 285);
-    for (QLabel* l : {Label1, Label2, Label3}) {
-        l->setFont(grassetto);
-        ColoreTesto(l, blu);
-    }
-    for (QLineEdit* t : {TxtTotStatistico, TxtTotReale, TxtDiff}) {
-        t->setReadOnly(true);
-        t->setFont(grassetto);
-        t->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    }
+    m_lista->AlzaPiede();
 
     // --- counted quantity and saving -------------------------------------------
     TxtCopieReali = campo(area, "TxtCopieReali", 12480, 600, 1335, 1455);
@@ -384,30 +340,6 @@ void FrmInventario::CostruisciFinestra()
 
     // --- product detail -------------------------------------------------------
     m_dettaglio = new PannelloDettaglio(area);
-    // Until a connection is stored, where the list stands: what to do first.
-    lblPrimoAvvio = new QLabel(area);
-    lblPrimoAvvio->setObjectName(QStringLiteral("lblPrimoAvvio"));
-    ImpostaGeometriaTwips(lblPrimoAvvio, GeometriaTwips(lvwProdotti).adjusted(600, 600, -600, -1200));
-    lblPrimoAvvio->setWordWrap(true);
-    lblPrimoAvvio->setAlignment(Qt::AlignCenter);
-    lblPrimoAvvio->setTextFormat(Qt::RichText);
-    lblPrimoAvvio->setAutoFillBackground(true);
-    lblPrimoAvvio->setFrameShape(QFrame::StyledPanel);
-    {
-        QFont f = base;
-        f.setPointSizeF(Punti(11));
-        lblPrimoAvvio->setFont(f);
-    }
-    lblPrimoAvvio->setText(QStringLiteral(
-        "<p><b>Nessun collegamento al database configurato.</b></p>"
-        "<p>Scegli <b>Configurazione &gt; Configura Connessione SQL</b>, scrivi server, utente, password "
-        "e database del negozio, premi <b>TESTA e SALVA</b> e poi <b>ESCI</b>; infine fai clic sul "
-        "riquadro rosso <b>NO</b> qui in alto.</p>"
-        "<p>Per una prova senza server, con un database di prova fatto da contamerce-database, scrivi "
-        "come stringa di connessione <tt>Provider=SQLite;Data Source=demo.db</tt></p>"));
-    lblPrimoAvvio->hide();
-    lblPrimoAvvio->stackUnder(Frame3);
-
     TxtIdInvReale = campo(area, "TxtIdInvReale", 12600, 6960, 735, 375);
     TxtIdInvReale->setReadOnly(true);
     TxtIdInvReale->hide();
@@ -446,12 +378,10 @@ void FrmInventario::CostruisciFinestra()
     connect(ListProdotti->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &FrmInventario::RigaListaCambiata);
     connect(cmdSalva, &QPushButton::clicked, this, &FrmInventario::cmdSalva_Click);
-    connect(lvwProdotti, &QAbstractItemView::clicked, this,
-            [this](const QModelIndex& i) { lvwProdotti_ItemClick(RigaLista(i)); });
+    connect(m_lista, &PannelloLista::RigaCliccata, this, &FrmInventario::lvwProdotti_ItemClick);
     connect(CmdElimina, &QPushButton::clicked, this, &FrmInventario::CmdElimina_Click);
-    connect(cmdSelezionaTutto, &QPushButton::clicked, this, &FrmInventario::cmdSelezionaTutto_Click);
-    connect(cmdDeselezionaTutto, &QPushButton::clicked, this,
-            &FrmInventario::cmdDeselezionaTutto_Click);
+    connect(m_lista, &PannelloLista::SelezionaTutto, this, &FrmInventario::cmdSelezionaTutto_Click);
+    connect(m_lista, &PannelloLista::DeselezionaTutto, this, &FrmInventario::cmdDeselezionaTutto_Click);
     connect(cmdModifica, &QPushButton::clicked, this, &FrmInventario::cmdModifica_Click);
 
     for (QWidget* w : std::initializer_list<QWidget*>{txtCodice, txtNome, TxtCopieReali, lblTest1})
@@ -474,10 +404,9 @@ void FrmInventario::CostruisciFinestra()
     // the counted list and its filter. The read-only fields take the mouse
     // only; the result rows follow the arrows of the search fields.
     ListProdotti->setFocusPolicy(Qt::NoFocus);
-    for (QLineEdit* c : {TxtTotStatistico, TxtTotReale, TxtDiff})
-        c->setFocusPolicy(Qt::ClickFocus);
-    const QList<QWidget*> giro{txtCodice, CheckTipoRicerca, txtNome, TxtCopieReali, cmdSalva, cmdModifica,
-                               CmdElimina, lvwProdotti, cmdSelezionaTutto, cmdDeselezionaTutto, txtFiltroLista};
+    const QList<QWidget*> giro = QList<QWidget*>{txtCodice, CheckTipoRicerca, txtNome, TxtCopieReali, cmdSalva,
+                                                 cmdModifica, CmdElimina}
+        + m_lista->GiroTab() + QList<QWidget*>{txtFiltroLista};
     for (qsizetype i = 1; i < giro.size(); ++i)
         setTabOrder(giro[i - 1], giro[i]);
     setFixedSize(sizeHint());
@@ -519,7 +448,7 @@ void FrmInventario::AvviaCollegamento()
     Lavoro lavoro(*this);
     const bool ok = ProvaCollegamento();
     m_testInCorso = false;
-    lblPrimoAvvio->setVisible(!ok && m_modulo.StringaConnessione.trimmed().isEmpty());
+    m_lista->MostraPrimoAvvio(!ok && m_modulo.StringaConnessione.trimmed().isEmpty());
     if (!ok || m_avviato)
         return;
     PrimoCollegamento(true);
@@ -610,8 +539,7 @@ void FrmInventario::CambioDatabase()
     if (!aperta) {
         m_inventario->Svuota();
         ClearForm(QString());
-        for (QLineEdit* t : {TxtTotStatistico, TxtTotReale, TxtDiff})
-            t->clear();
+        m_lista->SvuotaTotali();
         AggiornaAvanzamento();
         return;
     }

@@ -20,6 +20,7 @@ class QLineEdit;
 class QListView;
 class QPushButton;
 class PannelloDettaglio;
+class PannelloLista;
 class Modulo;
 class Errore;
 class ModelloRisultati;
@@ -225,17 +226,9 @@ private:
     QLabel* Label4 = nullptr;
     QLineEdit* txtNome = nullptr;
     QListView* ListProdotti = nullptr;
-    VistaConteggi* lvwProdotti = nullptr;
-    QPushButton* cmdSelezionaTutto = nullptr;
-    QPushButton* cmdDeselezionaTutto = nullptr;
-    QLabel* Label1 = nullptr;
-    QLineEdit* TxtTotStatistico = nullptr;
-    QLabel* Label2 = nullptr;
-    QLineEdit* TxtTotReale = nullptr;
-    QLabel* Label3 = nullptr;
-    QLineEdit* TxtDiff = nullptr;
     QLineEdit* TxtCopieReali = nullptr;
     QPushButton* cmdSalva = nullptr;
+    PannelloLista* m_lista = nullptr;           // lvwProdotti, its buttons and the totals
     PannelloDettaglio* m_dettaglio = nullptr;   // TxtBarcode ... txtProdeliminto
     QLineEdit* TxtIdInvReale = nullptr;
     QPushButton* cmdModifica = nullptr;
@@ -248,11 +241,9 @@ private:
     QAction* mnuAnnullaConteggio = nullptr;
     QAction* mnuEsportaFoglio = nullptr;
     QLabel* lblAvanzamento = nullptr;
-    QLabel* lblAggiornamento = nullptr;   // when the list was last compared whole, on a long list
-    QLabel* lblConteggioCieco = nullptr;
+    QLabel* lblAggiornamento = nullptr;    // when the list was last compared whole, on a long list
     QLineEdit* txtFiltroLista = nullptr;   // narrows the counted list by text
     QLabel* lblNonSalvato = nullptr;       // the count a warning says was not stored
-    QLabel* lblPrimoAvvio = nullptr;       // what to do while no connection is stored
     // counting through an outage
     QLabel* lblInAttesa = nullptr;   // "IN ATTESA n"
     QAction* mnuDaVerificare = nullptr;

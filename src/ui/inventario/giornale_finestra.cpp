@@ -12,6 +12,7 @@
 #include "ui/inventario/lista_modello.h"
 #include "dati/prodotto.h"
 #include "ui/inventario/pannello_dettaglio.h"
+#include "ui/inventario/pannello_lista.h"
 #include "ui/inventario/suoni.h"
 #include "ui/inventario/vista_conteggi.h"
 
@@ -173,9 +174,7 @@ bool FrmInventario::AccodaConteggio(const Conteggio& c, const QString& codiceLet
         return false;
     }
     MostraInAttesa();
-    const int ultima = m_inventario->rowCount() - 1;
-    if (const QModelIndex i = IndiceLista(ultima); i.isValid())
-        lvwProdotti->scrollTo(i);
+    m_lista->ScorriA(m_inventario->rowCount() - 1);
     PianificaRipresa(false);
     return true;
 }

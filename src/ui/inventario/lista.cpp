@@ -12,6 +12,7 @@
 #include "lavori/parti_scansione.h"
 #include "dati/lista_inventario.h"
 #include "ui/inventario/lista_modello.h"
+#include "ui/inventario/pannello_lista.h"
 #include "ui/inventario/vista_conteggi.h"
 
 #include <QApplication>
@@ -27,58 +28,7 @@
 
 // Counted list and totals.
 
-namespace {
-
-struct ColonnaLista {
-    const char* intestazione;
-    int twips;
-};
-
-// Header and width of the sixteen columns, in their order.
-constexpr std::array<ColonnaLista, ModelloInventario::NumeroColonne> Colonne{{
-    {"Descrizione", 4000},
-    {"ID", 500},
-    {"UM", 600},
-    {"Qtà Reale", 800},
-    {"Qta Tarvino", 800},
-    {"PrezzoP", 800},
-    {"CodInterno", 1200},
-    {"Barcode", 0},
-    {"IDCategoria", 0},
-    {"Categoria", 0},
-    {"Data Inv.", 1000},
-    {"Modifica", 0},
-    {"IVA", 0},
-    {"PrezzoAcq.", 600},
-    {"IdTarvino", 1000},
-    {"IdEliminato", 1000},
-}};
-
-constexpr double TwipsPerPixel = 15.0;
-
-}   // namespace
-
-void FrmInventario::ImpostaColonneLista()
-{
-    QStringList intestazioni;
-    for (const ColonnaLista& c : Colonne)
-        intestazioni << QString::fromUtf8(c.intestazione);
-    m_inventario->ImpostaColonne(intestazioni);
-
-    // A list of a hundred thousand lines: fixed row heights (VistaConteggi)
-    // and widths, so that the view never measures lines that are not on screen.
-    lvwProdotti->setSortingEnabled(false);
-    QHeaderView* h = lvwProdotti->header();
-    h->setSectionResizeMode(QHeaderView::Interactive);
-    h->setStretchLastSection(false);
-    h->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    for (int i = 0; i < int(Colonne.size()); ++i) {
-        const int pixel = qRound(Colonne[size_t(i)].twips * Scala() / TwipsPerPixel);
-        lvwProdotti->setColumnHidden(i, pixel == 0);
-        if (pixel > 0)
-            h->resizeSection(i, pixel);
-    }
-}
+void FrmInventario::ImpostaColonneLista() { m_lista->ImpostaColonne(); }
 
 void FrmInventario::CaricaDati()
 {
@@ -123,32 +73,12 @@ void FrmInventario::LeggiLista()
     AllargaColonne();
 }
 
-void FrmInventario::AllargaColonne()
-{
-    // Each column at least as wide as its title and the texts of its first
-    // lines (a date, a code, a quantity): the widths above are the least.
-    // The description keeps its width and shows "..." at its end.
-    QHeaderView* h = lvwProdotti->header();
-    const QFontMetrics titolo(h->font());
-    const QFontMetrics testo(lvwProdotti->font());
-    const int righe = qMin(m_filtroLista->rowCount(), 200);
-    for (int c = 0; c < int(Colonne.size()); ++c) {
-        if (lvwProdotti->isColumnHidden(c) || c == ModelloInventario::Descrizione)
-            continue;
-        int serve = titolo.horizontalAdvance(QString::fromUtf8(Colonne[size_t(c)].intestazione)) + 24;
-        for (int r = 0; r < righe; ++r)
-            serve = qMax(serve, testo.horizontalAdvance(m_filtroLista->index(r, c).data().toString()) + 14);
-        if (h->sectionSize(c) < serve)
-            h->resizeSection(c, serve);
-    }
-}
+void FrmInventario::AllargaColonne() { m_lista->AllargaColonne(); }
 
 void FrmInventario::MostraTotali(double statistico, double reale)
 {
-    TxtTotStatistico->setText(TestoNumero(statistico));
-    TxtTotReale->setText(TestoNumero(reale));
     try {
-        TxtDiff->setText(FormattaNumero(statistico - reale, 2));
+        m_lista->MostraTotali(statistico, reale);
     } catch (const Errore& e) {
         m_modulo.Segnala(e, 8, QStringLiteral("(frmInventarioReale - CaricaDati )"));
     }
@@ -233,7 +163,7 @@ void FrmInventario::ApplicaAggiornamento(const EsitoAggiornamento& e)
         QTimer::singleShot(250, this, &FrmInventario::RiprovaAggiornamento);
         return;
     }
-    const int corrente = RigaLista(lvwProdotti->currentIndex());
+    const int corrente = m_lista->RigaCorrente();
     const qint64 chiaveCorrente =
         corrente >= 0 && corrente < m_inventario->RigheSalvate() ? m_inventario->righe().id[corrente] : -1;
     bool cambiata = false, ancora = false;
@@ -262,12 +192,8 @@ void FrmInventario::ApplicaAggiornamento(const EsitoAggiornamento& e)
         m_inventario->Somme(statistico, reale);
         MostraTotali(statistico, reale);
         AvanzamentoDaAltrePostazioni(prodotti);
-        if (chiaveCorrente >= 0 && !lvwProdotti->currentIndex().isValid()) {
-            const int r = m_inventario->RigaDiChiave(chiaveCorrente);
-            if (const QModelIndex i = IndiceLista(r); i.isValid())
-                lvwProdotti->selectionModel()->setCurrentIndex(
-                    i, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-        }
+        if (chiaveCorrente >= 0 && m_lista->RigaCorrente() < 0)
+            m_lista->RendiCorrente(m_inventario->RigaDiChiave(chiaveCorrente), false);
     }
     // Another comparison of the new keys; a range of the whole table left out
     // here waits for its next comparison.

@@ -12,6 +12,7 @@
 #include "ui/inventario/lista_modello.h"
 #include "dati/prodotto.h"
 #include "dati/sessione_conteggio.h"
+#include "ui/inventario/pannello_lista.h"
 #include "ui/inventario/suoni.h"
 #include "ui/inventario/vista_conteggi.h"
 
@@ -287,11 +288,7 @@ bool FrmInventario::SalvaRiga()
         }
         if (riga >= 0) {
             // a line the filter hides keeps its highlight for when it shows
-            if (const QModelIndex i = IndiceLista(riga); i.isValid()) {
-                lvwProdotti->selectionModel()->setCurrentIndex(
-                    i, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-                lvwProdotti->scrollTo(i);
-            }
+            m_lista->RendiCorrente(riga, true);
             m_inventario->Evidenzia(riga);
         }
         QCoreApplication::processEvents();

@@ -19,6 +19,7 @@
 #include "dati/prodotto.h"
 #include "dati/sessione_conteggio.h"
 #include "ui/inventario/pannello_dettaglio.h"
+#include "ui/inventario/pannello_lista.h"
 #include "ui/inventario/risultati_modello.h"
 #include "ui/inventario/suoni.h"
 #include "ui/inventario/vista_conteggi.h"
@@ -95,16 +96,6 @@ void FrmInventario::CostruisciStrumenti()
     statusBar()->addPermanentWidget(lblAggiornamento);
     statusBar()->setSizeGripEnabled(false);
 
-    // Where "TOT MAG" stands, shown instead of it in a blind count.
-    lblConteggioCieco = new QLabel(QStringLiteral("Conteggio cieco"), centralWidget());
-    lblConteggioCieco->setObjectName(QStringLiteral("lblConteggioCieco"));
-    ImpostaGeometriaTwips(lblConteggioCieco, QRect(360, 8040, 2895, 285));
-    QFont f = Label1->font();
-    f.setBold(true);
-    lblConteggioCieco->setFont(f);
-    lblConteggioCieco->setPalette(Label1->palette());
-    lblConteggioCieco->hide();
-
     // The filter of the counted list, above the client area, which keeps its layout.
     QToolBar* barra = addToolBar(QStringLiteral("Filtro elenco"));
     barra->setObjectName(QStringLiteral("barraFiltro"));
@@ -127,52 +118,19 @@ void FrmInventario::CostruisciStrumenti()
     m_cieco = Acceso(m_modulo.LeggiParametro(QStringLiteral("ConteggioCieco")));
     const QString suoni = m_modulo.LeggiParametro(QStringLiteral("Suoni")).trimmed();
     m_suoni->attivi = suoni != QLatin1String("0");
-    for (QWidget* w : std::initializer_list<QWidget*>{Label1, TxtTotStatistico, Label3, TxtDiff})
-        w->setVisible(!m_cieco);
+    if (m_cieco)
+        m_lista->Cieco();
     m_dettaglio->NascondiGiacenza(m_cieco);   // txtQta keeps its text: the save still stores the book stock
-    lblConteggioCieco->setVisible(m_cieco);
 }
 
-QModelIndex FrmInventario::IndiceLista(int riga, int colonna) const
-{
-    if (riga < 0 || riga >= m_inventario->rowCount())
-        return {};
-    return m_filtroLista->mapFromSource(m_inventario->index(riga, colonna));
-}
+QModelIndex FrmInventario::IndiceLista(int riga, int colonna) const { return m_lista->IndiceLista(riga, colonna); }
 
-int FrmInventario::RigaLista(const QModelIndex& vista) const
-{
-    if (!vista.isValid())
-        return -1;
-    const QModelIndex i = vista.model() == m_filtroLista ? m_filtroLista->mapToSource(vista) : vista;
-    return i.isValid() ? i.row() : -1;
-}
+int FrmInventario::RigaLista(const QModelIndex& vista) const { return m_lista->RigaLista(vista); }
 
 void FrmInventario::DopoAvvio()
 {
-    if (m_cieco)
-        lvwProdotti->setColumnHidden(ModelloInventario::QtaTarvino, true);
-
-    // A click on a header sorts by it, a second one the other way round, a
-    // third goes back to the table's order. Set here: the columns are built.
-    QHeaderView* h = lvwProdotti->header();
-    h->setSectionsClickable(true);
-    h->setSortIndicatorShown(false);
-    connect(h, &QHeaderView::sectionClicked, this, [this, h](int colonna) {
-        const int prima = m_filtroLista->sortColumn();
-        const Qt::SortOrder verso = m_filtroLista->sortOrder();
-        if (prima == colonna && verso == Qt::DescendingOrder) {
-            m_filtroLista->sort(-1);
-            h->setSortIndicatorShown(false);
-        } else {
-            const Qt::SortOrder nuovo = prima == colonna ? Qt::DescendingOrder : Qt::AscendingOrder;
-            m_filtroLista->sort(colonna, nuovo);
-            h->setSortIndicator(colonna, nuovo);
-            h->setSortIndicatorShown(true);
-        }
-        if (const QModelIndex i = lvwProdotti->currentIndex(); i.isValid())
-            lvwProdotti->scrollTo(i);
-    });
+    // Set here: the columns are built.
+    m_lista->Ordinabile();
     if (m_modulo.ConnPrincipale.Aperta())
         lblAvanzamento->setText(QStringLiteral("Contati ..."));   // read once the window is up
 }
