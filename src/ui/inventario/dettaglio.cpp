@@ -1,6 +1,7 @@
 // Product detail: the load of the selected result row, ClearForm, ClearDettaglio.
 #include "ui/inventario/frm_inventario.h"
 #include "core/piattaforma.h"
+#include "ui/inventario/pannello_ricerca.h"
 
 #include "core/errore.h"
 #include "ui/comune/modulo.h"
@@ -47,7 +48,7 @@ void FrmInventario::ListProdotti_Click()
         // the product of the table the row was listed from, with its counted
         // total, in one round trip
         linea = 3;
-        const int riga = RigaSelezionata();
+        const int riga = m_pannelloRicerca->RigaSelezionata();
         const qint64 id = riga >= 0 ? m_risultati->Id(riga) : 0;
         const std::optional<Tabella> tabella =
             riga >= 0 ? std::optional<Tabella>(m_risultati->TabellaRiga(riga)) : std::nullopt;
@@ -131,7 +132,7 @@ void FrmInventario::ClearForm(const QString& conserva)
 {
     try {
         SvuotaCampiDettaglio(conserva);
-        txtNome->clear();   // runs the description search, which empties the panel
+        m_pannelloRicerca->Svuota(PannelloRicerca::Campo::Nome);   // runs the description search, which empties the panel
     } catch (const Errore& e) {
         m_modulo.Segnala(e, 0, QStringLiteral("(frmInventarioReale - ClearForm)"));
     }

@@ -1,4 +1,5 @@
 #include "ui/inventario/frm_inventario.h"
+#include "ui/inventario/pannello_ricerca.h"
 
 #include "core/errore.h"
 #include "core/connessione.h"
@@ -224,54 +225,8 @@ void FrmInventario::CostruisciFinestra()
     ColoreTesto(Label10, blu);
 
     // --- search panel -------------------------------------------------------
-    Frame3 = new QGroupBox(QStringLiteral("RICERCA PRODOTTO"), area);
-    posa(Frame3, "Frame3", 0, 360, 12375, 1695);
-    Frame3->setFont(grassetto);
-    Label11 = etichetta(Frame3, "Label11", QStringLiteral("Cod.Prodotto / Barcode [F1]"), 480, 360,
-                        2775, 255);
-    Label11->setFont(base);
-    txtCodice = campo(Frame3, "txtCodice", 480, 600, 2775, 465);
-    CheckTipoRicerca = new QCheckBox(QStringLiteral("*"), Frame3);
-    posa(CheckTipoRicerca, "CheckTipoRicerca", 3480, 600, 495, 495);
-    Label4 = etichetta(Frame3, "Label4", QStringLiteral("Nome Prodotto [F2]"), 3960, 360, 2055, 255);
-    Label4->setFont(base);
-    txtNome = campo(Frame3, "txtNome", 3960, 600, 8175, 465);
-    QFont campoRicerca = base;
-    campoRicerca.setPointSizeF(Punti(12));
-    txtCodice->setFont(campoRicerca);
-    txtNome->setFont(campoRicerca);
-
-    ListProdotti = new QListView(Frame3);
-    posa(ListProdotti, "ListProdotti", 120, 1200, 12015, 390);
-    QFont fisso(QStringLiteral("Courier New"));
-    fisso.setStyleHint(QFont::TypeWriter);
-    fisso.setFixedPitch(true);
-    fisso.setBold(true);
-    fisso.setPointSizeF(Punti(14.25));
-    ListProdotti->setFont(fisso);
-    ListProdotti->setUniformItemSizes(true);
-    ListProdotti->setSelectionMode(QAbstractItemView::SingleSelection);
-    ListProdotti->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    ListProdotti->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    ListProdotti->setTextElideMode(Qt::ElideNone);
-    ListProdotti->setWordWrap(false);
-    m_risultati = new ModelloRisultati(this);
-    ListProdotti->setModel(m_risultati);
-    // Over the result line, under the code the operator scans: a count that
-    // was not stored, while its warning is up (non_salvato.cpp).
-    lblNonSalvato = etichetta(Frame3, "lblNonSalvato", QString(), 120, 1200, 12015, 390);
-    lblNonSalvato->setAutoFillBackground(true);
-    lblNonSalvato->setTextFormat(Qt::PlainText);
-    {
-        QPalette p = lblNonSalvato->palette();
-        p.setColor(QPalette::Window, QColor(255, 0, 0));
-        p.setColor(QPalette::WindowText, Qt::white);
-        lblNonSalvato->setPalette(p);
-        QFont f = campoRicerca;
-        f.setBold(true);
-        lblNonSalvato->setFont(f);
-    }
-    lblNonSalvato->hide();
+    m_pannelloRicerca = new PannelloRicerca(area);
+    m_risultati = m_pannelloRicerca->risultati();
 
     // --- counted list -------------------------------------------------------
     m_lista = new PannelloLista(area);
@@ -312,7 +267,7 @@ void FrmInventario::CostruisciFinestra()
         if (!Occupata())
             RichiediAggiornamento();
     });
-    Frame3->raise();   // the panel grows over the list while it shows results
+    m_pannelloRicerca->raise();   // the panel grows over the list while it shows results
     m_lista->AlzaPiede();
 
     // --- counted quantity and saving -------------------------------------------
@@ -370,13 +325,9 @@ void FrmInventario::CostruisciFinestra()
     connect(mnuEsci, &QAction::triggered, this, &QWidget::close);
     connect(ConfFTP, &QAction::triggered, this, &FrmInventario::ConfFTP_Click);
     connect(MnuFileInvTab, &QAction::triggered, this, &FrmInventario::MnuFileInvTab_Click);
-    connect(txtNome, &QLineEdit::textChanged, this, &FrmInventario::txtNome_Change);
-    connect(CheckTipoRicerca, &QCheckBox::toggled, this, &FrmInventario::CheckTipoRicerca_Click);
-    connect(ListProdotti->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            &FrmInventario::RigaListaCambiata);
-    // a mouse click makes the row current before it selects it
-    connect(ListProdotti->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            &FrmInventario::RigaListaCambiata);
+    connect(m_pannelloRicerca, &PannelloRicerca::NomeCambiato, this, &FrmInventario::txtNome_Change);
+    connect(m_pannelloRicerca, &PannelloRicerca::TipoRicercaCambiato, this, &FrmInventario::CheckTipoRicerca_Click);
+    connect(m_pannelloRicerca, &PannelloRicerca::RigaCambiata, this, &FrmInventario::RigaListaCambiata);
     connect(cmdSalva, &QPushButton::clicked, this, &FrmInventario::cmdSalva_Click);
     connect(m_lista, &PannelloLista::RigaCliccata, this, &FrmInventario::lvwProdotti_ItemClick);
     connect(CmdElimina, &QPushButton::clicked, this, &FrmInventario::CmdElimina_Click);
@@ -384,7 +335,8 @@ void FrmInventario::CostruisciFinestra()
     connect(m_lista, &PannelloLista::DeselezionaTutto, this, &FrmInventario::cmdDeselezionaTutto_Click);
     connect(cmdModifica, &QPushButton::clicked, this, &FrmInventario::cmdModifica_Click);
 
-    for (QWidget* w : std::initializer_list<QWidget*>{txtCodice, txtNome, TxtCopieReali, lblTest1})
+    m_pannelloRicerca->FiltraCampi(this);
+    for (QWidget* w : std::initializer_list<QWidget*>{TxtCopieReali, lblTest1})
         w->installEventFilter(this);
     m_anteprimaTasti = new FiltroEventi(
         [this](QObject* o, QEvent* e) { return FiltroApplicazione(o, e); }, this);
@@ -403,10 +355,9 @@ void FrmInventario::CostruisciFinestra()
     // Tab as a count goes: search, quantity, save, the product's buttons, then
     // the counted list and its filter. The read-only fields take the mouse
     // only; the result rows follow the arrows of the search fields.
-    ListProdotti->setFocusPolicy(Qt::NoFocus);
-    const QList<QWidget*> giro = QList<QWidget*>{txtCodice, CheckTipoRicerca, txtNome, TxtCopieReali, cmdSalva,
-                                                 cmdModifica, CmdElimina}
-        + m_lista->GiroTab() + QList<QWidget*>{txtFiltroLista};
+    const QList<QWidget*> giro = m_pannelloRicerca->GiroTab()
+        + QList<QWidget*>{TxtCopieReali, cmdSalva, cmdModifica, CmdElimina} + m_lista->GiroTab()
+        + QList<QWidget*>{txtFiltroLista};
     for (qsizetype i = 1; i < giro.size(); ++i)
         setTabOrder(giro[i - 1], giro[i]);
     setFixedSize(sizeHint());
@@ -534,8 +485,8 @@ void FrmInventario::CambioDatabase()
     m_sessione->ContaSu(aperta ? m_sessione->DatabaseAperto() : QString());
     m_preparaSalto->stop();
     SvuotaRisultati();
-    txtCodice->clear();
-    txtNome->clear();
+    m_pannelloRicerca->Svuota(PannelloRicerca::Campo::Codice);
+    m_pannelloRicerca->Svuota(PannelloRicerca::Campo::Nome);
     if (!aperta) {
         m_inventario->Svuota();
         ClearForm(QString());
@@ -555,16 +506,16 @@ void FrmInventario::CambioDatabase()
 
 void FrmInventario::Form_KeyUp(int tasto)
 {
-    if (tasto == Qt::Key_F1 && txtCodice->isEnabled())
-        txtCodice->setFocus(Qt::ShortcutFocusReason);
-    else if (tasto == Qt::Key_F2 && txtNome->isEnabled())
-        txtNome->setFocus(Qt::ShortcutFocusReason);
+    if (tasto == Qt::Key_F1 && m_pannelloRicerca->Attivo(PannelloRicerca::Campo::Codice))
+        m_pannelloRicerca->Fuoco(PannelloRicerca::Campo::Codice, Qt::ShortcutFocusReason);
+    else if (tasto == Qt::Key_F2 && m_pannelloRicerca->Attivo(PannelloRicerca::Campo::Nome))
+        m_pannelloRicerca->Fuoco(PannelloRicerca::Campo::Nome, Qt::ShortcutFocusReason);
 }
 
 void FrmInventario::CursoreAlCodice()
 {
-    if (txtCodice->isEnabled() && isEnabled())
-        txtCodice->setFocus(Qt::OtherFocusReason);
+    if (m_pannelloRicerca->Attivo(PannelloRicerca::Campo::Codice) && isEnabled())
+        m_pannelloRicerca->Fuoco(PannelloRicerca::Campo::Codice, Qt::OtherFocusReason);
 }
 
 bool FrmInventario::FiltroApplicazione(QObject* oggetto, QEvent* evento)
@@ -606,9 +557,9 @@ bool FrmInventario::eventFilter(QObject* oggetto, QEvent* evento)
             TxtCopieReali->insert(QStringLiteral(","));
             return true;
         }
-        if ((oggetto == txtCodice || oggetto == txtNome)
-            && (tasto->key() == Qt::Key_Up || tasto->key() == Qt::Key_Down))
-            FrecceRicerca(static_cast<QLineEdit*>(oggetto), tasto->key());
+        if (const std::optional<PannelloRicerca::Campo> campo = m_pannelloRicerca->CampoDi(oggetto);
+            campo && (tasto->key() == Qt::Key_Up || tasto->key() == Qt::Key_Down))
+            FrecceRicerca(*campo, tasto->key());
         break;
     }
     case QEvent::KeyRelease: {
@@ -624,26 +575,19 @@ bool FrmInventario::eventFilter(QObject* oggetto, QEvent* evento)
                 codice = Qt::Key_unknown;
             m_invioPremutoSu = nullptr;
         }
-        if (oggetto == txtCodice)
+        const std::optional<PannelloRicerca::Campo> campo = m_pannelloRicerca->CampoDi(oggetto);
+        if (campo == PannelloRicerca::Campo::Codice)
             txtCodice_KeyUp(codice);
-        else if (oggetto == txtNome)
+        else if (campo == PannelloRicerca::Campo::Nome)
             txtNome_KeyUp(codice);
         else if (oggetto == TxtCopieReali)
             TxtCopieReali_KeyUp(codice);
         break;
     }
     case QEvent::FocusIn:
-        if (oggetto == txtCodice || oggetto == txtNome) {
-            auto* c = static_cast<QLineEdit*>(oggetto);
-            c->selectAll();
-            Sfondo(c, QColor(255, 255, 128));
-        } else if (oggetto == TxtCopieReali) {
+        // the search fields are highlighted by their panel
+        if (oggetto == TxtCopieReali)
             EvidenziaCampo(TxtCopieReali);
-        }
-        break;
-    case QEvent::FocusOut:
-        if (oggetto == txtCodice || oggetto == txtNome)
-            Sfondo(static_cast<QWidget*>(oggetto), Qt::white);
         break;
     case QEvent::MouseButtonRelease:
         if (oggetto == lblTest1) {

@@ -5,6 +5,7 @@
 #include <QRect>
 
 #include "ui/inventario/digitazione_anticipata.h"
+#include "ui/inventario/pannello_ricerca.h"
 
 #include <atomic>
 #include <functional>
@@ -219,17 +220,11 @@ private:
     // --- controls (objectName() is the same name; tests find them by it) -------
     QLabel* lblTest1 = nullptr;
     QLabel* Label10 = nullptr;
-    QGroupBox* Frame3 = nullptr;
-    QLabel* Label11 = nullptr;
-    QLineEdit* txtCodice = nullptr;
-    QCheckBox* CheckTipoRicerca = nullptr;
-    QLabel* Label4 = nullptr;
-    QLineEdit* txtNome = nullptr;
-    QListView* ListProdotti = nullptr;
     QLineEdit* TxtCopieReali = nullptr;
     QPushButton* cmdSalva = nullptr;
-    PannelloLista* m_lista = nullptr;           // lvwProdotti, its buttons and the totals
-    PannelloDettaglio* m_dettaglio = nullptr;   // TxtBarcode ... txtProdeliminto
+    PannelloRicerca* m_pannelloRicerca = nullptr;   // Frame3: txtCodice, txtNome, ListProdotti
+    PannelloLista* m_lista = nullptr;               // lvwProdotti, its buttons and the totals
+    PannelloDettaglio* m_dettaglio = nullptr;       // TxtBarcode ... txtProdeliminto
     QLineEdit* TxtIdInvReale = nullptr;
     QPushButton* cmdModifica = nullptr;
     QPushButton* CmdElimina = nullptr;
@@ -243,7 +238,6 @@ private:
     QLabel* lblAvanzamento = nullptr;
     QLabel* lblAggiornamento = nullptr;    // when the list was last compared whole, on a long list
     QLineEdit* txtFiltroLista = nullptr;   // narrows the counted list by text
-    QLabel* lblNonSalvato = nullptr;       // the count a warning says was not stored
     // counting through an outage
     QLabel* lblInAttesa = nullptr;   // "IN ATTESA n"
     QAction* mnuDaVerificare = nullptr;
@@ -269,7 +263,7 @@ private:
     bool FiltroApplicazione(QObject* oggetto, QEvent* evento);
     // search panel events
     void txtCodice_KeyUp(int tasto);
-    void FrecceRicerca(QLineEdit* campo, int tasto);
+    void FrecceRicerca(PannelloRicerca::Campo campo, int tasto);
     void txtNome_KeyUp(int tasto);
     // saving
     void TxtCopieReali_KeyUp(int tasto);

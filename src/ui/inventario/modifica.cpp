@@ -1,6 +1,7 @@
 // The product edit dialog's flow: open it for the selected product, then
 // bring the main window back to an empty search with the connection re-tested.
 #include "ui/inventario/frm_inventario.h"
+#include "ui/inventario/pannello_ricerca.h"
 
 #include "ui/comune/modulo.h"
 #include "dati/prodotto.h"
@@ -16,7 +17,7 @@
 void FrmInventario::cmdModifica_Click()
 {
     // 1. a product must be picked in the result list
-    const int scelta = RigaSelezionata();
+    const int scelta = m_pannelloRicerca->RigaSelezionata();
     if (scelta < 0) {
         QMessageBox::critical(this, QStringLiteral("Attenzione!!"),
                               QStringLiteral("Devi Selezionare un Prodotto!!"));
@@ -47,8 +48,8 @@ void FrmInventario::cmdModifica_Click()
         FrmModificaDati dialogo(
             m_modulo, dati, [this] {
                 SvuotaRisultati();
-                txtCodice->clear();
-                txtNome->clear();
+                m_pannelloRicerca->Svuota(PannelloRicerca::Campo::Codice);
+                m_pannelloRicerca->Svuota(PannelloRicerca::Campo::Nome);
             },
             this);
         dialogo.exec();
@@ -57,11 +58,10 @@ void FrmInventario::cmdModifica_Click()
 
     // 3. empty search; the key release that closed the dialog (Enter on one
     // of its buttons) may still reach the code field and must not search
-    txtCodice->setEnabled(false);
-    txtNome->setEnabled(false);
+    m_pannelloRicerca->AttivaCampi(false);
     SvuotaRisultati();
-    txtCodice->clear();
-    txtNome->clear();
+    m_pannelloRicerca->Svuota(PannelloRicerca::Campo::Codice);
+    m_pannelloRicerca->Svuota(PannelloRicerca::Campo::Nome);
     m_ignoraKeyUpCodice = true;
 
     // 4. connection re-tested, indicator repainted
@@ -72,17 +72,16 @@ void FrmInventario::cmdModifica_Click()
     m_modulo.ConnessioneAperta(this);
 
     // 6. empty search and detail
-    txtCodice->clear();
-    txtNome->clear();
+    m_pannelloRicerca->Svuota(PannelloRicerca::Campo::Codice);
+    m_pannelloRicerca->Svuota(PannelloRicerca::Campo::Nome);
     SvuotaRisultati();
     m_dettaglio->Svuota();
     m_sessione->Svuota();
 
     // 7. ready for the next product
-    txtCodice->setEnabled(true);
-    txtNome->setEnabled(true);
+    m_pannelloRicerca->AttivaCampi(true);
     QCoreApplication::processEvents();
     activateWindow();   // back from the dialog
-    txtCodice->setFocus(Qt::OtherFocusReason);
+    m_pannelloRicerca->Fuoco(PannelloRicerca::Campo::Codice, Qt::OtherFocusReason);
     QCoreApplication::processEvents();
 }

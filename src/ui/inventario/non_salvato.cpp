@@ -1,4 +1,5 @@
 #include "ui/inventario/frm_inventario.h"
+#include "ui/inventario/pannello_ricerca.h"
 
 #include "core/errore.h"
 #include "dati/prodotto.h"
@@ -54,9 +55,7 @@ void FrmInventario::AvvisoNonSalvato(bool critico, const QString& motivo, const 
         QStringLiteral("NON SALVATO: quantità %1 di %2 %3")
             .arg(TxtCopieReali->text(), p ? p->codInterno : QString(), p ? p->descrizione : QString());
     // where the operator looks, for as long as the warning is up
-    lblNonSalvato->setText(cosa);
-    lblNonSalvato->show();
-    lblNonSalvato->raise();
+    m_pannelloRicerca->MostraNonSalvato(cosa);
 
     QMessageBox box(critico ? QMessageBox::Critical : QMessageBox::Warning, QStringLiteral("Attenzione!!"), motivo,
                     QMessageBox::Ok, this);
@@ -72,5 +71,5 @@ void FrmInventario::AvvisoNonSalvato(bool critico, const QString& motivo, const 
     qApp->installEventFilter(&filtro);
     box.exec();
     qApp->removeEventFilter(&filtro);
-    lblNonSalvato->hide();
+    m_pannelloRicerca->NascondiNonSalvato();
 }

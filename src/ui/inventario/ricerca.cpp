@@ -1,6 +1,7 @@
 // The product search panel: code search on Enter, description search on every
 // change, list sizing, arrow keys.
 #include "ui/inventario/frm_inventario.h"
+#include "ui/inventario/pannello_ricerca.h"
 
 #include "ui/comune/modulo.h"
 #include "ui/comune/puntatore_occupato.h"
@@ -55,28 +56,16 @@ void FrmInventario::ChiusuraRicerca()
 {
     setEnabled(true);
     m_risultati->Pubblica();   // rows read before an error stay in the list
-    ListProdotti->show();
+    m_pannelloRicerca->MostraRisultati(true);
 }
 
-int FrmInventario::RigaSelezionata() const
-{
-    const QModelIndex c = ListProdotti->selectionModel()->currentIndex();
-    if (c.isValid() && ListProdotti->selectionModel()->isSelected(c))
-        return c.row();
-    const QModelIndexList scelte = ListProdotti->selectionModel()->selectedIndexes();
-    return scelte.isEmpty() ? -1 : scelte.first().row();
-}
+int FrmInventario::RigaSelezionata() const { return m_pannelloRicerca->RigaSelezionata(); }
 
-void FrmInventario::SelezionaRiga(int riga)
-{
-    ListProdotti->selectionModel()->setCurrentIndex(m_risultati->index(riga, 0),
-                                                    QItemSelectionModel::ClearAndSelect);
-}
+void FrmInventario::SelezionaRiga(int riga) { m_pannelloRicerca->SelezionaRiga(riga); }
 
 void FrmInventario::RigaListaCambiata()
 {
-    const QModelIndex c = ListProdotti->selectionModel()->currentIndex();
-    const int riga = c.isValid() && ListProdotti->selectionModel()->isSelected(c) ? c.row() : -1;
+    const int riga = m_pannelloRicerca->RigaCorrenteSelezionata();
     if (riga == m_rigaCaricata)
         return;
     m_rigaCaricata = riga;
@@ -88,9 +77,9 @@ void FrmInventario::AzzeraRicerca()
 {
     short linea = 1;
     try {
-        txtCodice->clear();
+        m_pannelloRicerca->Svuota(PannelloRicerca::Campo::Codice);
         SvuotaRisultati();
-        ListProdotti->hide();
+        m_pannelloRicerca->MostraRisultati(false);
         m_conteggioRicerca = 0;
         linea = 2;
         if (m_modulo.ConnessioneAperta(this)) {
@@ -99,7 +88,7 @@ void FrmInventario::AzzeraRicerca()
                 LeggiProdottoZero(m_modulo.ConnPrincipale, InLista(*m_risultati, Tabella::Prodotti));
             m_risultati->Pubblica();
             linea = 4;
-            DimensionaLista(m_conteggioRicerca, false);
+            m_pannelloRicerca->DimensionaLista(m_conteggioRicerca, false);
         }
     } catch (const Errore& e) {
         m_modulo.Segnala(e, linea);
@@ -113,7 +102,7 @@ void FrmInventario::txtCodice_KeyUp(int tasto)
         m_ignoraKeyUpCodice = false;
         return;
     }
-    if (!txtCodice->isEnabled())
+    if (!m_pannelloRicerca->Attivo(PannelloRicerca::Campo::Codice))
         return;
     if (!Invio(tasto)) {
         ChiusuraRicerca();
@@ -130,19 +119,19 @@ void FrmInventario::RicercaCodice()
         SegnaNonTrovato(false);
         m_conteggioRicerca = 0;
         SvuotaRisultati();
-        ListProdotti->hide();
+        m_pannelloRicerca->MostraRisultati(false);
         linea = 5;
         // a link that broke is tried again by the first statement; the
         // journal's copy answers when it does not come back
         const bool senzaDatabase = m_giornale && m_modulo.ConnPrincipale.Persa()
-            && !txtCodice->text().trimmed().isEmpty();
+            && !m_pannelloRicerca->Testo(PannelloRicerca::Campo::Codice).trimmed().isEmpty();
         if (!senzaDatabase && !m_modulo.ConnessioneAperta(this)) {
             ChiusuraRicerca();
             return;
         }
         linea = 6;
         const PuntatoreOccupato attesa;
-        const QString t = txtCodice->text().trimmed();
+        const QString t = m_pannelloRicerca->Testo(PannelloRicerca::Campo::Codice).trimmed();
         Connessione& conn = m_modulo.ConnPrincipale;
         auto passaggio = [&](PassaggioCodice quale, Tabella origine) {
             const int n = LeggiPassaggioCodice(conn, quale, t, InLista(*m_risultati, origine));
@@ -220,34 +209,32 @@ void FrmInventario::RicercaCodice()
         if (m_risultati->rowCount() == 0) {
             ProdottoNonTrovato();
         } else if (m_risultati->rowCount() == 1) {
-            SelezionaRiga(0);
+            m_pannelloRicerca->SelezionaRiga(0);
             // a product the detail could not load takes no quantity
             if (m_sessione->Prodotto()) {
                 TxtCopieReali->setFocus();
             } else {
-                txtCodice->setFocus();
-                txtCodice->selectAll();
+                m_pannelloRicerca->Fuoco(PannelloRicerca::Campo::Codice, Qt::OtherFocusReason, true);
             }
             QCoreApplication::processEvents();
         }
         linea = 10;
-        DimensionaLista(m_conteggioRicerca, false);
+        m_pannelloRicerca->DimensionaLista(m_conteggioRicerca, false);
     } catch (const Errore& e) {
         const GuastoTransitorio g = TipoGuasto(e);
         if (g == GuastoTransitorio::Nessuno) {
             m_modulo.Segnala(e, linea);
         } else if (m_giornale && DatabaseNonRaggiungibile(e)
-                   && !txtCodice->text().trimmed().isEmpty()) {
+                   && !m_pannelloRicerca->Testo(PannelloRicerca::Campo::Codice).trimmed().isEmpty()) {
             // the operator goes on counting: no box in the way
-            CercaSenzaDatabase(txtCodice->text().trimmed());
+            CercaSenzaDatabase(m_pannelloRicerca->Testo(PannelloRicerca::Campo::Codice).trimmed());
         } else {
             // the code stays, selected, for Enter to search again
             SvuotaRisultati();
             AvvisoGuasto(g, QStringLiteral("la ricerca non è stata fatta.\n"
                                            "Premere Invio per riprovare"),
                          &e);
-            txtCodice->setFocus();
-            txtCodice->selectAll();
+            m_pannelloRicerca->Fuoco(PannelloRicerca::Campo::Codice, Qt::OtherFocusReason, true);
         }
     }
     ChiusuraRicerca();
@@ -259,8 +246,7 @@ void FrmInventario::ProdottoNonTrovato()
     SvuotaCampiDettaglio(QString());
     m_sessione->AzzeraScelta();
     SegnaNonTrovato(true);
-    txtCodice->setFocus();
-    txtCodice->selectAll();
+    m_pannelloRicerca->Fuoco(PannelloRicerca::Campo::Codice, Qt::OtherFocusReason, true);
     if (!m_suoni->attivi)
         QApplication::beep();   // else the search has sounded its own tone
 }
@@ -271,11 +257,11 @@ void FrmInventario::txtNome_Change()
     short linea = 1;
     try {
         m_conteggioRicerca = 0;
-        txtCodice->clear();
+        m_pannelloRicerca->Svuota(PannelloRicerca::Campo::Codice);
         SvuotaRisultati();
-        ListProdotti->hide();
+        m_pannelloRicerca->MostraRisultati(false);
         linea = 2;
-        const QString d = txtNome->text().trimmed();
+        const QString d = m_pannelloRicerca->Testo(PannelloRicerca::Campo::Nome).trimmed();
         if (!d.isEmpty()) {
             linea = 3;
             if (!m_modulo.ConnessioneAperta(this)) {
@@ -283,7 +269,7 @@ void FrmInventario::txtNome_Change()
                 return;
             }
             linea = 4;
-            const QString modello = CheckTipoRicerca->isChecked()
+            const QString modello = m_pannelloRicerca->Contiene()
                 ? QLatin1Char('%') + d + QLatin1Char('%')
                 : d + QLatin1Char('%');
             // The query runs on the worker's connection, so the next keystroke
@@ -295,7 +281,7 @@ void FrmInventario::txtNome_Change()
             return;
         }
         linea = 7;
-        DimensionaLista(m_conteggioRicerca, true);
+        m_pannelloRicerca->DimensionaLista(m_conteggioRicerca, true);
     } catch (const Errore& e) {
         m_modulo.Segnala(e, linea);
     }
@@ -355,7 +341,7 @@ void FrmInventario::MostraRicerca(EsitoRicerca& esito)
     if (esito.errore)
         m_modulo.Segnala(Errore(esito.numero, esito.descrizione, esito.tipo), esito.linea);
     else
-        DimensionaLista(m_conteggioRicerca, true);
+        m_pannelloRicerca->DimensionaLista(m_conteggioRicerca, true);
     ChiusuraRicerca();
 }
 
@@ -367,10 +353,10 @@ void FrmInventario::txtNome_KeyUp(int tasto)
         AttendiRicerca();
     // Enter on a chosen result (or on the only one) takes it to the count, as
     // a scan does.
-    if (RigaSelezionata() < 0 && m_risultati->rowCount() == 1 && !m_elencoInCorso
-        && !txtNome->text().trimmed().isEmpty())
-        SelezionaRiga(0);
-    const int riga = RigaSelezionata();
+    if (m_pannelloRicerca->RigaSelezionata() < 0 && m_risultati->rowCount() == 1 && !m_elencoInCorso
+        && !m_pannelloRicerca->Testo(PannelloRicerca::Campo::Nome).trimmed().isEmpty())
+        m_pannelloRicerca->SelezionaRiga(0);
+    const int riga = m_pannelloRicerca->RigaSelezionata();
     if (riga >= 0) {
         QCoreApplication::processEvents();
         if (m_sessione->Prodotto() && riga == m_rigaCaricata && TxtCopieReali->isEnabled())
@@ -387,38 +373,22 @@ void FrmInventario::CheckTipoRicerca_Click()
 
 void FrmInventario::DimensionaLista(int righe, bool ricercaDescrizione)
 {
-    QRect pannello = GeometriaTwips(Frame3);
-    QRect lista = GeometriaTwips(ListProdotti);
-    int altezzaPannello = 1695;
-    int altezzaLista = 390;
-    if (righe > 1) {
-        const int m = qMin(righe, 30);
-        altezzaPannello += 200 * m;
-        altezzaLista += 155 * m;
-        if (ricercaDescrizione && righe == 2) {
-            altezzaPannello += 100;
-            altezzaLista += 100;
-        }
-    }
-    pannello.setHeight(altezzaPannello);
-    lista.setHeight(altezzaLista);
-    ImpostaGeometriaTwips(Frame3, pannello);
-    ImpostaGeometriaTwips(ListProdotti, lista);
+    m_pannelloRicerca->DimensionaLista(righe, ricercaDescrizione);
 }
 
-void FrmInventario::FrecceRicerca(QLineEdit* campo, int tasto)
+void FrmInventario::FrecceRicerca(PannelloRicerca::Campo campo, int tasto)
 {
     if (!m_elencoInCorso)
         AttendiRicerca();   // an arrow typed ahead moves through the rows of the text before it
     const int righe = m_risultati->rowCount();
-    const int scelta = RigaSelezionata();
+    const int scelta = m_pannelloRicerca->RigaSelezionata();
     if (tasto == Qt::Key_Down && scelta < righe - 1)
-        SelezionaRiga(scelta + 1);
+        m_pannelloRicerca->SelezionaRiga(scelta + 1);
     else if (tasto == Qt::Key_Up && scelta >= 1)
-        SelezionaRiga(scelta - 1);
+        m_pannelloRicerca->SelezionaRiga(scelta - 1);
     // The caret goes after the last character, and a posted Right press makes
     // sure the field's own handling of the arrow cannot leave it elsewhere.
-    campo->setCursorPosition(int(campo->text().size()));
+    m_pannelloRicerca->CursoreInFondo(campo);
     if (QWidget* fuoco = QApplication::focusWidget())
         QCoreApplication::postEvent(fuoco,
                                     new QKeyEvent(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier));

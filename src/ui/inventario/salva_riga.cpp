@@ -1,4 +1,5 @@
 #include "ui/inventario/frm_inventario.h"
+#include "ui/inventario/pannello_ricerca.h"
 
 #include "core/piattaforma.h"
 #include "core/errore.h"
@@ -95,9 +96,9 @@ void FrmInventario::cmdSalva_Click()
         m_suoni->Suona(Suoni::Suono::Rifiutato);
         // whatever it was (a code scanned in the wrong field), it waits in
         // the code field for an Enter there
-        txtCodice->setText(t);
+        m_pannelloRicerca->ImpostaTesto(PannelloRicerca::Campo::Codice, t);
         TxtCopieReali->setText(QStringLiteral("1"));
-        txtCodice->setFocus();
+        m_pannelloRicerca->Fuoco(PannelloRicerca::Campo::Codice);
         return;
     }
     if (!SalvaRiga()) {
@@ -109,8 +110,8 @@ void FrmInventario::cmdSalva_Click()
     ClearForm(QString());
     SvuotaRisultati();
     TxtCopieReali->setText(QStringLiteral("1"));
-    txtCodice->clear();
-    txtCodice->setFocus();
+    m_pannelloRicerca->Svuota(PannelloRicerca::Campo::Codice);
+    m_pannelloRicerca->Fuoco(PannelloRicerca::Campo::Codice);
 }
 
 void FrmInventario::TxtCopieReali_KeyUp(int tasto)

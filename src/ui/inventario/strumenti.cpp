@@ -3,6 +3,7 @@
 // the tones that answer a scan.
 #include "ui/inventario/frm_inventario.h"
 #include "core/piattaforma.h"
+#include "ui/inventario/pannello_ricerca.h"
 
 #include "ui/comune/modulo.h"
 #include "core/errore.h"
@@ -247,13 +248,13 @@ void FrmInventario::CaricaProdotto(qint64 id, Tabella tabella, const QString& co
 {
     ClearForm(QString());
     SvuotaRisultati();
-    txtCodice->clear();
+    m_pannelloRicerca->Svuota(PannelloRicerca::Campo::Codice);
     m_risultati->Accoda(codice, descrizione, id,
                         tabella, tabella == Tabella::ProdottiC);
     m_risultati->Pubblica();
-    DimensionaLista(1, false);
-    ListProdotti->show();
-    SelezionaRiga(0);   // the detail load runs here
+    m_pannelloRicerca->DimensionaLista(1, false);
+    m_pannelloRicerca->MostraRisultati(true);
+    m_pannelloRicerca->SelezionaRiga(0);   // the detail load runs here
     // the product may be gone since the list was read
     const ProdottoCaricato* p = m_sessione->Prodotto();
     const bool giusto = p && p->tabella == tabella && p->id == id;
@@ -266,7 +267,7 @@ void FrmInventario::CaricaProdotto(qint64 id, Tabella tabella, const QString& co
                             .arg(descrizione),
                         QMessageBox::Ok, this);
         box.exec();
-        txtCodice->setFocus();
+        m_pannelloRicerca->Fuoco(PannelloRicerca::Campo::Codice);
         return;
     }
     TxtCopieReali->setFocus();
