@@ -50,9 +50,13 @@ struct EsitoRicerca;
 enum class GuastoTransitorio;
 enum class Tabella : quint8;
 
-/// The main window, "Controllo Magazzino". One class, split by behaviour:
+/// The main window, "Controllo Magazzino": the layout, the menus and the
+/// handlers over its panels (PannelloRicerca, PannelloDettaglio,
+/// PannelloLista, which own the controls) and its counting session
+/// (SessioneConteggio: the loaded product, the pick, the last save). The
+/// handlers, split by behaviour:
 ///   frm_inventario.cpp  layout, menus, Form_Load, function keys, event routing
-///   ricerca.cpp         product search panel
+///   ricerca.cpp         the searches of the search panel
 ///   dettaglio.cpp       product detail load, ClearForm, ClearDettaglio
 ///   lista.cpp           counted list and totals, its refresh off the thread
 ///   salva_riga.cpp      saving a counted row
