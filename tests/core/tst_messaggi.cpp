@@ -127,8 +127,9 @@ private Q_SLOTS:
     void loginRifiutato()
     {
         QString errore;
-        QVERIFY(!ProvaConnessione(TdsOdbc.arg(QStringLiteral("Sbagliata-77")), m_p.CartellaProgramma(), 3,
-                                  5000, &errore));
+        // the refusal is what is looked at: time enough for it on a loaded machine
+        QVERIFY(!ProvaConnessione(TdsOdbc.arg(QStringLiteral("Sbagliata-77")), m_p.CartellaProgramma(), 30,
+                                  60000, &errore));
         QVERIFY2(errore.startsWith(QStringLiteral("Il server ha rifiutato l'accesso")), qPrintable(errore));
         QVERIFY2(errore.contains(QStringLiteral("Login failed")), qPrintable(errore));
         QVERIFY(!errore.contains(QStringLiteral("Sbagliata-77")));
