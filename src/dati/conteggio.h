@@ -5,7 +5,7 @@
 #include <QVariant>
 
 #include "core/tabelle.h"
-#include "ui/inventario/lista_modello.h"
+#include "dati/righe_inventario.h"
 
 #include <functional>
 

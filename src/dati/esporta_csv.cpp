@@ -2,7 +2,7 @@
 
 #include "core/errore.h"
 #include "core/numeri.h"
-#include "ui/inventario/lista_modello.h"
+#include "dati/righe_inventario.h"
 
 #include <QDate>
 #include <QSaveFile>

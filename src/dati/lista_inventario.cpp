@@ -5,7 +5,7 @@
 #include "core/recordset.h"
 #include "dati/colonne_inventario.h"
 #include "dati/descrizioni.h"
-#include "ui/inventario/lista_modello.h"
+#include "dati/righe_inventario.h"
 
 #include <QDate>
 #include <QScopeGuard>

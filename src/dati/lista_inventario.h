@@ -1,7 +1,7 @@
 #pragma once
 // Reading InventarioReale for the counted list and the listing file.
 #include "core/recordset.h"
-#include "ui/inventario/lista_modello.h"
+#include "dati/righe_inventario.h"
 
 #include <QStringList>
 #include <QVector>

@@ -4,7 +4,7 @@
 #include "core/numeri.h"
 #include "core/recordset.h"
 #include "dati/conteggio.h"
-#include "ui/inventario/lista_modello.h"
+#include "dati/righe_inventario.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "dati/sessione_conteggio.h"
 
 #include "core/connessione.h"
-#include "ui/inventario/lista_modello.h"
+#include "dati/righe_inventario.h"
 
 SessioneConteggio::SessioneConteggio(Connessione& conn, QObject* parent) : QObject(parent), m_conn(conn) {}
 

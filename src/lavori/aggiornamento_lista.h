@@ -6,7 +6,7 @@
 // period that grows with what that comparison costs.
 #include "core/errore.h"
 #include "lavori/lavoratore.h"
-#include "ui/inventario/lista_modello.h"
+#include "dati/righe_inventario.h"
 
 #include <QElapsedTimer>
 #include <QObject>

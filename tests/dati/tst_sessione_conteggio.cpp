@@ -6,7 +6,7 @@
 #include "dati/lista_inventario.h"
 #include "dati/sessione_conteggio.h"
 #include "support/database_prova.h"
-#include "ui/inventario/lista_modello.h"
+#include "dati/righe_inventario.h"
 
 #include <QSignalSpy>
 #include <QtTest>
