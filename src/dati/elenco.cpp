@@ -22,23 +22,23 @@ constexpr qsizetype OgniQuanteRighe = 1024;
 
 // A piece ends when its room is used, so it never grows by a copy that leaves
 // the old one's memory behind; the next one is made at once, twice its size.
-ModelloRisultati::Blocco PrimoPezzo()
+BloccoRisultati PrimoPezzo()
 {
-    ModelloRisultati::Blocco b;
+    BloccoRisultati b;
     b.Riserva(OgniQuanteRighe, 64 * OgniQuanteRighe);
     return b;
 }
 
 /// No more room in `b` for a row of `byte` bytes of text.
-bool Finito(const ModelloRisultati::Blocco& b, qsizetype byte)
+bool Finito(const BloccoRisultati& b, qsizetype byte)
 {
     return b.Righe() > 0 && (b.Pieno() || !b.Entra(byte));
 }
 
 /// The piece after `finito`, whose room not used is given back.
-ModelloRisultati::Blocco Seguente(ModelloRisultati::Blocco& finito)
+BloccoRisultati Seguente(BloccoRisultati& finito)
 {
-    ModelloRisultati::Blocco b;
+    BloccoRisultati b;
     b.Riserva(2 * finito.Righe(), 2 * finito.Byte());
     finito.Stringi();
     return b;
@@ -51,14 +51,14 @@ public:
     {
         const QByteArray codice = riga.Utf8(1), descrizione = riga.Utf8(2);
         if (Finito(m_pezzo, codice.size() + descrizione.size())) {
-            ModelloRisultati::Blocco b = Seguente(m_pezzo);
+            BloccoRisultati b = Seguente(m_pezzo);
             m_finiti.push_back(std::move(m_pezzo));
             m_pezzo = std::move(b);
         }
         m_pezzo.Accoda(codice, descrizione, riga.Intero(0), Tabella::Prodotti);
     }
     /// The pieces, the last one included.
-    std::vector<ModelloRisultati::Blocco> Finiti()
+    std::vector<BloccoRisultati> Finiti()
     {
         if (m_pezzo.Righe() > 0) {
             m_pezzo.Stringi();
@@ -68,8 +68,8 @@ public:
     }
 
 private:
-    ModelloRisultati::Blocco m_pezzo = PrimoPezzo();
-    std::vector<ModelloRisultati::Blocco> m_finiti;
+    BloccoRisultati m_pezzo = PrimoPezzo();
+    std::vector<BloccoRisultati> m_finiti;
 };
 
 }   // namespace
@@ -98,7 +98,7 @@ void LeggiElenco(Connessione& conn, const QString& sql, const QVariantList& para
         }
     }
     const int n = int(intervalli.size());
-    std::vector<std::vector<ModelloRisultati::Blocco>> altre(size_t(std::max(0, n)));
+    std::vector<std::vector<BloccoRisultati>> altre(size_t(std::max(0, n)));
     std::optional<ScansioneInParti::Letture> aiuti;
     if (n > 1)
         aiuti.emplace(*parti, conn, n, interruzione, [&](Connessione& c, int i, Interruzione& fermo) {
@@ -111,14 +111,14 @@ void LeggiElenco(Connessione& conn, const QString& sql, const QVariantList& para
 
     size_t letti = 0;
     bool uguali = true;
-    ModelloRisultati::Blocco primi;   // kept until they prove to be the ones shown
+    BloccoRisultati primi;   // kept until they prove to be the ones shown
     PezzoElenco pezzo;
     qsizetype prima = primaConsegna;
     QElapsedTimer orologio;
     orologio.start();
     auto consegnaPezzo = [&] {
         // a piece ended by the clock holds room it will not use
-        ModelloRisultati::Blocco seguente = Seguente(pezzo.blocco);
+        BloccoRisultati seguente = Seguente(pezzo.blocco);
         consegna(std::move(pezzo));
         pezzo = PezzoElenco();
         pezzo.blocco = std::move(seguente);
@@ -169,7 +169,7 @@ void LeggiElenco(Connessione& conn, const QString& sql, const QVariantList& para
     for (int i = 1; i < n; ++i) {
         passa();
         aiuti->Attendi(i);
-        for (ModelloRisultati::Blocco& b : altre[size_t(i)]) {
+        for (BloccoRisultati& b : altre[size_t(i)]) {
             passa();
             pezzo.blocco = std::move(b);
         }

@@ -1,6 +1,6 @@
 #pragma once
 // A long code search list read in pieces, without the window or the worker.
-#include "ui/inventario/risultati_modello.h"
+#include "dati/blocco_risultati.h"
 
 #include <QString>
 #include <QVariantList>
@@ -15,7 +15,7 @@ class ScansioneInParti;
 /// A piece of a long list. `daCapo`: the rows on screen were not the first
 /// ones read, so the list is made anew from this piece on. `fine`: the last one.
 struct PezzoElenco {
-    ModelloRisultati::Blocco blocco;
+    BloccoRisultati blocco;
     bool daCapo = false;
     bool fine = false;
 };

@@ -121,7 +121,7 @@ void RicercaDescrizione::Ricevi(Esito&& esito)
         m_esito->blocchi.clear();
         m_esito->daCapo = true;
     }
-    for (ModelloRisultati::Blocco& b : esito.blocchi)
+    for (BloccoRisultati& b : esito.blocchi)
         m_esito->blocchi.push_back(std::move(b));
     m_esito->fine = esito.fine;
     m_esito->errore = esito.errore;

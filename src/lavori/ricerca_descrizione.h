@@ -2,7 +2,7 @@
 #include "core/errore.h"
 #include "lavori/lavoratore.h"
 #include "lavori/parti_scansione.h"
-#include "ui/inventario/risultati_modello.h"
+#include "dati/blocco_risultati.h"
 
 #include <QObject>
 #include <QString>
@@ -28,7 +28,7 @@ struct EsitoRicerca {
     bool elenco = false;
     bool fine = true;
     bool daCapo = false;
-    std::vector<ModelloRisultati::Blocco> blocchi;
+    std::vector<BloccoRisultati> blocchi;
     bool errore = false;
     int numero = 0;
     TipoErrore tipo = TipoErrore::Altro;

@@ -11,6 +11,7 @@
 #include "dati/elenco.h"
 #include "dati/ricerca_codice.h"
 #include "lavori/parti_scansione.h"
+#include "ui/inventario/risultati_modello.h"
 #include "support/database_prova.h"
 
 #include <QtTest>

@@ -156,7 +156,7 @@ void FrmInventario::RicercaCodice()
                 if (esito->errore) {   // as a failure of the window's own read
                     m_ricercaInCorso = false;
                     m_elencoInCorso = false;
-                    for (ModelloRisultati::Blocco& b : esito->blocchi)
+                    for (BloccoRisultati& b : esito->blocchi)
                         m_risultati->AccodaBlocco(std::move(b));
                     throw Errore(esito->numero, esito->descrizione);
                 }
@@ -315,7 +315,7 @@ void FrmInventario::MostraRicerca(EsitoRicerca& esito)
             m_rigaCaricata = -1;
             m_conteggioRicerca = 0;
         }
-        for (ModelloRisultati::Blocco& b : esito.blocchi) {
+        for (BloccoRisultati& b : esito.blocchi) {
             m_conteggioRicerca += int(b.Righe());
             m_risultati->AccodaBlocco(std::move(b));
         }
