@@ -1,6 +1,7 @@
 // The listing file ("Crea File testo Tabulato") of every counted row, against
 // its real floor: the same rows read, formatted to the same fixed-width bytes
-// and written with plain C (sqlite3 C API, snprintf, stdio) in the same run.
+// and written with plain C (sqlite3 C API, snprintf, stdio) in the same run,
+// then put on the disk and in place as the program puts its files.
 // Also the memory the export takes above what the window holds already, and
 // the spreadsheet file (Ctrl+E) against the same kind of floor: its columns
 // read, formatted as numbers and texts and written with plain C.
@@ -10,6 +11,7 @@
 #include "core/connessione.h"
 #include "ui/comune/modulo.h"
 #include "core/piattaforma.h"
+#include "core/sistema_operativo.h"
 #include "dati/colonne_inventario.h"
 #include "ui/inventario/frm_inventario.h"
 #include "ui/inventario/lista_modello.h"
@@ -47,6 +49,28 @@ void Campo(std::string& riga, const char* testo, size_t n, int larghezza)
 
 // The same listing in plain C: read, format (numbers with the decimal comma,
 // no trailing zeros; dates as dd/MM/yyyy), write with stdio.
+// As the program puts a file in place, so that nothing is lost: written beside
+// its name, on the disk, then renamed over it.
+bool suDisco = true;   // false: the bytes only written, as a plain C program would leave them
+
+FILE* ApriAccanto(const char* uscita)
+{
+    return std::fopen((std::string(uscita) + ".tmp").c_str(), "wb");
+}
+
+void MettiAlPosto(FILE* f, const char* uscita)
+{
+    std::fflush(f);
+    const QString accanto = QString::fromLocal8Bit(uscita) + QStringLiteral(".tmp");
+    SistemaOperativo::Maniglia m = SistemaOperativo::Nessuno;
+    if (suDisco && SistemaOperativo::ApriLettura(accanto, m) == 0) {
+        SistemaOperativo::SuDisco(m);
+        SistemaOperativo::Chiudi(m);
+    }
+    std::fclose(f);
+    SistemaOperativo::Sostituisci(accanto, QString::fromLocal8Bit(uscita));
+}
+
 size_t ListatoC(const char* database, const char* uscita)
 {
     sqlite3* db = nullptr;
@@ -54,7 +78,7 @@ size_t ListatoC(const char* database, const char* uscita)
     sqlite3_stmt* st = nullptr;
     const QByteArray sql = "SELECT " + InventarioReale::ElencoColonne().toLatin1() + " FROM InventarioReale";
     sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr);
-    FILE* f = std::fopen(uscita, "wb");
+    FILE* f = ApriAccanto(uscita);
     std::string riga;
     riga.reserve(800);
     riga = "Inventario del Data: 17/12/2024 - Ora09:05:03|\r\n";
@@ -103,7 +127,7 @@ size_t ListatoC(const char* database, const char* uscita)
     }
     std::fputs("\r\n\r\n       Totale Inventario: 0,00\r\n\r\n\r\n\r\n", f);
     byte += 39;
-    std::fclose(f);
+    MettiAlPosto(f, uscita);
     sqlite3_finalize(st);
     sqlite3_close(db);
     return byte;
@@ -120,7 +144,7 @@ size_t FoglioC(const char* database, const char* uscita)
                        "SELECT IDInventarioReale, CodInterno, Barcode, DescProdotto, DataModifica, PrezzoAcquisto, "
                        "GiacenzaStatistica, GiacenzaReale FROM InventarioReale",
                        -1, &st, nullptr);
-    FILE* f = std::fopen(uscita, "wb");
+    FILE* f = ApriAccanto(uscita);
     std::string riga = "\xEF\xBB\xBFID;CodInterno;Barcode;Descrizione;Data Inv.;Prezzo acquisto;Qta Tarvino;Qta Reale;"
                        "Qta Differenza;Valore Tarvino;Valore Reale;Valore Differenza\r\n";
     size_t byte = 0;
@@ -158,7 +182,7 @@ size_t FoglioC(const char* database, const char* uscita)
     riga += "\r\nTOT MAG;0,00\r\nTOT REALE;0,00\r\nTOT DIFF.;0,00\r\n";
     std::fwrite(riga.data(), 1, riga.size(), f);
     byte += riga.size();
-    std::fclose(f);
+    MettiAlPosto(f, uscita);
     sqlite3_finalize(st);
     sqlite3_close(db);
     return byte;
@@ -246,6 +270,9 @@ int main(int argc, char* argv[])
     };
 
     size_t byteC = 0;
+    suDisco = false;
+    const auto cScritto = Tempi(volte, pulisci, [&] { byteC = ListatoC(fileDb.constData(), fileC.constData()); });
+    suDisco = true;
     const auto c = Tempi(volte, pulisci, [&] { byteC = ListatoC(fileDb.constData(), fileC.constData()); });
     const auto programma = Tempi(volte, pulisci, [&] { finestra.CreaFileInventarioTab(); });
     const qint64 byteProgramma = QFileInfo(listato).size();
@@ -257,6 +284,10 @@ int main(int argc, char* argv[])
         QFile::remove(QString::fromLocal8Bit(foglioC));
     };
     size_t byteFoglioC = 0;
+    suDisco = false;
+    const auto cFoglioScritto =
+        Tempi(volte, pulisciFoglio, [&] { byteFoglioC = FoglioC(fileDb.constData(), foglioC.constData()); });
+    suDisco = true;
     const auto cFoglio =
         Tempi(volte, pulisciFoglio, [&] { byteFoglioC = FoglioC(fileDb.constData(), foglioC.constData()); });
     const auto programmaFoglio = Tempi(volte, pulisciFoglio, [&] { finestra.EsportaFoglio_Click(); });
@@ -269,6 +300,8 @@ int main(int argc, char* argv[])
     const long picco = PiccoKb() - rssPrima;
 
     std::printf("righe contate                                  %d\n", finestra.inventario()->rowCount());
+    std::printf("file inventario, C solo scritto                %8.1f ms mediana  %8.1f ms p95\n",
+                Mediana(cScritto), cScritto[cScritto.size() * 95 / 100]);
     std::printf("file inventario, C (lettura+formato+scrittura) %8.1f ms mediana  %8.1f ms p95  %zu byte\n",
                 Mediana(c), c[c.size() * 95 / 100], byteC);
     std::printf("file inventario, programma                     %8.1f ms mediana  %8.1f ms p95  %lld byte"
@@ -276,6 +309,8 @@ int main(int argc, char* argv[])
                 Mediana(programma), programma[programma.size() * 95 / 100], static_cast<long long>(byteProgramma),
                 Mediana(programma) / Mediana(c));
     std::printf("memoria in piu' durante il file                 %8ld KB picco\n", picco);
+    std::printf("foglio di calcolo, C solo scritto                %8.1f ms mediana  %8.1f ms p95\n",
+                Mediana(cFoglioScritto), cFoglioScritto[cFoglioScritto.size() * 95 / 100]);
     std::printf("foglio di calcolo, C (lettura+formato+scrittura) %8.1f ms mediana  %8.1f ms p95  %zu byte\n",
                 Mediana(cFoglio), cFoglio[cFoglio.size() * 95 / 100], byteFoglioC);
     std::printf("foglio di calcolo, programma                     %8.1f ms mediana  %8.1f ms p95  %lld byte"
