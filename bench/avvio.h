@@ -3,7 +3,7 @@
 // start and of its memory (Linux: the memory is read from /proc).
 #include "banco.h"
 #include "lavori/lettura_avanzamento.h"
-#include "ui/comune/modulo.h"
+#include "support/servizi_prova.h"
 #include "ui/inventario/frm_inventario.h"
 
 #include <QCoreApplication>
@@ -36,12 +36,11 @@ inline double UnAvvio(PiattaformaBanco& piattaforma, bool assesta)
 {
     QElapsedTimer t;
     t.start();
-    Modulo m(piattaforma);
-    m.SuErrore = [](const RapportoErrore& r) {
+    ServiziProva m(piattaforma, [](const RapportoErrore& r) {
         std::fprintf(stderr, "errore all'avvio: %s\n", qPrintable(r.descrizione));
         std::exit(1);
-    };
-    FrmInventario f(m);
+    });
+    FrmInventario f(m.servizi());
     f.show();
     f.Form_Load();
     QCoreApplication::processEvents();

@@ -8,11 +8,11 @@
 #include "banco.h"
 #include "ui/comune/piattaforma_sistema.h"
 #include "core/dialetto.h"
-#include "ui/comune/modulo.h"
 #include "core/piattaforma.h"
 #include "dati/da_contare.h"
 #include "ui/inventario/frm_da_contare.h"
 #include "ui/inventario/frm_inventario.h"
+#include "support/servizi_prova.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -74,10 +74,9 @@ int main(int argc, char* argv[])
         return 1;
 
     PiattaformaSistema piattaforma(file.absolutePath());
-    Modulo modulo(piattaforma);
-    modulo.SuErrore = [](const RapportoErrore& r) { std::fprintf(stderr, "errore: %s\n", qPrintable(r.descrizione)); };
-    modulo.ConnPrincipale.Apri(QStringLiteral("Provider=SQLite;Data Source=") + file.fileName(), file.absolutePath());
-    FrmInventario principale(modulo);
+    ServiziProva servizi(piattaforma, [](const RapportoErrore& r) { std::fprintf(stderr, "errore: %s\n", qPrintable(r.descrizione)); });
+    servizi.principale.connessione().Apri(QStringLiteral("Provider=SQLite;Data Source=") + file.fileName(), file.absolutePath());
+    FrmInventario principale(servizi.servizi());
     auto* lblAvanzamento = Controllo<QLabel>(&principale, "lblAvanzamento");
 
     using T = Tabella;
@@ -97,7 +96,7 @@ int main(int argc, char* argv[])
     QElapsedTimer t;
     for (int giro = 0; giro < 2; ++giro) {   // the first round warms the caches
         t.start();
-        FrmDaContare finestra(modulo, false, &principale);
+        FrmDaContare finestra(servizi.principale.connessione(), servizi.segnalatore, false, &principale);
         auto* lvwDaContare = Controllo<QTableView>(&finestra, "lvwDaContare");
         finestra.show();
         lvwDaContare->repaint();

@@ -9,9 +9,9 @@
 #include "ui/comune/piattaforma_sistema.h"
 #include "core/connessione.h"
 #include "core/dialetto.h"
-#include "ui/comune/modulo.h"
 #include "core/piattaforma.h"
 #include "ui/inventario/frm_inventario.h"
+#include "support/servizi_prova.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -106,13 +106,12 @@ int main(int argc, char* argv[])
         return 1;
 
     PiattaformaSistema piattaforma(file.absolutePath());
-    Modulo modulo(piattaforma);
-    modulo.SuErrore = [](const RapportoErrore& r) {
+    ServiziProva servizi(piattaforma, [](const RapportoErrore& r) {
         std::fprintf(stderr, "errore: %s\n", qPrintable(r.descrizione));
-    };
-    modulo.ConnPrincipale.Apri(QStringLiteral("Provider=SQLite;Data Source=") + file.fileName(),
-                               file.absolutePath());
-    FrmInventario finestra(modulo);
+    });
+    servizi.principale.connessione().Apri(QStringLiteral("Provider=SQLite;Data Source=") + file.fileName(),
+                                          file.absolutePath());
+    FrmInventario finestra(servizi.servizi());
     finestra.show();
     finestra.activateWindow();
     finestra.AzzeraRicerca();

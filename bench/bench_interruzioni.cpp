@@ -17,10 +17,10 @@
 #include "banco.h"
 #include "inventory/staffetta_prova.h"
 #include "core/connessione.h"
-#include "ui/comune/modulo.h"
 #include "ui/inventario/frm_inventario.h"
 #include "dati/giornale.h"
 #include "support/database_prova.h"
+#include "support/servizi_prova.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -45,7 +45,7 @@ QString Barcode(int p) { return QStringLiteral("80000%1").arg(p, 8, 10, QLatin1C
 struct Postazione {
     QTemporaryDir cartella;
     std::unique_ptr<PiattaformaBanco> piattaforma;
-    std::unique_ptr<Modulo> modulo;
+    std::unique_ptr<ServiziProva> servizi;
     std::unique_ptr<FrmInventario> finestra;
     QLineEdit* codice = nullptr;
     QLineEdit* quantita = nullptr;
@@ -132,14 +132,13 @@ int main(int argc, char** argv)
     for (int s = 0; s < quante; ++s) {
         auto p = std::make_unique<Postazione>();
         p->piattaforma = std::make_unique<PiattaformaBanco>(p->cartella.path());
-        p->modulo = std::make_unique<Modulo>(*p->piattaforma);
-        p->modulo->SuErrore = [&errori, s](const RapportoErrore& r) {
+        p->servizi = std::make_unique<ServiziProva>(*p->piattaforma, [&errori, s](const RapportoErrore& r) {
             ++errori;
             std::fprintf(stderr, "postazione %d: errore %.0f: %s\n", s + 1, r.numero, qPrintable(r.descrizione));
-        };
-        p->modulo->ScriviParametro(QStringLiteral("StrConnPrincipale"), stringa);
-        p->modulo->ScriviParametro(QStringLiteral("Suoni"), QStringLiteral("0"));
-        p->finestra = std::make_unique<FrmInventario>(*p->modulo);
+        });
+        p->servizi->parametri.Scrivi(QStringLiteral("StrConnPrincipale"), stringa);
+        p->servizi->parametri.Scrivi(QStringLiteral("Suoni"), QStringLiteral("0"));
+        p->finestra = std::make_unique<FrmInventario>(p->servizi->servizi());
         p->finestra->show();
         p->finestra->Form_Load();
         p->codice = Controllo<QLineEdit>(p->finestra.get(), "txtCodice");

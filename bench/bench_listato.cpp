@@ -9,12 +9,12 @@
 //   bench_listato DATABASE [samples]    (DATABASE: contamerce-database crea ...)
 #include "banco.h"
 #include "core/connessione.h"
-#include "ui/comune/modulo.h"
 #include "core/piattaforma.h"
 #include "core/sistema_operativo.h"
 #include "dati/colonne_inventario.h"
 #include "ui/inventario/frm_inventario.h"
 #include "ui/inventario/lista_modello.h"
+#include "support/servizi_prova.h"
 
 #include <QApplication>
 #include <QDir>
@@ -247,13 +247,12 @@ int main(int argc, char* argv[])
     QTemporaryDir cartella;
     PiattaformaBanco piattaforma(cartella.path());
     piattaforma.adesso = QDateTime(QDate(2024, 12, 17), QTime(9, 5, 3));
-    Modulo modulo(piattaforma);
-    modulo.SuErrore = [](const RapportoErrore& r) {
+    ServiziProva servizi(piattaforma, [](const RapportoErrore& r) {
         std::fprintf(stderr, "errore: %s\n", qPrintable(r.descrizione));
         std::exit(1);
-    };
-    modulo.ConnPrincipale.Apri(QStringLiteral("Provider=SQLite;Data Source=") + database, cartella.path());
-    FrmInventario finestra(modulo);
+    });
+    servizi.principale.connessione().Apri(QStringLiteral("Provider=SQLite;Data Source=") + database, cartella.path());
+    FrmInventario finestra(servizi.servizi());
     finestra.show();
     finestra.ImpostaColonneLista();
     finestra.CaricaDati();

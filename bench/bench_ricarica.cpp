@@ -12,13 +12,13 @@
 #include "../tools/database/schema_sqlite.h"
 #include "avvio.h"
 #include "banco.h"
-#include "ui/comune/modulo.h"
 #include "core/piattaforma.h"
 #include "ui/inventario/frm_inventario.h"
 #include "dati/lista_inventario.h"
 #include "lavori/lettura_avanzamento.h"
 #include "ui/inventario/lista_modello.h"
 #include "ui/inventario/vista_conteggi.h"
+#include "support/servizi_prova.h"
 
 #include <QApplication>
 #include <QDir>
@@ -152,8 +152,8 @@ double AvvioGrezzo(const QString& file)
 void ScriviStringa(const QString& cartella)
 {
     PiattaformaBanco piattaforma(cartella);
-    Modulo scrittore(piattaforma);
-    scrittore.ScriviParametro(QStringLiteral("StrConnPrincipale"), QStringLiteral("Provider=SQLite;Data Source=banco.db"));
+    ServiziProva scrittore(piattaforma, {});
+    scrittore.parametri.Scrivi(QStringLiteral("StrConnPrincipale"), QStringLiteral("Provider=SQLite;Data Source=banco.db"));
 }
 
 size_t HeapInUso()
@@ -205,13 +205,12 @@ int main(int argc, char* argv[])
         const auto [rss, heapAvvio] = MemoriaDopoAvvio(cartella.path());
 
         PiattaformaBanco piattaforma(cartella.path());
-        Modulo modulo(piattaforma);
-        modulo.SuErrore = [](const RapportoErrore& r) {
+        ServiziProva servizi(piattaforma, [](const RapportoErrore& r) {
             std::fprintf(stderr, "errore: %s\n", qPrintable(r.descrizione));
             std::exit(1);
-        };
-        modulo.ConnPrincipale.Apri(QStringLiteral("Provider=SQLite;Data Source=banco.db"), cartella.path());
-        FrmInventario finestra(modulo);
+        });
+        servizi.principale.connessione().Apri(QStringLiteral("Provider=SQLite;Data Source=banco.db"), cartella.path());
+        FrmInventario finestra(servizi.servizi());
         auto* lvwProdotti = Controllo<VistaConteggi>(&finestra, "lvwProdotti");
         finestra.show();
         finestra.ImpostaColonneLista();
@@ -227,7 +226,7 @@ int main(int argc, char* argv[])
         const double grezza = Minimo(volte, [&] { LetturaGrezza(file); });
         const double lettura = Minimo(volte, [&] {
             RigheInventario r;
-            ListaInventario::Leggi(modulo.ConnPrincipale, r);
+            ListaInventario::Leggi(servizi.principale.connessione(), r);
         });
         const double ricarica = Minimo(volte, [&] {
             finestra.CaricaDati();

@@ -11,7 +11,6 @@
 #include "banco.h"
 #include "core/connessione.h"
 #include "core/dialetto.h"
-#include "ui/comune/modulo.h"
 #include "core/piattaforma.h"
 #include "core/recordset.h"
 #include "core/sqlite_like.h"
@@ -34,6 +33,7 @@
 
 #include <malloc.h>
 #include "core/odbc.h"
+#include "support/servizi_prova.h"
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -281,8 +281,8 @@ void Scenari(const QString& stringa, const QString& cartella, Grezzo& grezzo, in
 
     // --- start: window shown, list loaded, search ready -------------------------
     {
-        Modulo scrittore(piattaforma);
-        scrittore.ScriviParametro(QStringLiteral("StrConnPrincipale"), stringa);
+        ServiziProva scrittore(piattaforma, {});
+        scrittore.parametri.Scrivi(QStringLiteral("StrConnPrincipale"), stringa);
     }
     if (scelto("avvio")) {
         // a barcode for each start's first scan, read before any of them
@@ -304,11 +304,10 @@ void Scenari(const QString& stringa, const QString& cartella, Grezzo& grezzo, in
             QElapsedTimer t;
             t.start();
             {
-                Modulo m(piattaforma);
-                m.SuErrore = [](const RapportoErrore& r) {
+                ServiziProva m(piattaforma, [](const RapportoErrore& r) {
                     std::fprintf(stderr, "errore all'avvio: %s\n", qPrintable(r.descrizione));
-                };
-                FrmInventario f(m);
+                });
+                FrmInventario f(m.servizi());
                 f.show();
                 f.Form_Load();
                 QCoreApplication::processEvents();
@@ -360,11 +359,10 @@ void Scenari(const QString& stringa, const QString& cartella, Grezzo& grezzo, in
              "(grezzo: la stessa sulla connessione appena aperta)");
     }
 
-    Modulo modulo(piattaforma);
-    modulo.SuErrore = [](const RapportoErrore& r) {
+    ServiziProva servizi(piattaforma, [](const RapportoErrore& r) {
         std::fprintf(stderr, "errore: %s\n", qPrintable(r.descrizione));
-    };
-    FrmInventario f(modulo);
+    });
+    FrmInventario f(servizi.servizi());
     f.show();
     f.Form_Load();
     QCoreApplication::processEvents();
@@ -389,7 +387,7 @@ void Scenari(const QString& stringa, const QString& cartella, Grezzo& grezzo, in
     std::vector<Prodotto> prodotti;
     {
         QStringList b, d;
-        LeggiRighe(modulo.ConnPrincipale,
+        LeggiRighe(servizi.principale.connessione(),
                    dialetto.SelectLimitato((campioni + riscaldamento) * 40)
                        + QStringLiteral(" Barcode, Descrizione FROM Prodotti WHERE Barcode IS NOT NULL")
                        + dialetto.CodaLimite((campioni + riscaldamento) * 40),
@@ -586,15 +584,14 @@ void ContaRichieste(const QString& stringa, Staffetta& staffetta, const std::vec
     QTemporaryDir cartella;
     PiattaformaBanco piattaforma(cartella.path());
     {
-        Modulo scrittore(piattaforma);
-        scrittore.ScriviParametro(QStringLiteral("StrConnPrincipale"), stringa);
+        ServiziProva scrittore(piattaforma, {});
+        scrittore.parametri.Scrivi(QStringLiteral("StrConnPrincipale"), stringa);
     }
-    Modulo m(piattaforma);
-    m.SuErrore = [](const RapportoErrore& r) {
+    ServiziProva m(piattaforma, [](const RapportoErrore& r) {
         std::fprintf(stderr, "errore: %s\n", qPrintable(r.descrizione));
-    };
+    });
     const Staffetta::Conti inizio = staffetta.Adesso();
-    FrmInventario f(m);
+    FrmInventario f(m.servizi());
     f.show();
     f.Form_Load();
     const Staffetta::Conti caricata = staffetta.Adesso() - inizio;

@@ -27,7 +27,6 @@
 #include "banco.h"
 #include "core/errore.h"
 #include "core/connessione.h"
-#include "ui/comune/modulo.h"
 #include "core/piattaforma.h"
 #include "lavori/aggiornamento_lista.h"
 #include "ui/inventario/frm_inventario.h"
@@ -36,6 +35,7 @@
 #include "dati/conteggio.h"
 #include "dati/prodotto.h"
 #include "support/database_prova.h"
+#include "support/servizi_prova.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -341,15 +341,18 @@ struct Risultato {
     double byteSalva = -1, byteAggiornamento = -1;
 };
 
-// A station's module on `stringa`, the refresh after each save; an error ends the bench.
-void Imposta(Modulo& modulo, const QString& stringa)
+// An error ends the bench.
+void ErroreFatale(const RapportoErrore& e)
 {
-    modulo.SuErrore = [](const RapportoErrore& e) {
-        std::fprintf(stderr, "errore: %s\n", qPrintable(e.descrizione));
-        std::exit(1);
-    };
-    modulo.ScriviParametro(QStringLiteral("StrConnPrincipale"), stringa);
-    modulo.ScriviParametro(QStringLiteral("RicaricaCompleta"), QStringLiteral("0"));
+    std::fprintf(stderr, "errore: %s\n", qPrintable(e.descrizione));
+    std::exit(1);
+}
+
+// A station's settings on `stringa`, the refresh after each save.
+void Imposta(Parametri& parametri, const QString& stringa)
+{
+    parametri.Scrivi(QStringLiteral("StrConnPrincipale"), stringa);
+    parametri.Scrivi(QStringLiteral("RicaricaCompleta"), QStringLiteral("0"));
 }
 
 // One database: `stringa` for the program; `file` the SQLite file for the C API floor.
@@ -358,12 +361,12 @@ Risultato Misura(const QString& stringa, const QString& cartella, const QString&
 {
     Risultato r;
     PiattaformaBanco piattaforma(cartella);
-    Modulo modulo(piattaforma);
-    Imposta(modulo, stringa);
+    ServiziProva servizi(piattaforma, ErroreFatale);
+    Imposta(servizi.parametri, stringa);
     std::vector<double> finestra, grezza, registra, aggiornamento;
     long long byteSalva = 0, byteAggiornamento = 0;
     {
-        FrmInventario f(modulo);
+        FrmInventario f(servizi.servizi());
         f.show();
         f.Form_Load();
         QCoreApplication::processEvents();
@@ -432,9 +435,9 @@ Risultato Misura(const QString& stringa, const QString& cartella, const QString&
     if (!completa)
         return r;
     // RicaricaCompleta=1, a few samples
-    modulo.ScriviParametro(QStringLiteral("RicaricaCompleta"), QStringLiteral("1"));
+    servizi.parametri.Scrivi(QStringLiteral("RicaricaCompleta"), QStringLiteral("1"));
     {
-        FrmInventario f(modulo);
+        FrmInventario f(servizi.servizi());
         f.show();
         f.Form_Load();
         std::vector<double> t;
@@ -568,9 +571,9 @@ Ritmo MisuraRitmo(const QString& stringa, const QString& cartella, int righe, in
     constexpr qint64 Passo = 1500;
     Ritmo r;
     PiattaformaBanco piattaforma(cartella);
-    Modulo modulo(piattaforma);
-    Imposta(modulo, stringa);
-    FrmInventario f(modulo);
+    ServiziProva servizi(piattaforma, ErroreFatale);
+    Imposta(servizi.parametri, stringa);
+    FrmInventario f(servizi.servizi());
     f.show();
     f.Form_Load();
     Attendi(1500);
@@ -627,7 +630,7 @@ Ritmo MisuraRitmo(const QString& stringa, const QString& cartella, int righe, in
     }
     const int attese = f.inventario()->rowCount();
     RigheInventario tabella;
-    ListaInventario::Leggi(modulo.ConnPrincipale, tabella);
+    ListaInventario::Leggi(servizi.principale.connessione(), tabella);
     if (attese != tabella.size()) {
         std::fprintf(stderr, "la lista ha %d righe, la tabella %lld\n", attese, static_cast<long long>(tabella.size()));
         std::exit(1);
@@ -691,8 +694,8 @@ void AvvioSulServer(const QString& stringa, const QString& cartella, int righe, 
 {
     {
         PiattaformaBanco piattaforma(cartella);
-        Modulo scrittore(piattaforma);
-        scrittore.ScriviParametro(QStringLiteral("StrConnPrincipale"), stringa);
+        ServiziProva scrittore(piattaforma, {});
+        scrittore.parametri.Scrivi(QStringLiteral("StrConnPrincipale"), stringa);
     }
     PiattaformaBanco p(cartella);
     double pozzo = 0;
@@ -753,8 +756,8 @@ int Ritmi(const QStringList& dimensioni, int salvataggi)
                     nessuna.Riempi({}, {}, {});
                     {
                         PiattaformaBanco pv(vuota.path());
-                        Modulo scrittore(pv);
-                        scrittore.ScriviParametro(QStringLiteral("StrConnPrincipale"), nessuna.StringaOdbc());
+                        ServiziProva scrittore(pv, {});
+                        scrittore.parametri.Scrivi(QStringLiteral("StrConnPrincipale"), nessuna.StringaOdbc());
                     }
                     rssVuoto = MemoriaDopoAvvio(vuota.path()).first;
                 }

@@ -1,7 +1,10 @@
-#include "ui/comune/modulo.h"
+#include "core/log_salva_riga.h"
+#include "core/parametri.h"
 #include "ui/comune/piattaforma_sistema.h"
 #include "core/sistema_operativo.h"
 #include "core/versione.h"
+#include "lavori/connessione_principale.h"
+#include "ui/comune/segnalatore_finestra.h"
 #include "ui/inventario/frm_inventario.h"
 
 #include <QApplication>
@@ -65,7 +68,7 @@ int main(int argc, char* argv[])
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Contamerce"));
-    QApplication::setApplicationVersion(Modulo::Versione());
+    QApplication::setApplicationVersion(QString::fromLatin1(TestoVersione()));
     QApplication::setDesktopFileName(QStringLiteral("it.contamerce.Contamerce"));
     QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("it.contamerce.Contamerce")));
 #ifdef Q_OS_WIN
@@ -105,9 +108,13 @@ int main(int argc, char* argv[])
         return 1;
     }
 
+    // The station's services, each given what it works with.
     PiattaformaSistema piattaforma(scelta.cartella);
-    Modulo modulo(piattaforma);
-    FrmInventario finestra(modulo);
+    SegnalatoreFinestra segnalatore(piattaforma);
+    Parametri parametri(piattaforma, segnalatore);
+    LogSalvaRiga log(piattaforma, segnalatore);
+    ConnessionePrincipale principale(piattaforma, parametri);
+    FrmInventario finestra(Servizi{piattaforma, parametri, principale, log, segnalatore});
     finestra.show();
     finestra.Form_Load();
     return app.exec();

@@ -20,7 +20,8 @@ enum class TipoErrore {
 
 /// The one exception type of the program: a failing database or file
 /// operation throws it with the error's number, its kind and description. The
-/// trapping procedure catches it and reports it through Modulo::Segnala.
+/// trapping procedure catches it and reports it to the error reporter
+/// (SegnalatoreErrori::Segnala).
 class Errore : public std::exception {
 public:
     /// The kind is the one of the program's own number (NumeroErrore) when not given.

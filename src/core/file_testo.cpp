@@ -2,6 +2,7 @@
 
 #include "core/errore.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QStorageInfo>
@@ -91,6 +92,10 @@ void AccodaCampoFisso(QByteArray& riga, QStringView testo, int larghezza)
         p[n] = ' ';
     p[larghezza] = '|';
 }
+
+QString TestoData(const QDateTime& t) { return t.toString(QStringLiteral("dd/MM/yyyy")); }
+
+QString TestoOra(const QDateTime& t) { return t.toString(QStringLiteral("HH:mm:ss")); }
 
 QByteArray InCp1252(const QString& testo)
 {

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+class QDateTime;
+
 /// One fixed-width field: the text padded with blanks or cut to `larghezza`,
 /// then "|". Shared by the error log, the saved-row log and the export. A
 /// control character in the text is written as a blank and "|" as "¦", so
@@ -12,6 +14,10 @@ QString CampoFisso(const QString& testo, int larghezza);
 /// CampoFisso straight into Windows-1252 bytes, appended to `riga` (the same
 /// bytes as InCp1252(CampoFisso(...)), without the strings in between).
 void AccodaCampoFisso(QByteArray& riga, QStringView testo, int larghezza);
+
+/// Short date and time of the logs and of the listing's names: dd/MM/yyyy and HH:mm:ss.
+QString TestoData(const QDateTime& t);
+QString TestoOra(const QDateTime& t);
 
 /// Windows-1252 with "?" for a character outside the code page.
 QByteArray InCp1252(const QString& testo);

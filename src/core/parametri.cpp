@@ -4,8 +4,9 @@
 #include "core/errore.h"
 #include "core/file_completo.h"
 #include "core/file_testo.h"
-#include "ui/comune/modulo.h"
+#include "core/piattaforma.h"
 #include "core/protezione.h"
+#include "core/segnalatore.h"
 #include "core/sistema_operativo.h"
 
 #include <QFile>
@@ -139,12 +140,12 @@ QString CodificaRiga(const QString& riga) { return DaCp1252(Codifica(InCp1252(ri
 
 QString DecodificaRiga(const QString& riga) { return DaCp1252(Decodifica(InCp1252(riga))); }
 
-QString Modulo::LeggiParametro(const QString& chiave)
+QString Parametri::Leggi(const QString& chiave)
 {
     const QString ricerca = ChiaveRicerca(chiave);
     QString risultato;
     try {
-        for (const QByteArray& r : LeggiRighe(PercorsoFile(NomeFile))) {
+        for (const QByteArray& r : LeggiRighe(m_piattaforma.PercorsoFile(NomeFile))) {
             const QString logica = DaCp1252(Decodifica(r));
             if (Corrisponde(logica, ricerca)) {
                 risultato = logica.mid(ricerca.size());
@@ -152,7 +153,7 @@ QString Modulo::LeggiParametro(const QString& chiave)
             }
         }
     } catch (const Errore& e) {
-        Segnala(e, 0, QStringLiteral(" (LeggiParametro) "));
+        m_segnalatore.Segnala(e, 0, QStringLiteral(" (LeggiParametro) "));
         return risultato;
     }
     if (Protetta(chiave))
@@ -160,7 +161,7 @@ QString Modulo::LeggiParametro(const QString& chiave)
     return risultato;
 }
 
-bool Modulo::ScriviParametro(const QString& chiave, const QString& valore)
+bool Parametri::Scrivi(const QString& chiave, const QString& valore)
 {
     const QString ricerca = ChiaveRicerca(chiave);
     try {
@@ -169,17 +170,17 @@ bool Modulo::ScriviParametro(const QString& chiave, const QString& valore)
             v = Protezione(m_piattaforma.CartellaChiaveUtente()).Proteggi(v);
         const QByteArray nuova = Codifica(InCp1252(ricerca + v)) + FineRiga;
 
-        const QString percorso = PercorsoFile(NomeFile);
-        QLockFile blocco(PercorsoFile(NomeBlocco));
+        const QString percorso = m_piattaforma.PercorsoFile(NomeFile);
+        QLockFile blocco(m_piattaforma.PercorsoFile(NomeBlocco));
         // A holder that died leaves its lock: QLockFile sees that its process is
         // gone; one that hangs is taken over after a minute.
         blocco.setStaleLockTime(60000);
-        if (!blocco.tryLock(AttesaBloccoParametriMs)) {
+        if (!blocco.tryLock(AttesaBloccoMs)) {
             if (blocco.error() == QLockFile::LockFailedError)
                 ErroreFile(QStringLiteral("Impossibile scrivere il file"), percorso,
                            QStringLiteral("lo sta scrivendo un altro programma da più di %1 secondi; "
                                           "la chiave %2 non è stata scritta")
-                               .arg(AttesaBloccoParametriMs / 1000.0, 0, 'g', 3)
+                               .arg(AttesaBloccoMs / 1000.0, 0, 'g', 3)
                                .arg(TogliSpazi(chiave)));
             ErroreFile(QStringLiteral("Impossibile scrivere il file"), percorso,
                        QStringLiteral("impossibile creare il file di blocco %1; la chiave %2 non è stata scritta")
@@ -198,10 +199,10 @@ bool Modulo::ScriviParametro(const QString& chiave, const QString& valore)
         }
         if (!trovata)
             dati += nuova;   // a new key goes to the end
-        Riscrivi(percorso, PercorsoFile(NomeTemp), dati);
+        Riscrivi(percorso, m_piattaforma.PercorsoFile(NomeTemp), dati);
         return true;
     } catch (const Errore& e) {
-        Segnala(e, 0, QStringLiteral(" (ScriviParametro) "));
+        m_segnalatore.Segnala(e, 0, QStringLiteral(" (ScriviParametro) "));
         return false;
     }
 }

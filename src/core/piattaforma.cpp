@@ -24,6 +24,8 @@ bool StessaCartella(const QString& a, const QString& b)
 
 }   // namespace
 
+QString Piattaforma::PercorsoFile(const QString& nome) const { return QDir(CartellaProgramma()).filePath(nome); }
+
 bool SenzaCoreDump() { return SistemaOperativo::SenzaCoreDump(); }
 
 SceltaCartella ScegliCartellaProgramma(const QString& richiesta, const QString& cartellaEseguibile,

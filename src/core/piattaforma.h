@@ -20,6 +20,9 @@ public:
     virtual QStringList IndirizziRicercaPredefiniti() const = 0;
     /// Folder of the per-user key that protects stored passwords.
     virtual QString CartellaChiaveUtente() const = 0;
+
+    /// A file of the program's folder.
+    QString PercorsoFile(const QString& nome) const;
 };
 
 /// No core file of this process: the connection string it holds, password

@@ -1,6 +1,6 @@
 #include "ui/configurazione/form_configurazione.h"
-#include "ui/comune/modulo.h"
 #include "ui/inventario/frm_inventario.h"
+#include "support/servizi_prova.h"
 #include "support/supporto.h"
 
 #include <QAction>
@@ -21,11 +21,10 @@ void TstConfFtp::dalMenu()
 {
     PiattaformaProva piattaforma;
     CreaDatabaseProva(piattaforma.Percorso("negozio.db"), {});
-    Modulo modulo(piattaforma);
     QList<RapportoErrore> errori;
-    modulo.SuErrore = [&](const RapportoErrore& r) { errori << r; };
-    QVERIFY(modulo.ScriviParametro("IndirizziRicercaServer", "127.0.0.1"));
-    FrmInventario finestra(modulo);
+    ServiziProva servizi(piattaforma, [&](const RapportoErrore& r) { errori << r; });
+    QVERIFY(servizi.parametri.Scrivi("IndirizziRicercaServer", "127.0.0.1"));
+    FrmInventario finestra(servizi.servizi());
     finestra.show();
 
     const QString stringa = QStringLiteral("Provider=SQLite;Data Source=negozio.db");
@@ -64,9 +63,9 @@ void TstConfFtp::dalMenu()
     QCOMPARE(modali.visti[1].titolo, QStringLiteral("Database OK"));
     QVERIFY(errori.isEmpty());
 
-    Modulo riavvio(piattaforma);
-    QVERIFY(riavvio.ApriConnessione());
-    QCOMPARE(riavvio.StringaConnessione, stringa);
+    ServiziProva riavvio(piattaforma, [&](const RapportoErrore& r) { errori << r; });
+    QVERIFY(riavvio.principale.Apri());
+    QCOMPARE(riavvio.principale.StringaConnessione, stringa);
 }
 
 QTEST_MAIN(TstConfFtp)

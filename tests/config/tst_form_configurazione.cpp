@@ -1,9 +1,9 @@
 #include "browser_prova.h"
 #include "ui/configurazione/form_configurazione.h"
 #include "core/file_testo.h"
-#include "ui/comune/modulo.h"
 #include "core/parametri.h"
 #include "core/stringa_connessione.h"
+#include "support/servizi_prova.h"
 #include "support/supporto.h"
 
 #include <QApplication>
@@ -26,19 +26,21 @@ namespace {
 
 const QString Mascherato = QStringLiteral("Provider=SQLOLEDB;Data Source=SRV1\\SQLEXPRESS;UID=sa;PWD=%1;DATABASE=Negozio");
 
-/// One case: a program folder, its module, the reports that reached the error dialog.
+/// One case: a program folder, its services, the reports that reached the error dialog.
 struct Banco {
     PiattaformaProva piattaforma;
-    Modulo modulo{piattaforma};
     QList<RapportoErrore> errori;
+    ServiziProva servizi{piattaforma, [this](const RapportoErrore& r) { errori << r; }};
+    Parametri& parametri = servizi.parametri;
+    ConnessionePrincipale& principale = servizi.principale;
     BrowserProva browser;   // silent unless given answers
 
-    Banco()
-    {
-        modulo.SuErrore = [this](const RapportoErrore& r) { errori << r; };
-    }
+    void Scrivi(const QString& chiave, const QString& valore) { QVERIFY(parametri.Scrivi(chiave, valore)); }
 
-    void Scrivi(const QString& chiave, const QString& valore) { QVERIFY(modulo.ScriviParametro(chiave, valore)); }
+    std::unique_ptr<FormConfigurazione> Dialogo()
+    {
+        return std::make_unique<FormConfigurazione>(piattaforma, parametri, principale, servizi.segnalatore, nullptr);
+    }
 
     void ScriviComposta(const QString& password = QStringLiteral("segreta"))
     {
@@ -53,7 +55,7 @@ struct Banco {
     /// stand-in and listens briefly.
     std::unique_ptr<FormConfigurazione> Apri(int durataRicercaMs = 150)
     {
-        auto d = std::make_unique<FormConfigurazione>(modulo, nullptr);
+        auto d = Dialogo();
         d->ricerca.porta = browser.porta();
         d->ricerca.durataMs = durataRicercaMs;
         d->clientPresente = [] { return true; };
@@ -251,9 +253,9 @@ void TstFormConfigurazione::passwordConPuntoEVirgola()
     RispondiModali modali;
     QTest::mouseClick(Widget<QPushButton>(d.get(), "cmdDBSalva"), Qt::LeftButton);
     QCOMPARE(provate, QStringList{attesa});
-    QCOMPARE(b.modulo.LeggiParametro("StrConnPrincipale"), attesa);
-    QCOMPARE(b.modulo.LeggiParametro("StrConnPrincipalePassword"), QStringLiteral("x;DATABASE=altro"));
-    QCOMPARE(b.modulo.LeggiParametro("StrConnPrincipaleDatabase"), QStringLiteral("Negozio"));
+    QCOMPARE(b.parametri.Leggi("StrConnPrincipale"), attesa);
+    QCOMPARE(b.parametri.Leggi("StrConnPrincipalePassword"), QStringLiteral("x;DATABASE=altro"));
+    QCOMPARE(b.parametri.Leggi("StrConnPrincipaleDatabase"), QStringLiteral("Negozio"));
 }
 
 // A "{" in the user name neither hides the password from the mask nor travels
@@ -365,13 +367,13 @@ void TstFormConfigurazione::salvaComposta()
     QCOMPARE(modali.visti[0].icona, QMessageBox::Information);
     QVERIFY(Widget<QLabel>(d.get(), "ImageSi")->isVisible()
             && !Widget<QLabel>(d.get(), "imageNo")->isVisible());
-    QCOMPARE(b.modulo.StringaConnessione, attesa);
+    QCOMPARE(b.principale.StringaConnessione, attesa);
 
-    QCOMPARE(b.modulo.LeggiParametro("StrConnPrincipale"), attesa);
-    QCOMPARE(b.modulo.LeggiParametro("StrConnPrincipaleServer"), QStringLiteral("SRV1\\SQLEXPRESS"));
-    QCOMPARE(b.modulo.LeggiParametro("StrConnPrincipaleUtente"), QStringLiteral("sa"));
-    QCOMPARE(b.modulo.LeggiParametro("StrConnPrincipalePassword"), QStringLiteral("Pa55word!"));
-    QCOMPARE(b.modulo.LeggiParametro("StrConnPrincipaleDatabase"), QStringLiteral("Negozio"));
+    QCOMPARE(b.parametri.Leggi("StrConnPrincipale"), attesa);
+    QCOMPARE(b.parametri.Leggi("StrConnPrincipaleServer"), QStringLiteral("SRV1\\SQLEXPRESS"));
+    QCOMPARE(b.parametri.Leggi("StrConnPrincipaleUtente"), QStringLiteral("sa"));
+    QCOMPARE(b.parametri.Leggi("StrConnPrincipalePassword"), QStringLiteral("Pa55word!"));
+    QCOMPARE(b.parametri.Leggi("StrConnPrincipaleDatabase"), QStringLiteral("Negozio"));
 
     const QStringList righe = b.RigheFile();
     QStringList chiavi;
@@ -398,11 +400,11 @@ void TstFormConfigurazione::salvaAManoSuSqlite()
     QTest::mouseClick(Widget<QPushButton>(d.get(), "cmdDBSalva"), Qt::LeftButton);
     QCOMPARE(modali.visti.size(), 1);
     QCOMPARE(modali.visti[0].titolo, QStringLiteral("Database OK"));
-    QCOMPARE(b.modulo.StringaConnessione, aMano);
-    QCOMPARE(b.modulo.LeggiParametro("StrConnPrincipale"), aMano);
+    QCOMPARE(b.principale.StringaConnessione, aMano);
+    QCOMPARE(b.parametri.Leggi("StrConnPrincipale"), aMano);
     for (const QString& parte : {QStringLiteral("StrConnPrincipaleServer"), QStringLiteral("StrConnPrincipaleUtente"),
                                  QStringLiteral("StrConnPrincipalePassword"), QStringLiteral("StrConnPrincipaleDatabase")})
-        QCOMPARE(b.modulo.LeggiParametro(parte), QString());
+        QCOMPARE(b.parametri.Leggi(parte), QString());
 
     // The next opening shows empty parts and the typed string.
     d.reset();
@@ -487,7 +489,7 @@ void TstFormConfigurazione::provaFallita()
     Digita(Widget<QLineEdit>(d.get(), "txtPassword"), "Segreta;42");
     Digita(Widget<QLineEdit>(d.get(), "txtDatabase"), "Negozio");
     const QByteArray primaFile = b.piattaforma.Leggi("term.ini");
-    b.modulo.StringaConnessione = QStringLiteral("prima");
+    b.principale.StringaConnessione = QStringLiteral("prima");
 
     int battiti = 0;
     QTimer orologio;
@@ -509,7 +511,7 @@ void TstFormConfigurazione::provaFallita()
     QVERIFY(d->isEnabled());
     QVERIFY(!QApplication::overrideCursor());
     QCOMPARE(b.piattaforma.Leggi("term.ini"), primaFile);
-    QCOMPARE(b.modulo.StringaConnessione, QStringLiteral("prima"));
+    QCOMPARE(b.principale.StringaConnessione, QStringLiteral("prima"));
     QVERIFY(b.errori.isEmpty());
     if (silenzioso) {
         QVERIFY2(durata >= 4000 && durata < 9000, qPrintable(QString::number(durata)));
@@ -559,7 +561,7 @@ void TstFormConfigurazione::clientMancante()
     Banco b;
     b.ScriviComposta();
     RispondiModali modali;
-    auto d = std::make_unique<FormConfigurazione>(b.modulo, nullptr);
+    auto d = b.Dialogo();
     d->ricerca.porta = b.browser.porta();
     d->ricerca.durataMs = 150;
     d->clientPresente = [] { return false; };

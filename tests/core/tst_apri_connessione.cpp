@@ -1,9 +1,9 @@
-// The availability test, ApriConnessione and the connection open check.
-#include "ui/comune/modulo.h"
+// The availability test, the main connection's opening and the connection open check.
 #include "core/errore.h"
 #include "core/recordset.h"
 #include "lavori/prova_connessione.h"
 #include "support/database_prova.h"
+#include "support/servizi_prova.h"
 
 #include <QElapsedTimer>
 #include <QSqlDatabase>
@@ -121,24 +121,24 @@ private Q_SLOTS:
         PiattaformaProva p;
         const QString file = p.Percorso(QStringLiteral("negozio.db"));
         CreaDatabaseProva(file, {{1, "A1", "Pane", "8001234567895", 1.5, 1, 3}});
-        Modulo m(p);
+        ServiziProva s(p, {});
 
         // Nothing stored: false, no client touched.
-        QVERIFY(!m.ApriConnessione());
-        QVERIFY(!m.ConnPrincipale.Aperta());
+        QVERIFY(!s.principale.Apri());
+        QVERIFY(!s.principale.connessione().Aperta());
 
-        QVERIFY(m.ScriviParametro(QStringLiteral("StrConnPrincipale"),
-                                  QStringLiteral("  Provider=SQLite;Data Source=negozio.db  ")));
-        QVERIFY(m.ApriConnessione());
-        QVERIFY(m.ConnPrincipale.Aperta());
-        QCOMPARE(m.StringaConnessione.trimmed(), QStringLiteral("Provider=SQLite;Data Source=negozio.db"));
-        QCOMPARE(RecordSet(m.ConnPrincipale, QStringLiteral("SELECT * FROM Prodotti")).NumeroRighe(), 1);
+        QVERIFY(s.parametri.Scrivi(QStringLiteral("StrConnPrincipale"),
+                                   QStringLiteral("  Provider=SQLite;Data Source=negozio.db  ")));
+        QVERIFY(s.principale.Apri());
+        QVERIFY(s.principale.connessione().Aperta());
+        QCOMPARE(s.principale.StringaConnessione.trimmed(), QStringLiteral("Provider=SQLite;Data Source=negozio.db"));
+        QCOMPARE(RecordSet(s.principale.connessione(), QStringLiteral("SELECT * FROM Prodotti")).NumeroRighe(), 1);
 
         // Open already and the server answers: true, the connection is left as it is
         // (a temporary table lives only as long as the connection).
-        m.ConnPrincipale.Esegui(QStringLiteral("CREATE TEMP TABLE Segno (x)"));
-        QVERIFY(m.ApriConnessione());
-        QCOMPARE(RecordSet(m.ConnPrincipale, QStringLiteral("SELECT * FROM Segno")).NumeroRighe(), 0);
+        s.principale.connessione().Esegui(QStringLiteral("CREATE TEMP TABLE Segno (x)"));
+        QVERIFY(s.principale.Apri());
+        QCOMPARE(RecordSet(s.principale.connessione(), QStringLiteral("SELECT * FROM Segno")).NumeroRighe(), 0);
 
         // Windows lets no one remove or rename a file that SQLite holds open
 #ifdef Q_OS_WIN
@@ -146,14 +146,14 @@ private Q_SLOTS:
 #endif
         // The database is gone: false, and the main connection is not touched.
         QVERIFY(QFile::rename(file, file + QStringLiteral(".via")));
-        QVERIFY(!m.ApriConnessione());
-        QVERIFY(m.ConnPrincipale.Aperta());
+        QVERIFY(!s.principale.Apri());
+        QVERIFY(s.principale.connessione().Aperta());
         QVERIFY(QFile::rename(file + QStringLiteral(".via"), file));
 
         // Closed but the server answers: reopened.
-        m.ConnPrincipale.Chiudi();
-        QVERIFY(m.ApriConnessione());
-        QVERIFY(m.ConnPrincipale.Aperta());
+        s.principale.connessione().Chiudi();
+        QVERIFY(s.principale.Apri());
+        QVERIFY(s.principale.connessione().Aperta());
     }
 
     void apriConnessioneFileNonDatabase()
@@ -164,11 +164,11 @@ private Q_SLOTS:
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(QByteArray(4096, 'x'));
         f.close();
-        Modulo m(p);
-        QVERIFY(m.ScriviParametro(QStringLiteral("StrConnPrincipale"),
-                                  QStringLiteral("Provider=SQLite;Data Source=rotto.db")));
-        QVERIFY(!m.ApriConnessione());
-        QVERIFY(!m.ConnPrincipale.Aperta());
+        ServiziProva s(p, {});
+        QVERIFY(s.parametri.Scrivi(QStringLiteral("StrConnPrincipale"),
+                                   QStringLiteral("Provider=SQLite;Data Source=rotto.db")));
+        QVERIFY(!s.principale.Apri());
+        QVERIFY(!s.principale.connessione().Aperta());
     }
 
     void aperturaOltreLAttesa()
@@ -197,21 +197,21 @@ private Q_SLOTS:
         // within its 5 seconds, the user interface running meanwhile, and the
         // main connection is not opened.
         PiattaformaProva p;
-        Modulo m(p);
+        ServiziProva s(p, {});
         QTcpServer muto;
         QVERIFY(muto.listen(QHostAddress::LocalHost));
-        QVERIFY(m.ScriviParametro(QStringLiteral("StrConnPrincipale"), SqlServerSu(muto.serverPort())));
+        QVERIFY(s.parametri.Scrivi(QStringLiteral("StrConnPrincipale"), SqlServerSu(muto.serverPort())));
         int battiti = 0;
         QTimer battito;
         connect(&battito, &QTimer::timeout, this, [&] { ++battiti; });
         battito.start(50);
         QElapsedTimer t;
         t.start();
-        QVERIFY(!m.ApriConnessione());
+        QVERIFY(!s.principale.Apri());
         const qint64 durata = t.elapsed();
         QVERIFY2(durata < 6000, qPrintable(QString::number(durata)));
         QVERIFY2(battiti >= durata / 50 / 2, qPrintable(QString::number(battiti)));
-        QVERIFY(!m.ConnPrincipale.Aperta());
+        QVERIFY(!s.principale.connessione().Aperta());
     }
 
     void sulServer()
@@ -224,25 +224,25 @@ private Q_SLOTS:
         db.Riempi({{1, "A1", "Pane", "8001234567895", 1.5, 1, 3}});
         const QString stringa = db.Stringa();
         {
-            Modulo m(p);
-            QVERIFY(m.ScriviParametro(QStringLiteral("StrConnPrincipale"), stringa));
-            QVERIFY(m.ApriConnessione());
-            QCOMPARE(RecordSet(m.ConnPrincipale, QStringLiteral("SELECT * FROM Prodotti")).NumeroRighe(), 1);
+            ServiziProva s(p, {});
+            QVERIFY(s.parametri.Scrivi(QStringLiteral("StrConnPrincipale"), stringa));
+            QVERIFY(s.principale.Apri());
+            QCOMPARE(RecordSet(s.principale.connessione(), QStringLiteral("SELECT * FROM Prodotti")).NumeroRighe(), 1);
 
             // A link broken inside a save: the open check of the next action reopens it, no message.
-            const QString spid = RecordSet(m.ConnPrincipale, QStringLiteral("SELECT @@SPID")).Valore(0).toString();
+            const QString spid = RecordSet(s.principale.connessione(), QStringLiteral("SELECT @@SPID")).Valore(0).toString();
             QVERIFY_THROWS_EXCEPTION(Errore, [&] {
-                Transazione t(m.ConnPrincipale);
-                m.ConnPrincipale.Esegui(QStringLiteral("UPDATE Prodotti SET Giacenza = 4"));
+                Transazione t(s.principale.connessione());
+                s.principale.connessione().Esegui(QStringLiteral("UPDATE Prodotti SET Giacenza = 4"));
                 QVERIFY(TerminaSessione(db.StringaOdbc(), spid));
-                m.ConnPrincipale.Esegui(QStringLiteral("UPDATE Prodotti SET Giacenza = 5"));
+                s.principale.connessione().Esegui(QStringLiteral("UPDATE Prodotti SET Giacenza = 5"));
             }());
-            QVERIFY(!m.ConnPrincipale.Aperta());
+            QVERIFY(!s.principale.connessione().Aperta());
             RispondiModali risposte;
             QWidget finestra;
-            QVERIFY(m.ConnessioneAperta(&finestra));
+            QVERIFY(ConnessioneAperta(s.principale, &finestra));
             QVERIFY(risposte.visti.isEmpty());
-            QVERIFY(m.ConnPrincipale.Aperta());
+            QVERIFY(s.principale.connessione().Aperta());
         }
 
         // A wrong password: the test says no, and its description never holds the password.
@@ -255,11 +255,11 @@ private Q_SLOTS:
     void controlloConnessione()
     {
         PiattaformaProva p;
-        Modulo m(p);
+        ServiziProva s(p, {});
         QWidget finestra;
         finestra.setEnabled(false);
         RispondiModali risposte;
-        QVERIFY(!m.ConnessioneAperta(&finestra));
+        QVERIFY(!ConnessioneAperta(s.principale, &finestra));
         QVERIFY(finestra.isEnabled());
         QCOMPARE(risposte.visti.size(), 1);
         QCOMPARE(risposte.visti[0].titolo, QStringLiteral("Attenzione!!"));
@@ -268,8 +268,8 @@ private Q_SLOTS:
         QCOMPARE(risposte.visti[0].pulsanti, QMessageBox::StandardButtons(QMessageBox::Ok));
 
         CreaDatabaseProva(p.Percorso(QStringLiteral("n.db")), {});
-        m.ConnPrincipale.Apri(QStringLiteral("Provider=SQLite;Data Source=n.db"), p.CartellaProgramma());
-        QVERIFY(m.ConnessioneAperta(&finestra));
+        s.principale.connessione().Apri(QStringLiteral("Provider=SQLite;Data Source=n.db"), p.CartellaProgramma());
+        QVERIFY(ConnessioneAperta(s.principale, &finestra));
         QCOMPARE(risposte.visti.size(), 1);
     }
 };

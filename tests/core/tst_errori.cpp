@@ -1,6 +1,6 @@
 #include "core/errore.h"
 #include "ui/comune/frm_errore.h"
-#include "ui/comune/modulo.h"
+#include "support/servizi_prova.h"
 #include "support/supporto.h"
 
 #include <QApplication>
@@ -52,14 +52,14 @@ private:
     Visto Mostra(double numero, short linea, const QString& descrizione, const QString& form,
                  const QString& oggetto, bool esci);
     std::unique_ptr<PiattaformaProva> p;
-    std::unique_ptr<Modulo> m;
+    std::unique_ptr<SegnalatoreProva> m;
 };
 
 void TstErrori::init()
 {
     m.reset();
     p = std::make_unique<PiattaformaProva>();
-    m = std::make_unique<Modulo>(*p);
+    m = std::make_unique<SegnalatoreProva>(*p, nullptr);
 }
 
 Visto TstErrori::Mostra(double numero, short linea, const QString& descrizione, const QString& form,
@@ -87,7 +87,7 @@ Visto TstErrori::Mostra(double numero, short linea, const QString& descrizione, 
         else
             f->reject();
     };
-    m->MostraErrore(numero, linea, descrizione, form, oggetto);
+    m->MostraErrore({numero, linea, descrizione, form, oggetto});
     return v;
 }
 
@@ -110,7 +110,7 @@ void TstErrori::dialogoMostraIlRapporto()
 
 void TstErrori::controlliConINomi()
 {
-    FrmErrore f(*m);
+    FrmErrore f(*p);
     QCOMPARE(f.objectName(), QStringLiteral("FrmErrore"));
     const QList<std::pair<const char*, const char*>> didascalie = {
         {"Label1", "Attenzione"},
@@ -160,7 +160,7 @@ void TstErrori::chiusoSenzaPulsante()
         sopra = QApplication::overrideCursor()->shape();
         qobject_cast<QDialog*>(w)->reject();
     };
-    m->MostraErrore(5, 0, QStringLiteral("x"), {}, {});
+    m->MostraErrore({5, 0, QStringLiteral("x"), {}, {}});
     QCOMPARE(sopra, Qt::ArrowCursor);
     QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
     QApplication::restoreOverrideCursor();
@@ -233,7 +233,7 @@ void TstErrori::logImpossibileTerminaComunque()
         Widget<QPushButton>(f, "CmdEsci")->click();
         disabilitato = !f->isEnabled();
     };
-    m->MostraErrore(75, 0, QStringLiteral("x"), {}, {});
+    m->MostraErrore({75, 0, QStringLiteral("x"), {}, {}});
     QCOMPARE(p->terminazioni, 1);
     QVERIFY(disabilitato);
 }
@@ -268,7 +268,7 @@ void TstErrori::logSuDiscoPieno()
 
 void TstErrori::titoloLampeggia()
 {
-    FrmErrore f(*m);
+    FrmErrore f(*p);
     const QColor giallo(255, 255, 0), arancio(255, 128, 0);
     auto colore = [&] { return Widget<QLabel>(&f, "Label1")->palette().color(QPalette::WindowText); };
     QCOMPARE(colore(), giallo);

@@ -1,5 +1,6 @@
 #include "core/errore.h"
-#include "ui/comune/modulo.h"
+#include "core/log_salva_riga.h"
+#include "core/segnalatore.h"
 #include "support/supporto.h"
 
 #include <QDir>
@@ -38,25 +39,25 @@ private Q_SLOTS:
 
 private:
     std::unique_ptr<PiattaformaProva> p;
-    std::unique_ptr<Modulo> m;
     QList<RapportoErrore> errori;
+    SegnalatoreFunzione segnalatore{[this](const RapportoErrore& r) { errori << r; }};
+    std::unique_ptr<LogSalvaRiga> registro;
     QByteArray log() const { return p->Leggi(QStringLiteral("LOGSalvaRiga.Dat")); }
 };
 
 void TstLogSalvaRiga::init()
 {
     errori.clear();
-    m.reset();
+    registro.reset();
     p = std::make_unique<PiattaformaProva>();
-    m = std::make_unique<Modulo>(*p);
-    m->SuErrore = [this](const RapportoErrore& r) { errori << r; };
+    registro = std::make_unique<LogSalvaRiga>(*p, segnalatore);
 }
 
 void TstLogSalvaRiga::primoSalvataggioCreaIlFile()
 {
     // the first save of a product: no row key yet, nothing counted before
-    m->LogSalvaRiga(QStringLiteral("Salva"), QVariant(), QStringLiteral("Caff\u00e8 dell''Orso"), 4711, 0,
-                    QStringLiteral("8001234567890"), QStringLiteral("CAF01"), 3.0, QVariant());
+    registro->Scrivi({QStringLiteral("Salva"), QVariant(), QStringLiteral("Caff\u00e8 dell''Orso"), 4711, 0,
+                      QStringLiteral("8001234567890"), QStringLiteral("CAF01"), 3.0, QVariant()});
     QCOMPARE(log(), Intestazione + Record("Salva", "", "Caff\xe8 dell''Orso", "4711", "0", "8001234567890", "CAF01", "3", ""));
     const QList<QByteArray> righe = log().split('\n');
     QCOMPARE(righe[0].size(), 423 + 1);
@@ -66,12 +67,12 @@ void TstLogSalvaRiga::primoSalvataggioCreaIlFile()
 
 void TstLogSalvaRiga::righeSuccessive()
 {
-    m->LogSalvaRiga(QStringLiteral("Salva"), QVariant(), QStringLiteral("A"), 4711, 0, QStringLiteral("1"),
-                    QStringLiteral("C"), 3.0, QVariant());
-    m->LogSalvaRiga(QStringLiteral("Salva"), 15, QStringLiteral("A"), 4711, 0, QStringLiteral("1"), QStringLiteral("C"),
-                    5.5, 2.5);
-    m->LogSalvaRiga(QStringLiteral("Elimina"), QStringLiteral("15"), QStringLiteral("dell'Orso"), 0, 99,
-                    QStringLiteral("1"), QStringLiteral("C"), QStringLiteral("5,5"), 0);
+    registro->Scrivi({QStringLiteral("Salva"), QVariant(), QStringLiteral("A"), 4711, 0, QStringLiteral("1"),
+                      QStringLiteral("C"), 3.0, QVariant()});
+    registro->Scrivi({QStringLiteral("Salva"), 15, QStringLiteral("A"), 4711, 0, QStringLiteral("1"), QStringLiteral("C"),
+                      5.5, 2.5});
+    registro->Scrivi({QStringLiteral("Elimina"), QStringLiteral("15"), QStringLiteral("dell'Orso"), 0, 99,
+                      QStringLiteral("1"), QStringLiteral("C"), QStringLiteral("5,5"), 0});
     QCOMPARE(log(), Intestazione + Record("Salva", "", "A", "4711", "0", "1", "C", "3", "") + Record("Salva", "15", "A", "4711", "0", "1", "C", "5,5", "2,5") + Record("Elimina", "15", "dell'Orso", "0", "99", "1", "C", "5,5", "0"));
 }
 
@@ -104,15 +105,14 @@ void TstLogSalvaRiga::valoriComeTesto()
     QFETCH(QVariant, qtaReale);
     QFETCH(QByteArray, campoDescrizione);
     QFETCH(QByteArray, campoQta);
-    m->LogSalvaRiga(QStringLiteral("Salva"), QVariant(), descrizione, 0, 0, QVariant(), QVariant(), qtaReale,
-                    QVariant());
+    registro->Scrivi({QStringLiteral("Salva"), QVariant(), descrizione, 0, 0, QVariant(), QVariant(), qtaReale, QVariant()});
     QCOMPARE(log(), Intestazione + Record("Salva", "", campoDescrizione, "0", "0", "", "", campoQta, ""));
 }
 
 void TstLogSalvaRiga::fileNonScrivibile()
 {
     QVERIFY(QDir(p->CartellaProgramma()).mkdir(QStringLiteral("LOGSalvaRiga.Dat")));
-    m->LogSalvaRiga(QStringLiteral("Salva"), QVariant(), QStringLiteral("A"), 0, 0, {}, {}, 1, {});
+    registro->Scrivi({QStringLiteral("Salva"), QVariant(), QStringLiteral("A"), 0, 0, {}, {}, 1, {}});
     QCOMPARE(errori.size(), 1);
     QCOMPARE(errori[0].numero, NumeroErrore::File);
     QCOMPARE(errori[0].linea, short(0));
@@ -129,8 +129,8 @@ void TstLogSalvaRiga::discoPieno()
         QSKIP(qPrintable(disco.motivo));
     const auto Salva = [this](int n) {
         QString errore;
-        const bool ok = m->LogSalvaRiga(QStringLiteral("Salva"), n, QStringLiteral("Prodotto %1").arg(n), 0, 0, {}, {}, n, 1,
-                                        &errore);
+        const bool ok = registro->Scrivi({QStringLiteral("Salva"), n, QStringLiteral("Prodotto %1").arg(n), 0, 0, {}, {}, n, 1},
+                                         &errore);
         return ok ? QString() : errore;
     };
     QCOMPARE(Salva(1), QString());

@@ -1,8 +1,8 @@
 #include "core/errore.h"
 #include "core/file_testo.h"
-#include "ui/comune/modulo.h"
 #include "core/parametri.h"
 #include "core/protezione.h"
+#include "core/segnalatore.h"
 #include "core/sistema_operativo.h"
 #include "support/supporto.h"
 
@@ -62,8 +62,9 @@ private Q_SLOTS:
 
 private:
     std::unique_ptr<PiattaformaProva> p;
-    std::unique_ptr<Modulo> m;
     QList<RapportoErrore> errori;
+    SegnalatoreFunzione segnalatore{[this](const RapportoErrore& r) { errori << r; }};
+    std::unique_ptr<Parametri> m;
     QByteArray term() const { return p->Leggi(QStringLiteral("term.ini")); }
 };
 
@@ -72,8 +73,7 @@ void TstParametri::init()
     errori.clear();
     m.reset();
     p = std::make_unique<PiattaformaProva>();
-    m = std::make_unique<Modulo>(*p);
-    m->SuErrore = [this](const RapportoErrore& r) { errori << r; };
+    m = std::make_unique<Parametri>(*p, segnalatore);
 }
 
 void TstParametri::scrambleRitorna()
@@ -101,20 +101,20 @@ void TstParametri::scrambleNonCreaFineRiga()
 void TstParametri::tuttiICodiciNelFile()
 {
     const QString valore = DaCp1252(TuttiICodici());
-    QVERIFY(m->ScriviParametro(QStringLiteral("Tutti"), valore));
+    QVERIFY(m->Scrivi(QStringLiteral("Tutti"), valore));
     QCOMPARE(term(), File({"TUTTI=" + TuttiICodici()}));
-    QCOMPARE(m->LeggiParametro(QStringLiteral("tutti")), valore);
+    QCOMPARE(m->Leggi(QStringLiteral("tutti")), valore);
     // and again after a rewrite of another key and of this one
-    QVERIFY(m->ScriviParametro(QStringLiteral("Altra"), QStringLiteral("x")));
-    QVERIFY(m->ScriviParametro(QStringLiteral("TUTTI"), valore));
-    QCOMPARE(m->LeggiParametro(QStringLiteral("Tutti")), valore);
+    QVERIFY(m->Scrivi(QStringLiteral("Altra"), QStringLiteral("x")));
+    QVERIFY(m->Scrivi(QStringLiteral("TUTTI"), valore));
+    QCOMPARE(m->Leggi(QStringLiteral("Tutti")), valore);
     QVERIFY(errori.isEmpty());
 }
 
 void TstParametri::fileByteEsatti()
 {
-    QVERIFY(m->ScriviParametro(QStringLiteral("StrConnPrincipaleServer"), QStringLiteral("SRV\\SQL")));
-    QVERIFY(m->ScriviParametro(QStringLiteral("StrConnPrincipaleDatabase"), QString()));
+    QVERIFY(m->Scrivi(QStringLiteral("StrConnPrincipaleServer"), QStringLiteral("SRV\\SQL")));
+    QVERIFY(m->Scrivi(QStringLiteral("StrConnPrincipaleDatabase"), QString()));
     QCOMPARE(term(), QByteArray("VWUFRQQSULQFLSDOHVHUYHU@VUY_VTO\r\n"
                                 "VWUFRQQSULQFLSDOHGDWDEDVH@\r\n"));
     QVERIFY(!QFile::exists(p->Percorso(QStringLiteral("termTemp.ini"))));
@@ -160,7 +160,7 @@ void TstParametri::lettura()
                  "VIRGOLETTE=\"Provider=SQLOLEDB\""})
                + Scrambla("ULTIMA=fine"));
     const QByteArray prima = term();
-    QCOMPARE(m->LeggiParametro(chiave), atteso);
+    QCOMPARE(m->Leggi(chiave), atteso);
     QCOMPARE(term(), prima);
     QVERIFY(errori.isEmpty());
 }
@@ -168,7 +168,7 @@ void TstParametri::lettura()
 void TstParametri::letturaCreaFileVuoto()
 {
     QVERIFY(!QFile::exists(p->Percorso(QStringLiteral("term.ini"))));
-    QCOMPARE(m->LeggiParametro(QStringLiteral("StrConnPrincipale")), QString());
+    QCOMPARE(m->Leggi(QStringLiteral("StrConnPrincipale")), QString());
     QVERIFY(QFile::exists(p->Percorso(QStringLiteral("term.ini"))));
     QCOMPARE(term(), QByteArray());
     QVERIFY(errori.isEmpty());
@@ -180,11 +180,11 @@ void TstParametri::riscritturaTieneLeAltreRighe()
     Scrivi(p->Percorso(QStringLiteral("term.ini")),
            File({altre[0], "doppia=1", altre[1], altre[2], "Doppia=2", altre[3], altre[4]}));
     for (int volta = 0; volta < 5; ++volta) {
-        QVERIFY(m->ScriviParametro(QStringLiteral("Doppia"), QStringLiteral("  nuovo %1  ").arg(volta)));
+        QVERIFY(m->Scrivi(QStringLiteral("Doppia"), QStringLiteral("  nuovo %1  ").arg(volta)));
         const QByteArray n = "DOPPIA=nuovo " + QByteArray::number(volta);
         QCOMPARE(term(), File({altre[0], n, altre[1], altre[2], n, altre[3], altre[4]}));
     }
-    QCOMPARE(m->LeggiParametro(QStringLiteral("doppia")), QStringLiteral("nuovo 4"));
+    QCOMPARE(m->Leggi(QStringLiteral("doppia")), QStringLiteral("nuovo 4"));
     QVERIFY(!QFile::exists(p->Percorso(QStringLiteral("termTemp.ini"))));
     QVERIFY(errori.isEmpty());
 }
@@ -193,54 +193,54 @@ void TstParametri::chiaveNuovaInFondo()
 {
     // the old last line had lost its line end: the new line must not be glued to it
     Scrivi(p->Percorso(QStringLiteral("term.ini")), File({"A=1"}) + Scrambla("B=2"));
-    QVERIFY(m->ScriviParametro(QStringLiteral(" Nuova "), QStringLiteral("3")));
+    QVERIFY(m->Scrivi(QStringLiteral(" Nuova "), QStringLiteral("3")));
     QCOMPARE(term(), File({"A=1", "B=2", "NUOVA=3"}));
-    QCOMPARE(m->LeggiParametro(QStringLiteral("B")), QStringLiteral("2"));
+    QCOMPARE(m->Leggi(QStringLiteral("B")), QStringLiteral("2"));
 }
 
 void TstParametri::carattereFuoriCodifica()
 {
-    QVERIFY(m->ScriviParametro(QStringLiteral("Nome"), QStringLiteral("Caff\u00e8 \u20ac \u0101 \U0001F600")));
+    QVERIFY(m->Scrivi(QStringLiteral("Nome"), QStringLiteral("Caff\u00e8 \u20ac \u0101 \U0001F600")));
     QCOMPARE(term(), File({"NOME=Caff\xe8 \x80 ? ?"}));
-    QCOMPARE(m->LeggiParametro(QStringLiteral("Nome")), QStringLiteral("Caff\u00e8 \u20ac ? ?"));
+    QCOMPARE(m->Leggi(QStringLiteral("Nome")), QStringLiteral("Caff\u00e8 \u20ac ? ?"));
 }
 
 void TstParametri::riscritturaFallitaNonPerdeIlFile()
 {
-    QVERIFY(m->ScriviParametro(QStringLiteral("A"), QStringLiteral("1")));
-    QVERIFY(m->ScriviParametro(QStringLiteral("B"), QStringLiteral("2")));
+    QVERIFY(m->Scrivi(QStringLiteral("A"), QStringLiteral("1")));
+    QVERIFY(m->Scrivi(QStringLiteral("B"), QStringLiteral("2")));
     const QByteArray prima = term();
     // termTemp.ini cannot be written: a folder of that name stands in the way
     QVERIFY(QDir(p->CartellaProgramma()).mkdir(QStringLiteral("termTemp.ini")));
-    QCOMPARE(m->ScriviParametro(QStringLiteral("A"), QStringLiteral("nuovo")), false);
-    QCOMPARE(m->ScriviParametro(QStringLiteral("C"), QStringLiteral("3")), false);
+    QCOMPARE(m->Scrivi(QStringLiteral("A"), QStringLiteral("nuovo")), false);
+    QCOMPARE(m->Scrivi(QStringLiteral("C"), QStringLiteral("3")), false);
     QCOMPARE(term(), prima);
     QCOMPARE(errori.size(), 2);
     QCOMPARE(errori[0].numero, NumeroErrore::File);
     QVERIFY(errori[0].descrizione.endsWith(QLatin1String(" (ScriviParametro) ")));
     QVERIFY(errori[0].descrizione.contains(QLatin1String("termTemp.ini")));
-    QCOMPARE(m->LeggiParametro(QStringLiteral("A")), QStringLiteral("1"));
+    QCOMPARE(m->Leggi(QStringLiteral("A")), QStringLiteral("1"));
 }
 
 void TstParametri::letturaFallitaSegnala()
 {
     QVERIFY(QDir(p->CartellaProgramma()).mkdir(QStringLiteral("term.ini")));
-    QCOMPARE(m->LeggiParametro(QStringLiteral("A")), QString());
+    QCOMPARE(m->Leggi(QStringLiteral("A")), QString());
     QCOMPARE(errori.size(), 1);
     QCOMPARE(errori[0].numero, NumeroErrore::File);
     QCOMPARE(errori[0].linea, short(0));
     QVERIFY(errori[0].descrizione.endsWith(QLatin1String(" (LeggiParametro) ")));
-    QCOMPARE(m->ScriviParametro(QStringLiteral("A"), QStringLiteral("1")), false);
+    QCOMPARE(m->Scrivi(QStringLiteral("A"), QStringLiteral("1")), false);
     QVERIFY(errori[1].descrizione.endsWith(QLatin1String(" (ScriviParametro) ")));
 }
 
 void TstParametri::chiaviProtette()
 {
     const QString stringa = QStringLiteral("Provider=SQLOLEDB;Data Source=srv;UID=sa;PWD=Segr\u00e8to;DATABASE=db");
-    QVERIFY(m->ScriviParametro(QStringLiteral("StrConnPrincipale"), QStringLiteral("  ") + stringa));
-    QVERIFY(m->ScriviParametro(QStringLiteral("strconnprincipalepassword"), QStringLiteral("Segr\u00e8to")));
-    QVERIFY(m->ScriviParametro(QStringLiteral("StrConnPrincipaleUtente"), QStringLiteral("sa")));
-    QVERIFY(m->ScriviParametro(QStringLiteral("StrConnPrincipalePassword"), QStringLiteral("Segr\u00e8to")));
+    QVERIFY(m->Scrivi(QStringLiteral("StrConnPrincipale"), QStringLiteral("  ") + stringa));
+    QVERIFY(m->Scrivi(QStringLiteral("strconnprincipalepassword"), QStringLiteral("Segr\u00e8to")));
+    QVERIFY(m->Scrivi(QStringLiteral("StrConnPrincipaleUtente"), QStringLiteral("sa")));
+    QVERIFY(m->Scrivi(QStringLiteral("StrConnPrincipalePassword"), QStringLiteral("Segr\u00e8to")));
 
     const QByteArray f = term();
     const QList<QByteArray> righe = f.split('\n');
@@ -256,8 +256,8 @@ void TstParametri::chiaviProtette()
         for (char c : r)
             QVERIFY(uchar(c) >= 0x20 && uchar(c) < 0x7f);
     }
-    QCOMPARE(m->LeggiParametro(QStringLiteral("StrConnPrincipale")), stringa);
-    QCOMPARE(m->LeggiParametro(QStringLiteral("StrConnPrincipalePassword")), QStringLiteral("Segr\u00e8to"));
+    QCOMPARE(m->Leggi(QStringLiteral("StrConnPrincipale")), stringa);
+    QCOMPARE(m->Leggi(QStringLiteral("StrConnPrincipalePassword")), QStringLiteral("Segr\u00e8to"));
 
     // the key: one file, only the user may read it (where the system keeps none)
     const QString chiave = QDir(p->CartellaChiaveUtente()).filePath(QStringLiteral("chiave-parametri"));
@@ -274,9 +274,9 @@ void TstParametri::chiaviProtette()
     QVERIFY(prot.Proteggi(QStringLiteral("x")) != prot.Proteggi(QStringLiteral("x")));
 
     // an empty value is stored empty
-    QVERIFY(m->ScriviParametro(QStringLiteral("StrConnPrincipalePassword"), QStringLiteral("  ")));
+    QVERIFY(m->Scrivi(QStringLiteral("StrConnPrincipalePassword"), QStringLiteral("  ")));
     QCOMPARE(term().split('\n').at(1), Scrambla("STRCONNPRINCIPALEPASSWORD=") + "\r");
-    QCOMPARE(m->LeggiParametro(QStringLiteral("StrConnPrincipalePassword")), QString());
+    QCOMPARE(m->Leggi(QStringLiteral("StrConnPrincipalePassword")), QString());
     QVERIFY(errori.isEmpty());
 }
 
@@ -284,12 +284,12 @@ void TstParametri::protettaVecchiaInChiaro()
 {
     const QByteArray vecchia = "Provider=SQLOLEDB;Data Source=srv;UID=sa;PWD=pw;DATABASE=db";
     Scrivi(p->Percorso(QStringLiteral("term.ini")), File({"STRCONNPRINCIPALE=" + vecchia, "STRCONNPRINCIPALEPASSWORD=pw"}));
-    QCOMPARE(m->LeggiParametro(QStringLiteral("StrConnPrincipale")), QString::fromLatin1(vecchia));
-    QCOMPARE(m->LeggiParametro(QStringLiteral("StrConnPrincipalePassword")), QStringLiteral("pw"));
+    QCOMPARE(m->Leggi(QStringLiteral("StrConnPrincipale")), QString::fromLatin1(vecchia));
+    QCOMPARE(m->Leggi(QStringLiteral("StrConnPrincipalePassword")), QStringLiteral("pw"));
     // written again, it takes the protected form
-    QVERIFY(m->ScriviParametro(QStringLiteral("StrConnPrincipale"), QString::fromLatin1(vecchia)));
+    QVERIFY(m->Scrivi(QStringLiteral("StrConnPrincipale"), QString::fromLatin1(vecchia)));
     QVERIFY(!Descrambla(term()).contains("PWD=pw"));
-    QCOMPARE(m->LeggiParametro(QStringLiteral("StrConnPrincipale")), QString::fromLatin1(vecchia));
+    QCOMPARE(m->Leggi(QStringLiteral("StrConnPrincipale")), QString::fromLatin1(vecchia));
 }
 
 void TstParametri::protettaIlleggibile_data()
@@ -305,7 +305,7 @@ void TstParametri::protettaIlleggibile_data()
 void TstParametri::protettaIlleggibile()
 {
     QFETCH(QString, caso);
-    QVERIFY(m->ScriviParametro(QStringLiteral("StrConnPrincipale"), QStringLiteral("Provider=SQLOLEDB;PWD=x")));
+    QVERIFY(m->Scrivi(QStringLiteral("StrConnPrincipale"), QStringLiteral("Provider=SQLOLEDB;PWD=x")));
     const QString chiave = QDir(p->CartellaChiaveUtente()).filePath(QStringLiteral("chiave-parametri"));
     if (SistemaOperativo::ProtezioneDelSistema() && caso != QLatin1String("valore") && caso != QLatin1String("piattaforma"))
         QSKIP("the system keeps this user's key itself: there is no key file to lose or spoil");
@@ -319,11 +319,10 @@ void TstParametri::protettaIlleggibile()
     } else if (caso == QLatin1String("altra")) {
         PiattaformaProva altro;
         QFile::copy(p->Percorso(QStringLiteral("term.ini")), altro.Percorso(QStringLiteral("term.ini")));
-        Modulo m2(altro);
-        m2.SuErrore = [this](const RapportoErrore& r) { errori << r; };
-        QVERIFY(m2.ScriviParametro(QStringLiteral("StrConnPrincipalePassword"), QStringLiteral("y")));   // its own key
-        QCOMPARE(m2.LeggiParametro(QStringLiteral("StrConnPrincipalePassword")), QStringLiteral("y"));
-        QCOMPARE(m2.LeggiParametro(QStringLiteral("StrConnPrincipale")), QString());
+        Parametri m2(altro, segnalatore);
+        QVERIFY(m2.Scrivi(QStringLiteral("StrConnPrincipalePassword"), QStringLiteral("y")));   // its own key
+        QCOMPARE(m2.Leggi(QStringLiteral("StrConnPrincipalePassword")), QStringLiteral("y"));
+        QCOMPARE(m2.Leggi(QStringLiteral("StrConnPrincipale")), QString());
         QVERIFY(errori.isEmpty());
         return;
     } else if (caso == QLatin1String("rovinata")) {
@@ -333,16 +332,16 @@ void TstParametri::protettaIlleggibile()
         f.chop(4);   // the end of the sealed text is lost
         Scrivi(p->Percorso(QStringLiteral("term.ini")), f + "\r\n");
     }
-    QCOMPARE(m->LeggiParametro(QStringLiteral("StrConnPrincipale")), QString());
+    QCOMPARE(m->Leggi(QStringLiteral("StrConnPrincipale")), QString());
     QVERIFY(errori.isEmpty());   // no report: the program starts disconnected
     if (caso == QLatin1String("rovinata")) {
         // a damaged key is not replaced behind the user's back
-        QCOMPARE(m->ScriviParametro(QStringLiteral("StrConnPrincipale"), QStringLiteral("z")), false);
+        QCOMPARE(m->Scrivi(QStringLiteral("StrConnPrincipale"), QStringLiteral("z")), false);
         QCOMPARE(errori.size(), 1);
     } else if (caso == QLatin1String("sparita")) {
         // storing the connection again makes a new key and works
-        QVERIFY(m->ScriviParametro(QStringLiteral("StrConnPrincipale"), QStringLiteral("z")));
-        QCOMPARE(m->LeggiParametro(QStringLiteral("StrConnPrincipale")), QStringLiteral("z"));
+        QVERIFY(m->Scrivi(QStringLiteral("StrConnPrincipale"), QStringLiteral("z")));
+        QCOMPARE(m->Leggi(QStringLiteral("StrConnPrincipale")), QStringLiteral("z"));
     }
 }
 

@@ -1,5 +1,6 @@
 // contamerce-parametri from outside, as an administrator or a script meets it.
-#include "ui/comune/modulo.h"
+#include "core/parametri.h"
+#include "core/segnalatore.h"
 #include "core/protezione.h"
 #include "core/sistema_operativo.h"
 #include "support/supporto.h"
@@ -189,9 +190,9 @@ void TstStrumentoParametri::cartellaDelProgramma()
 void TstStrumentoParametri::scrittoriInsieme()
 {
     PiattaformaProva p;
-    Modulo modulo(p);
     QStringList errori;
-    modulo.SuErrore = [&](const RapportoErrore& r) { errori << r.descrizione; };
+    SegnalatoreFunzione segnalatore([&](const RapportoErrore& r) { errori << r.descrizione; });
+    Parametri parametri(p, segnalatore);
     const QString cartella = p.CartellaProgramma();
     constexpr int Volte = 40;
     std::vector<std::unique_ptr<QProcess>> strumenti;
@@ -218,7 +219,7 @@ void TstStrumentoParametri::scrittoriInsieme()
     }
     QStringList falliteProgramma;
     for (int i = 1; i <= Volte; ++i)
-        if (!modulo.ScriviParametro(QStringLiteral("P%1").arg(i), QStringLiteral("v%1").arg(i)))
+        if (!parametri.Scrivi(QStringLiteral("P%1").arg(i), QStringLiteral("v%1").arg(i)))
             falliteProgramma << QStringLiteral("P%1").arg(i);
     QStringList fallite = falliteProgramma;
     for (auto& pr : strumenti) {
@@ -232,7 +233,7 @@ void TstStrumentoParametri::scrittoriInsieme()
     for (const char* nome : {"A", "B", "P"})
         for (int i = 1; i <= Volte; ++i) {
             const QString chiave = QLatin1String(nome) + QString::number(i);
-            if (!fallite.contains(chiave) && modulo.LeggiParametro(chiave) != QStringLiteral("v%1").arg(i))
+            if (!fallite.contains(chiave) && parametri.Leggi(chiave) != QStringLiteral("v%1").arg(i))
                 perse << chiave;
         }
     QVERIFY2(perse.isEmpty(), qPrintable(perse.join(QLatin1Char(' '))));
@@ -245,15 +246,15 @@ void TstStrumentoParametri::scrittoriInsieme()
 void TstStrumentoParametri::bloccoTenutoDaAltri()
 {
     PiattaformaProva p;
-    Modulo modulo(p);
     QStringList errori;
-    modulo.SuErrore = [&](const RapportoErrore& r) { errori << r.descrizione; };
-    QVERIFY(modulo.ScriviParametro(QStringLiteral("A"), QStringLiteral("1")));
+    SegnalatoreFunzione segnalatore([&](const RapportoErrore& r) { errori << r.descrizione; });
+    Parametri parametri(p, segnalatore);
+    QVERIFY(parametri.Scrivi(QStringLiteral("A"), QStringLiteral("1")));
     const QByteArray prima = p.Leggi(QStringLiteral("term.ini"));
     QLockFile altro(p.Percorso(QStringLiteral("term.ini.lock")));
     QVERIFY(altro.lock());
-    modulo.AttesaBloccoParametriMs = 300;
-    QVERIFY(!modulo.ScriviParametro(QStringLiteral("A"), QStringLiteral("2")));
+    parametri.AttesaBloccoMs = 300;
+    QVERIFY(!parametri.Scrivi(QStringLiteral("A"), QStringLiteral("2")));
     QCOMPARE(errori.size(), 1);
     QVERIFY2(errori[0].contains(QStringLiteral("un altro programma")) && errori[0].contains(QStringLiteral(" A ")),
              qPrintable(errori[0]));
@@ -266,8 +267,8 @@ void TstStrumentoParametri::bloccoTenutoDaAltri()
     QCOMPARE(e.codice, 1);
     QVERIFY2(e.err.contains("un altro programma"), e.err.constData());
     altro.unlock();
-    QVERIFY(modulo.ScriviParametro(QStringLiteral("A"), QStringLiteral("4")));
-    QCOMPARE(modulo.LeggiParametro(QStringLiteral("A")), QStringLiteral("4"));
+    QVERIFY(parametri.Scrivi(QStringLiteral("A"), QStringLiteral("4")));
+    QCOMPARE(parametri.Leggi(QStringLiteral("A")), QStringLiteral("4"));
 }
 
 QTEST_MAIN(TstStrumentoParametri)

@@ -137,7 +137,7 @@ void TestDettaglio::connessioneChiusaEdErrore()
                     {}, {}, Avvio::Connessa);
     p.Scansiona(QStringLiteral("A"));
     p.Widget<QLineEdit>("txtNome")->setFocus();
-    p.modulo.ConnPrincipale.Chiudi();
+    p.principale.connessione().Chiudi();
     {
         RispondiModali modali;
         QTest::keyClick(p.Widget<QLineEdit>("txtNome"), Qt::Key_Down);
@@ -149,8 +149,8 @@ void TestDettaglio::connessioneChiusaEdErrore()
     QVERIFY(p.f().isEnabled());
 
     // a failing lookup is reported without a label and the window stays usable
-    p.modulo.ConnPrincipale.Apri(QStringLiteral("Provider=SQLite;Data Source=prova.db"),
-                                 p.piattaforma.CartellaProgramma());
+    p.principale.connessione().Apri(QStringLiteral("Provider=SQLite;Data Source=prova.db"),
+                                    p.piattaforma.CartellaProgramma());
     EseguiSqlite(p.piattaforma.Percorso(QStringLiteral("prova.db")), QStringLiteral("DROP TABLE Prodotti"));
     p.f().setEnabled(false);
     p.f().SelezionaRiga(1);

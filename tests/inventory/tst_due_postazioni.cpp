@@ -86,7 +86,7 @@ void TestDuePostazioni::salvataggiContemporanei()
     db.Riempi(Prodotti(), Eliminati());
     const QString stringa = db.Stringa();
 
-    // Two stations, each a Modulo with its own connection, saving the same
+    // Two stations, each with its own connection, saving the same
     // three products at the same time, as fast as they can.
     constexpr int Giri = 150;
     std::atomic<int> pronte{0};
@@ -95,16 +95,16 @@ void TestDuePostazioni::salvataggiContemporanei()
     auto postazione = [&](double quantita) {
         return QThread::create([&, quantita] {
             PiattaformaProva p;
-            Modulo modulo(p);
+            Connessione conn;
             try {
-                modulo.ConnPrincipale.Apri(stringa, p.CartellaProgramma());
+                conn.Apri(stringa, p.CartellaProgramma());
                 ++pronte;
                 while (pronte < 2)
                     QThread::yieldCurrentThread();
                 for (int i = 0; i < Giri; ++i) {
-                    RegistraConteggio(modulo.ConnPrincipale, Di(1, 0, quantita));
-                    RegistraConteggio(modulo.ConnPrincipale, Di(0, 100, quantita));
-                    RegistraConteggio(modulo.ConnPrincipale, Di(2, 0, 1));
+                    RegistraConteggio(conn, Di(1, 0, quantita));
+                    RegistraConteggio(conn, Di(0, 100, quantita));
+                    RegistraConteggio(conn, Di(2, 0, 1));
                 }
             } catch (const Errore& e) {
                 QMutexLocker l(&m);
@@ -133,7 +133,7 @@ void TestDuePostazioni::postazioneOdbc()
         QSKIP("no SQLite ODBC driver on this machine");
     FinestraProva a(Prodotti(), Eliminati());
     FinestraProva b(a, true);
-    QCOMPARE(b.modulo.ConnPrincipale.db().driverName(), QStringLiteral("QODBC"));
+    QCOMPARE(b.principale.connessione().db().driverName(), QStringLiteral("QODBC"));
 
     b.Conta(QStringLiteral("8000000000011"), QStringLiteral("2,5"));
     a.Conta(QStringLiteral("8000000000011"), QStringLiteral("1"));
@@ -193,7 +193,7 @@ void TestDuePostazioni::ricaricaCompleta()
     // RicaricaCompleta=1: every save reads the whole table again, as it is.
     FinestraProva a(Prodotti(), Eliminati());
     FinestraProva b(a);
-    QVERIFY(b.modulo.ScriviParametro(QStringLiteral("RicaricaCompleta"), QStringLiteral("1")));
+    QVERIFY(b.parametri.Scrivi(QStringLiteral("RicaricaCompleta"), QStringLiteral("1")));
     b.Avvia();
     QVERIFY(b.f().RicaricaCompleta());
     a.Conta(QStringLiteral("8000000000011"), QStringLiteral("3"));

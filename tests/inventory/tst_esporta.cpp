@@ -207,7 +207,7 @@ void TestEsporta::dueEsportazioniNelloStessoSecondo()
 void TestEsporta::connessioneChiusa()
 {
     FinestraProva b(Prodotti());
-    b.modulo.ConnPrincipale.Chiudi();
+    b.principale.connessione().Chiudi();
     RispondiModali r;
     b.Widget<QAction>("MnuFileInvTab")->trigger();
     QCOMPARE(r.visti.size(), 1);

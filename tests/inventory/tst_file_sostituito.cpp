@@ -15,7 +15,7 @@ void TestFileSostituito::rimossoERimesso()
 {
     FinestraProva b({Articolo(1, QStringLiteral("A1"), QStringLiteral("Acqua naturale"), QStringLiteral("8000000000011")),
                      Articolo(2, QStringLiteral("A2"), QStringLiteral("Acqua frizzante"), QStringLiteral("8000000000028"))});
-    QVERIFY(b.modulo.ScriviParametro(QStringLiteral("GiornaleConteggi"), QStringLiteral("0")));
+    QVERIFY(b.parametri.Scrivi(QStringLiteral("GiornaleConteggi"), QStringLiteral("0")));
     b.Avvia();
     const QString altrove = b.db + QStringLiteral(".spostato");
     // the start's progress line is read on a connection of its own: moved once it has opened the file

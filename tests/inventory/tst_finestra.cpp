@@ -80,8 +80,8 @@ void TestFinestra::disposizione()
     QFETCH(QString, testo);
     QFETCH(QRect, twips);
     PiattaformaProva piattaforma;
-    Modulo modulo(piattaforma);
-    FrmInventario f(modulo);
+    ServiziProva servizi(piattaforma, {});
+    FrmInventario f(servizi.servizi());
     QCOMPARE(f.objectName(), QStringLiteral("frmInventario"));
     QCOMPARE(f.windowTitle(), QStringLiteral("Controllo Magazzino"));
     QCOMPARE(f.centralWidget()->size(), QSize(1016, 559));   // 15240 x 8385 twips
@@ -104,8 +104,8 @@ void TestFinestra::disposizione()
 void TestFinestra::menuEColori()
 {
     PiattaformaProva piattaforma;
-    Modulo modulo(piattaforma);
-    FrmInventario f(modulo);
+    ServiziProva servizi(piattaforma, {});
+    FrmInventario f(servizi.servizi());
     QStringList menu;
     for (QAction* a : f.menuBar()->actions()) {
         menu << a->text();
@@ -145,8 +145,8 @@ void TestFinestra::avvioSenzaConnessione()
 void TestFinestra::avvioConnesso()
 {
     FinestraProva p({Articolo(1, QStringLiteral("A"), QStringLiteral("Uno"))}, {}, {}, Avvio::Nessuno);
-    QVERIFY(p.modulo.ScriviParametro(QStringLiteral("StrConnPrincipale"),
-                                     QStringLiteral("Provider=SQLite;Data Source=prova.db")));
+    QVERIFY(p.parametri.Scrivi(QStringLiteral("StrConnPrincipale"),
+                               QStringLiteral("Provider=SQLite;Data Source=prova.db")));
     p.Widget<QLineEdit>("TxtCopieReali")->setText(QStringLiteral("9"));
     p.f().ImpostaIndicatore(false);
     p.f().DimensionaLista(5, false);
@@ -169,10 +169,10 @@ void TestFinestra::indicatoreDuranteLaProva()
     QTcpServer muto;   // accepts, never speaks
     QVERIFY(muto.listen(QHostAddress::LocalHost));
     FinestraProva p({Articolo(1, QStringLiteral("A"), QStringLiteral("Uno"))}, {}, {}, Avvio::Nessuno);
-    QVERIFY(p.modulo.ScriviParametro(QStringLiteral("StrConnPrincipale"),
-                                     QStringLiteral("Provider=SQLOLEDB;Data Source=127.0.0.1,%1;UID=u;PWD=p;"
-                                                    "DATABASE=d")
-                                         .arg(muto.serverPort())));
+    QVERIFY(p.parametri.Scrivi(QStringLiteral("StrConnPrincipale"),
+                               QStringLiteral("Provider=SQLOLEDB;Data Source=127.0.0.1,%1;UID=u;PWD=p;"
+                                              "DATABASE=d")
+                                   .arg(muto.serverPort())));
     QStringList visti;
     QTimer guarda;
     guarda.setInterval(200);
@@ -296,7 +296,7 @@ void TestFinestra::avviataConIlServerSpento()
     } else {
         QVERIFY(QFile::rename(p.db, via));
     }
-    QVERIFY(p.modulo.ScriviParametro(QStringLiteral("StrConnPrincipale"), stringa));
+    QVERIFY(p.parametri.Scrivi(QStringLiteral("StrConnPrincipale"), stringa));
     RispondiModali modali;
     p.f().Form_Load();
     QCOMPARE(p.Widget<QLabel>("lblTest1")->text(), QStringLiteral("NO"));
@@ -354,7 +354,7 @@ void TestFinestra::primoAvvio()
     QVERIFY(avviso->isVisible());
     QVERIFY(avviso->text().contains(QStringLiteral("Configurazione &gt; Configura Connessione SQL")));
     QVERIFY(avviso->text().contains(QStringLiteral("Provider=SQLite;Data Source=demo.db")));
-    QVERIFY(p.modulo.ScriviParametro(QStringLiteral("StrConnPrincipale"), p.stringa));
+    QVERIFY(p.parametri.Scrivi(QStringLiteral("StrConnPrincipale"), p.stringa));
     QTest::mouseClick(p.Widget<QLabel>("lblTest1"), Qt::LeftButton);
     QCOMPARE(p.Widget<QLabel>("lblTest1")->text(), QStringLiteral("OK"));
     QVERIFY(!avviso->isVisible());

@@ -42,8 +42,8 @@ struct Postazione {
             b = std::make_unique<FinestraProva>(Prodotti(), QList<ProdottoProva>{}, contati, Avvio::Nessuno);
             dati = nullptr;
             for (const auto& [chiave, valore] : parametri)
-                QVERIFY(b->modulo.ScriviParametro(chiave, valore));
-            QVERIFY(b->modulo.ScriviParametro(QStringLiteral("StrConnPrincipale"), b->stringa));
+                QVERIFY(b->parametri.Scrivi(chiave, valore));
+            QVERIFY(b->parametri.Scrivi(QStringLiteral("StrConnPrincipale"), b->stringa));
             b->Avvia();
             altrove = b->db + QStringLiteral(".spostato");
         }

@@ -53,8 +53,8 @@ ContatoProva Contato(const QString& descrizione, qint64 idTarvino, double quanti
 /// A new connection saved as the configuration dialog saves it.
 void SalvaConnessione(FinestraProva& p, const QString& stringa)
 {
-    QVERIFY(p.modulo.ScriviParametro(QStringLiteral("StrConnPrincipale"), stringa));
-    p.modulo.StringaConnessione = stringa;
+    QVERIFY(p.parametri.Scrivi(QStringLiteral("StrConnPrincipale"), stringa));
+    p.principale.StringaConnessione = stringa;
 }
 
 /// Keys typed where the cursor is, as a scanner types them, then Enter.

@@ -68,9 +68,9 @@ private:
 /// a test waits for a lock one second rather than the client's default.
 void AttesaBreve(FinestraProva& b)
 {
-    b.modulo.ConnPrincipale.Chiudi();
-    b.modulo.ConnPrincipale.AttesaComando = 1;
-    b.modulo.ConnPrincipale.Apri(b.stringa, b.piattaforma.CartellaProgramma());
+    b.principale.connessione().Chiudi();
+    b.principale.connessione().AttesaComando = 1;
+    b.principale.connessione().Apri(b.stringa, b.piattaforma.CartellaProgramma());
 }
 
 void Invio(QWidget* campo)
@@ -598,7 +598,7 @@ void TestGuasti::nonSalvatoNonSiChiudeConITasti()
         altra->Esegui(QStringLiteral("UPDATE InventarioReale SET GiacenzaReale = GiacenzaReale + 1 "
                                      "WHERE IDProdottoTarvino = 2"));
     } else {
-        b.modulo.ConnPrincipale.Chiudi();
+        b.principale.connessione().Chiudi();
     }
     b.Quantita(QStringLiteral("3"));
     QTRY_VERIFY(!testo.isEmpty() && QApplication::activeModalWidget() == nullptr);

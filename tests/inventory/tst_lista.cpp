@@ -344,7 +344,7 @@ void TestLista::connessioneChiusa()
     FinestraProva b(Prodotti(), {}, {Riga(2.5, 10, 8)});
     b.Scansiona(QStringLiteral("8000000000011"));
     QVERIFY(!b.Widget<QLineEdit>("txtDescrizione1")->text().isEmpty());
-    b.modulo.ConnPrincipale.Chiudi();
+    b.principale.connessione().Chiudi();
     RispondiModali r;
     b.f().CaricaDati();
     QCOMPARE(r.visti.size(), 1);

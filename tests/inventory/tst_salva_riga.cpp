@@ -51,7 +51,7 @@ const QString Intestazione = Campo(QStringLiteral("Log"), 14) + Campo(QStringLit
 QList<QStringList> NumeriSalvati(FinestraProva& b)
 {
     QList<QStringList> righe;
-    RecordSet rs(b.modulo.ConnPrincipale,
+    RecordSet rs(b.principale.connessione(),
                  QStringLiteral("SELECT IDProdottoTarvino, IDProdottoEliminato, PrezzoPubblico, PrezzoAcquisto, "
                                 "GiacenzaStatistica, GiacenzaReale FROM InventarioReale ORDER BY IDInventarioReale"));
     for (const RecordSet::Riga& riga : rs) {
@@ -360,7 +360,7 @@ void TestSalvaRiga::evidenziaPerChiave()
     // the server lists the rows in another order than their keys (SQL Server
     // moves a row it updated to the end): the list keeps them in key order
     if (!b.dati->SqlServer())
-        b.modulo.ConnPrincipale.Esegui(QStringLiteral("PRAGMA reverse_unordered_selects = ON"));
+        b.principale.connessione().Esegui(QStringLiteral("PRAGMA reverse_unordered_selects = ON"));
     b.Conta(QStringLiteral("8000000000011"), QStringLiteral("1"));
     QCOMPARE(b.lista().Testo(2, ModelloInventario::ID), QStringLiteral("3"));
     QCOMPARE(b.lista().Evidenziata(), 2);
@@ -430,7 +430,7 @@ void TestSalvaRiga::connessioneChiusa()
 {
     FinestraProva b(Prodotti());
     b.Scansiona(QStringLiteral("8000000000011"));
-    b.modulo.ConnPrincipale.Chiudi();
+    b.principale.connessione().Chiudi();
     RispondiModali r;
     b.Quantita(QStringLiteral("3"));
 
@@ -597,8 +597,8 @@ void TestSalvaRiga::testiPiuLarghiDelleColonne()
     db.Esegui(QStringLiteral("ALTER TABLE InventarioReale ALTER COLUMN CodInterno nvarchar(8)"));
     db.Riempi(prodotti);
     PiattaformaProva p;
-    Modulo m(p);
-    m.ConnPrincipale.Apri(db.Stringa(), p.CartellaProgramma());
+    Connessione conn;
+    conn.Apri(db.Stringa(), p.CartellaProgramma());
     Conteggio c;
     c.descrizione = lunga;
     c.codInterno = QStringLiteral("A1234567890");
@@ -606,9 +606,9 @@ void TestSalvaRiga::testiPiuLarghiDelleColonne()
     c.data = QDate(2024, 12, 17);
     c.idTarvino = 1;
     c.quantita = 2;
-    const EsitoConteggio e = RegistraConteggio(m.ConnPrincipale, c);
+    const EsitoConteggio e = RegistraConteggio(conn, c);
     QVERIFY(e.nuovaRiga);
-    RegistraConteggio(m.ConnPrincipale, c);   // an addition copies nothing
+    RegistraConteggio(conn, c);   // an addition copies nothing
     QCOMPARE(db.Interroga(QStringLiteral("SELECT DescProdotto, CodInterno, GiacenzaReale FROM InventarioReale")),
              (QList<QStringList>{{lunga.left(255), QStringLiteral("A1234567"), QStringLiteral("4")}}));
 }
@@ -618,7 +618,7 @@ void TestSalvaRiga::secondaConfermaDuranteIlSalvataggio()
     // A scanner's second Enter that arrives while the save is still at work
     // (here: while it reloads the list, the detail still filled) is ignored.
     FinestraProva b(Prodotti());
-    QVERIFY(b.modulo.ScriviParametro(QStringLiteral("RicaricaCompleta"), QStringLiteral("1")));
+    QVERIFY(b.parametri.Scrivi(QStringLiteral("RicaricaCompleta"), QStringLiteral("1")));
     b.Avvia();
     int conferme = 0;
     QObject::connect(&b.lista(), &QAbstractItemModel::modelReset, &b.f(), [&] {

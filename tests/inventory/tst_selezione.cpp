@@ -159,7 +159,7 @@ void TestSelezione::eliminaConnessioneChiusa()
 {
     FinestraProva b(Prodotti(), {}, DueRighe());
     b.ScegliRiga(0);
-    b.modulo.ConnPrincipale.Chiudi();
+    b.principale.connessione().Chiudi();
     RispondiModali r;
     QTest::mouseClick(b.Widget<QPushButton>("CmdElimina"), Qt::LeftButton);
     QCOMPARE(r.visti.size(), 1);

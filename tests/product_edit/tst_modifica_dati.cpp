@@ -1,9 +1,9 @@
 // The product edit dialog on its own, over a small SQLite database: layout,
 // keys, price forms and the save to the product's own table.
 #include "core/connessione.h"
-#include "ui/comune/modulo.h"
 #include "ui/modifica/frm_modifica_dati.h"
 #include "support/database_prova.h"
+#include "support/servizi_prova.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -40,7 +40,7 @@ class TstModificaDati : public QObject {
     Q_OBJECT
 
     std::unique_ptr<PiattaformaProva> m_piattaforma;
-    std::unique_ptr<Modulo> m_modulo;
+    std::unique_ptr<ServiziProva> m_servizi;
     std::unique_ptr<FrmModificaDati> m_dlg;
     QString m_db;
     int m_pulizie = 0;
@@ -52,7 +52,8 @@ class TstModificaDati : public QObject {
     {
         DatiModificaProdotto scelti = dati;
         scelti.tabella = daProdotti ? Tabella::Prodotti : Tabella::ProdottiC;
-        m_dlg = std::make_unique<FrmModificaDati>(*m_modulo, scelti, [this] { ++m_pulizie; });
+        m_dlg = std::make_unique<FrmModificaDati>(m_servizi->principale, m_servizi->segnalatore, scelti,
+                                                  [this] { ++m_pulizie; });
         m_dlg->show();
         if (!QTest::qWaitForWindowActive(m_dlg.get()))
             qWarning("dialog not active");
@@ -91,18 +92,17 @@ private Q_SLOTS:
                            {2, "A002", "Gomma", "800222", 1.0, 0.5, 3}},
                           {{1, "C001", "Matita vecchia", "800999", 2.5, 1.2, 0},
                            {7, "C007", "Righello", "800777", 3.0, 1.5, 1}});
-        m_modulo = std::make_unique<Modulo>(*m_piattaforma);
         m_errori.clear();
-        m_modulo->SuErrore = [this](const RapportoErrore& r) { m_errori << r; };
-        m_modulo->ConnPrincipale.Apri(QStringLiteral("Provider=SQLite;Data Source=prova.db"),
-                                      m_piattaforma->CartellaProgramma());
+        m_servizi = std::make_unique<ServiziProva>(*m_piattaforma, [this](const RapportoErrore& r) { m_errori << r; });
+        m_servizi->principale.connessione().Apri(QStringLiteral("Provider=SQLite;Data Source=prova.db"),
+                                                 m_piattaforma->CartellaProgramma());
         m_pulizie = 0;
     }
 
     void cleanup()
     {
         m_dlg.reset();
-        m_modulo.reset();
+        m_servizi.reset();
         m_piattaforma.reset();
     }
 
@@ -175,7 +175,7 @@ private Q_SLOTS:
         principale.setGeometry(0, 0, 800, 560);
         principale.show();
         QVERIFY(QTest::qWaitForWindowExposed(&principale));
-        FrmModificaDati d(*m_modulo, Penna(), {}, &principale);
+        FrmModificaDati d(m_servizi->principale, m_servizi->segnalatore, Penna(), {}, &principale);
         d.show();
         QVERIFY(QTest::qWaitForWindowExposed(&d));
         const QPoint scarto = d.frameGeometry().center() - principale.frameGeometry().center();
@@ -359,11 +359,11 @@ private Q_SLOTS:
         QFETCH(QStringList, atteso);
         QFETCH(bool, odbc);
         if (odbc) {
-            m_modulo->ConnPrincipale.Chiudi();
+            m_servizi->principale.connessione().Chiudi();
             if (!OdbcSqliteDisponibile())
                 QSKIP("no SQLite ODBC driver on this machine");
-            m_modulo->ConnPrincipale.Apri(StringaOdbcSqlite(m_db),
-                                          m_piattaforma->CartellaProgramma());
+            m_servizi->principale.connessione().Apri(StringaOdbcSqlite(m_db),
+                                                     m_piattaforma->CartellaProgramma());
         }
         const QString tabella = daProdotti ? QStringLiteral("Prodotti") : QStringLiteral("ProdottiC");
         const QString altra = daProdotti ? QStringLiteral("ProdottiC") : QStringLiteral("Prodotti");
@@ -398,13 +398,13 @@ private Q_SLOTS:
             QSKIP("CONTAMERCE_TDS is not set");
         DatabaseProva db(Motore::Tds, m_piattaforma->CartellaProgramma());
         db.Riempi({{1, "A001", "Penna blu", "800111", 1234.5, 800.0, 10}});
-        m_modulo->ConnPrincipale.Apri(db.Stringa(), m_piattaforma->CartellaProgramma());
+        m_servizi->principale.connessione().Apri(db.Stringa(), m_piattaforma->CartellaProgramma());
         struct Chiudi {   // the database is dropped at the end: nothing may use it then
             TstModificaDati* t;
             ~Chiudi()
             {
                 t->m_dlg.reset();
-                t->m_modulo->ConnPrincipale.Chiudi();
+                t->m_servizi->principale.connessione().Chiudi();
             }
         } chiudi{this};
         const auto Salva = [&](const QString& descrizione, const QString& barcode) {
@@ -479,13 +479,13 @@ private Q_SLOTS:
         QFETCH(QStringList, prezzi);
         DatabaseProva db(motore, m_piattaforma->CartellaProgramma(), QStringLiteral("prezzi.db"));
         db.Riempi({{1, "A001", "Penna blu", "800111", 1234.5, 800.0, 10}});
-        m_modulo->ConnPrincipale.Apri(db.Stringa(), m_piattaforma->CartellaProgramma());
+        m_servizi->principale.connessione().Apri(db.Stringa(), m_piattaforma->CartellaProgramma());
         struct Chiudi {   // the database is dropped at the end: nothing may use it then
             TstModificaDati* t;
             ~Chiudi()
             {
                 t->m_dlg.reset();
-                t->m_modulo->ConnPrincipale.Chiudi();
+                t->m_servizi->principale.connessione().Chiudi();
             }
         } chiudi{this};
         FrmModificaDati* d = Apri(Penna(), true);
@@ -600,7 +600,7 @@ private Q_SLOTS:
     void connessioneChiusa()
     {
         FrmModificaDati* d = Apri(Penna(), true);
-        m_modulo->ConnPrincipale.Chiudi();
+        m_servizi->principale.connessione().Chiudi();
         Widget<QLineEdit>(d, "txtDescrizione1")->setText("Nuova");
         RispondiModali modali;
         d->cmdSalva_Click();

@@ -202,8 +202,8 @@ private Q_SLOTS:
         Cerca("A001");
         RispondiModali modali;
         modali.suDialogo = [&](QWidget* finestra) {
-            m_p->modulo.ConnPrincipale.Chiudi();
-            m_p->modulo.ScriviParametro(QStringLiteral("StrConnPrincipale"), QString());
+            m_p->principale.connessione().Chiudi();
+            m_p->parametri.Scrivi(QStringLiteral("StrConnPrincipale"), QString());
             auto* d = qobject_cast<FrmModificaDati*>(finestra);
             QTimer::singleShot(0, finestra, [d, finestra] {
                 d ? Widget<QPushButton>(d, "CmdEsci")->click() : (void)finestra->close();

@@ -5,7 +5,6 @@
 // tests of two stations. For the tests that link the inventory library.
 #include "core/connessione.h"
 #include "core/file_testo.h"
-#include "ui/comune/modulo.h"
 #include "core/numeri.h"
 #include "dati/sessione_conteggio.h"
 #include "ui/inventario/frm_inventario.h"
@@ -14,6 +13,7 @@
 #include "ui/inventario/suoni.h"
 #include "ui/inventario/vista_conteggi.h"
 #include "support/database_prova.h"
+#include "support/servizi_prova.h"
 #include "support/supporto.h"
 
 #include <QApplication>
@@ -47,9 +47,11 @@ struct FinestraProva {
     /// The database: made here, or shared with another station (null when
     /// the test made it and gave its connection string).
     std::shared_ptr<DatabaseProva> dati;
-    Modulo modulo{piattaforma};
-    std::unique_ptr<FrmInventario> finestra;
     QList<RapportoErrore> errori;
+    ServiziProva servizi{piattaforma, [this](const RapportoErrore& r) { errori << r; }};
+    Parametri& parametri = servizi.parametri;
+    ConnessionePrincipale& principale = servizi.principale;
+    std::unique_ptr<FrmInventario> finestra;
     QList<Suoni::Suono> suoni;   // the tones asked for, in order (none is played)
     QString db;                  // the SQLite file ("" on SQL Server, or when the test gave the string)
     QString stringa;             // StrConnPrincipale of this station
@@ -69,7 +71,7 @@ struct FinestraProva {
         }
         Prepara(QString(), {}, false);
         if (avvio == Avvio::Connessa) {
-            modulo.ConnPrincipale.Apri(stringa, piattaforma.CartellaProgramma());
+            principale.connessione().Apri(stringa, piattaforma.CartellaProgramma());
             finestra->AzzeraRicerca();
         }
     }
@@ -83,13 +85,13 @@ struct FinestraProva {
     }
 
     /// A station on a database the test made, by its connection string;
-    /// `parametri`: further keys of term.ini, written before the start;
+    /// `chiavi`: further keys of term.ini, written before the start;
     /// `avvia` false leaves the start (Avvia) to the test.
-    explicit FinestraProva(const QString& stringaConnessione, const QList<QPair<QString, QString>>& parametri = {},
+    explicit FinestraProva(const QString& stringaConnessione, const QList<QPair<QString, QString>>& chiavi = {},
                            bool avvia = true)
         : stringa(stringaConnessione)
     {
-        Prepara(stringa, parametri, avvia);
+        Prepara(stringa, chiavi, avvia);
     }
 
     /// The program started again: a new window, the connection opened anew
@@ -217,16 +219,15 @@ struct FinestraProva {
     }
 
 private:
-    /// Writes term.ini (`connessione`, when given, and `parametri`), then
+    /// Writes term.ini (`connessione`, when given, and `chiavi`), then
     /// starts the window, or only shows it.
-    void Prepara(const QString& connessione, const QList<QPair<QString, QString>>& parametri, bool avvia)
+    void Prepara(const QString& connessione, const QList<QPair<QString, QString>>& chiavi, bool avvia)
     {
-        modulo.SuErrore = [this](const RapportoErrore& r) { errori << r; };
         [&] {
             if (!connessione.isEmpty())
-                QVERIFY(modulo.ScriviParametro(QStringLiteral("StrConnPrincipale"), connessione));
-            for (const auto& [chiave, valore] : parametri)
-                QVERIFY(modulo.ScriviParametro(chiave, valore));
+                QVERIFY(parametri.Scrivi(QStringLiteral("StrConnPrincipale"), connessione));
+            for (const auto& [chiave, valore] : chiavi)
+                QVERIFY(parametri.Scrivi(chiave, valore));
         }();
         if (avvia)
             Avvia();
@@ -237,8 +238,8 @@ private:
     void Costruisci()
     {
         finestra.reset();
-        modulo.ConnPrincipale.Chiudi();
-        finestra = std::make_unique<FrmInventario>(modulo);
+        principale.connessione().Chiudi();
+        finestra = std::make_unique<FrmInventario>(servizi.servizi());
         finestra->suoni()->SuSuono = [this](Suoni::Suono s) { suoni << s; };
         finestra->show();
         finestra->activateWindow();

@@ -7,8 +7,9 @@
 // Without --cartella it works on the program's folder, found by the program's
 // own rule (its folder when writable, else the user's data folder). Without VALUE, scrivi reads the value from the first line of the
 // standard input, so that a password need not appear on the command line.
-#include "ui/comune/modulo.h"
 #include "core/numeri.h"
+#include "core/parametri.h"
+#include "core/segnalatore.h"
 #include "ui/comune/piattaforma_sistema.h"
 #include "core/sistema_operativo.h"
 #include "core/versione.h"
@@ -130,22 +131,22 @@ int main(int argc, char* argv[])
         return 1;
     }
     PiattaformaSistema piattaforma(scelta.cartella);
-    Modulo modulo(piattaforma);
     bool fallito = false;
     // a failure is told on the standard error, never in a dialog
-    modulo.SuErrore = [&](const RapportoErrore& r) {
+    SegnalatoreFunzione segnalatore([&](const RapportoErrore& r) {
         fallito = true;
         Scrivi(stderr, QStringLiteral("contamerce-parametri: errore %1: %2\n").arg(TestoNumero(r.numero), r.descrizione.trimmed()));
-    };
+    });
+    Parametri parametri(piattaforma, segnalatore);
 
     if (leggi) {
-        const QString v = modulo.LeggiParametro(chiave);
+        const QString v = parametri.Leggi(chiave);
         if (fallito)
             return 1;
         Scrivi(stdout, v + QLatin1Char('\n'));
         return 0;
     }
-    if (!modulo.ScriviParametro(chiave, valore) || fallito)
+    if (!parametri.Scrivi(chiave, valore) || fallito)
         return 1;
     return 0;
 }

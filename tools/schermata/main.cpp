@@ -23,8 +23,12 @@
 // message box or dialog still up at the end, or an error, fails the run. A
 // document the program opens (the listing) is printed, not opened; the clock
 // stands still at 18/12/2024 10:30.
-#include "ui/comune/modulo.h"
 #include "ui/comune/piattaforma_sistema.h"
+#include "core/log_salva_riga.h"
+#include "core/parametri.h"
+#include "core/piattaforma.h"
+#include "lavori/connessione_principale.h"
+#include "ui/comune/segnalatore_finestra.h"
 #include "ui/inventario/frm_inventario.h"
 
 #include <QAbstractButton>
@@ -67,6 +71,20 @@ public:
     {
         QTimer::singleShot(0, [] { QApplication::exit(0); });
     }
+};
+
+// The program's reporter; a run that wants no dialog hands the reports to suErrore.
+class SegnalatoreSchermata : public SegnalatoreFinestra {
+public:
+    using SegnalatoreFinestra::SegnalatoreFinestra;
+    void MostraErrore(const RapportoErrore& r) override
+    {
+        if (suErrore)
+            suErrore(r);
+        else
+            SegnalatoreFinestra::MostraErrore(r);
+    }
+    std::function<void(const RapportoErrore&)> suErrore;
 };
 
 QString SenzaAcceleratore(QString t)
@@ -266,7 +284,7 @@ private:
             MostraErrori();
         } else if (azione == QLatin1String("sposta")) {
             // a file of the station's folder renamed: the database taken away, and given back
-            const QDir cartella(m_finestra.modulo().piattaforma().CartellaProgramma());
+            const QDir cartella(m_finestra.piattaforma().CartellaProgramma());
             if (!QFile::rename(cartella.filePath(oggetto), cartella.filePath(testo)))
                 Fallisci(QStringLiteral("file non spostato"));
         } else if (azione == QLatin1String("attendi")) {
@@ -357,15 +375,18 @@ int main(int argc, char* argv[])
         QApplication::installTranslator(&traduzioneQt);
 
     PiattaformaSchermata piattaforma(arg[0]);
-    Modulo modulo(piattaforma);
-    FrmInventario finestra(modulo);
+    SegnalatoreSchermata segnalatore(piattaforma);
+    Parametri parametri(piattaforma, segnalatore);
+    LogSalvaRiga log(piattaforma, segnalatore);
+    ConnessionePrincipale principale(piattaforma, parametri);
+    FrmInventario finestra(Servizi{piattaforma, parametri, principale, log, segnalatore});
     Regista regista(finestra, arg.mid(1));
-    modulo.SuErrore = [&](const RapportoErrore& r) {
+    segnalatore.suErrore = [&](const RapportoErrore& r) {
         std::fprintf(stderr, "contamerce-schermata: errore %.0f linea %d: %s (%s)\n", r.numero, int(r.linea),
                      qPrintable(r.descrizione), qPrintable(r.oggettoAttivo));
         regista.fallito = true;
     };
-    regista.MostraErrori = [&] { modulo.SuErrore = nullptr; };
+    regista.MostraErrori = [&] { segnalatore.suErrore = nullptr; };
     finestra.show();
     finestra.activateWindow();
     QTimer::singleShot(0, [&] { regista.Avvia(); });

@@ -3,8 +3,10 @@
 #include "core/piattaforma.h"
 #include "core/errore.h"
 #include "core/file_testo.h"
-#include "ui/comune/modulo.h"
 #include "core/numeri.h"
+#include "core/piattaforma.h"
+#include "core/segnalatore.h"
+#include "core/versione.h"
 
 #include <QFileInfo>
 #include <QGridLayout>
@@ -57,7 +59,7 @@ QString Campo(const QString& valore)
 
 }   // namespace
 
-FrmErrore::FrmErrore(Modulo& modulo, QWidget* parent) : QDialog(parent), m_modulo(modulo)
+FrmErrore::FrmErrore(Piattaforma& piattaforma, QWidget* parent) : QDialog(parent), m_piattaforma(piattaforma)
 {
     setObjectName(QStringLiteral("FrmErrore"));
     setWindowTitle(QStringLiteral("Errore!!"));
@@ -148,8 +150,8 @@ QString FrmErrore::RigaIntestazione()
 
 QString FrmErrore::RigaDati() const
 {
-    const QDateTime adesso = m_modulo.piattaforma().Adesso();
-    const QString valori[8] = {Modulo::TestoData(adesso), Modulo::TestoOra(adesso), Campo(lblForm->text()),
+    const QDateTime adesso = m_piattaforma.Adesso();
+    const QString valori[8] = {TestoData(adesso), TestoOra(adesso), Campo(lblForm->text()),
                                Campo(lblOggetto->text()), Campo(lblLinea->text()), Campo(lblVersione->text()),
                                Campo(txtDescrizione->toPlainText()), Campo(lblNumero->text())};
     QString riga;
@@ -163,7 +165,7 @@ void FrmErrore::CmdEsci_Click()
     setEnabled(false);
     // Logging may fail (read-only folder, locked file): the program ends all the same.
     try {
-        const QString percorso = m_modulo.PercorsoFile(QStringLiteral("LogErrori.TXT"));
+        const QString percorso = m_piattaforma.PercorsoFile(QStringLiteral("LogErrori.TXT"));
         const bool esisteva = QFileInfo::exists(percorso);
         QStringList righe;
         if (!esisteva)
@@ -172,7 +174,7 @@ void FrmErrore::CmdEsci_Click()
         AppendiRighe(percorso, righe);
     } catch (...) {
     }
-    m_modulo.piattaforma().TerminaProcesso();
+    m_piattaforma.TerminaProcesso();
     // Only a test's platform comes back here.
     accept();
 }
@@ -184,5 +186,5 @@ void FrmErrore::Mostra(const RapportoErrore& r)
     lblForm->setText(r.formAttivo);
     lblOggetto->setText(r.oggettoAttivo);
     txtDescrizione->setPlainText(r.descrizione);
-    lblVersione->setText(Modulo::Versione());
+    lblVersione->setText(QString::fromLatin1(TestoVersione()));
 }

@@ -1,7 +1,7 @@
 #pragma once
 #include <QDialog>
 
-class Modulo;
+class Piattaforma;
 struct RapportoErrore;
 class QLabel;
 class QPlainTextEdit;
@@ -13,7 +13,7 @@ class QTimer;
 class FrmErrore : public QDialog {
     Q_OBJECT
 public:
-    explicit FrmErrore(Modulo& modulo, QWidget* parent = nullptr);
+    explicit FrmErrore(Piattaforma& piattaforma, QWidget* parent = nullptr);
 
     void Timer1_Timer();
     void CmdEsci_Click();
@@ -42,5 +42,5 @@ private:
     QLabel* lblOggetto;
     QPushButton* CmdEsci;
     QTimer* Timer1;
-    Modulo& m_modulo;
+    Piattaforma& m_piattaforma;
 };

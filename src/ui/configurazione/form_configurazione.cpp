@@ -4,7 +4,10 @@
 #include "core/connessione.h"
 #include "lavori/prova_connessione.h"
 #include "core/errore.h"
-#include "ui/comune/modulo.h"
+#include "lavori/connessione_principale.h"
+#include "core/parametri.h"
+#include "core/segnalatore.h"
+#include "core/piattaforma.h"
 #include "ui/comune/puntatore_occupato.h"
 #include "core/stringa_connessione.h"
 #include "core/tabelle.h"
@@ -87,11 +90,14 @@ QList<bool> PosizioniMascherate(const QString& s)
 
 }   // namespace
 
-FormConfigurazione::FormConfigurazione(Modulo& modulo, QWidget* proprietario)
-    : QDialog(proprietario), m_modulo(modulo)
+FormConfigurazione::FormConfigurazione(Piattaforma& piattaforma, Parametri& parametri,
+                                       ConnessionePrincipale& principale, SegnalatoreErrori& segnalatore,
+                                       QWidget* proprietario)
+    : QDialog(proprietario), m_piattaforma(piattaforma), m_parametri(parametri), m_principale(principale),
+      m_segnalatore(segnalatore)
 {
     provaConnessione = [this](const QString& stringa, QString* errore) {
-        const QString cartella = m_modulo.piattaforma().CartellaProgramma();
+        const QString cartella = m_piattaforma.CartellaProgramma();
         if (!ProvaConnessione(stringa, cartella, TimeoutProvaSecondi, AttesaProvaMs, errore))
             return false;
         // A database that answers but is not the program's (a new empty file, the
@@ -276,16 +282,16 @@ void FormConfigurazione::Form_Load()
                 .exec();
 
         passo = 1026;
-        ComboServer->setEditText(m_modulo.LeggiParametro(ChiaveServer));
-        txtUtente->setText(m_modulo.LeggiParametro(ChiaveUtente));
-        txtPassword->setText(m_modulo.LeggiParametro(ChiavePassword));
-        txtDatabase->setText(m_modulo.LeggiParametro(ChiaveDatabase));
+        ComboServer->setEditText(m_parametri.Leggi(ChiaveServer));
+        txtUtente->setText(m_parametri.Leggi(ChiaveUtente));
+        txtPassword->setText(m_parametri.Leggi(ChiavePassword));
+        txtDatabase->setText(m_parametri.Leggi(ChiaveDatabase));
         // What is stored, composed or typed by hand, is what the operator sees.
-        ImpostaStringa(m_modulo.LeggiParametro(ChiaveStringa));
+        ImpostaStringa(m_parametri.Leggi(ChiaveStringa));
     } catch (const Errore& e) {
-        m_modulo.Segnala(e, passo);
+        m_segnalatore.Segnala(e, passo);
     } catch (const std::exception& e) {
-        m_modulo.Segnala(Errore(NumeroErrore::Generico, QString::fromLocal8Bit(e.what())), passo);
+        m_segnalatore.Segnala(Errore(NumeroErrore::Generico, QString::fromLocal8Bit(e.what())), passo);
     }
     setEnabled(true);
     m_occupato = false;
@@ -295,11 +301,11 @@ void FormConfigurazione::Form_Load()
 QStringList FormConfigurazione::IndirizziRicerca()
 {
     QStringList indirizzi;
-    for (const QString& voce : m_modulo.LeggiParametro(ChiaveIndirizzi).split(QLatin1Char(';')))
+    for (const QString& voce : m_parametri.Leggi(ChiaveIndirizzi).split(QLatin1Char(';')))
         if (!voce.trimmed().isEmpty())
             indirizzi << voce.trimmed();
     if (indirizzi.isEmpty())
-        indirizzi = m_modulo.piattaforma().IndirizziRicercaPredefiniti();
+        indirizzi = m_piattaforma.IndirizziRicercaPredefiniti();
     return indirizzi;
 }
 
@@ -478,7 +484,7 @@ void FormConfigurazione::cmdDBSalva_Click()
         }
 
         passo = 1026;
-        m_modulo.StringaConnessione = stringa;
+        m_principale.StringaConnessione = stringa;
         const bool composta = stringa == StringaComposta();
         const QList<QPair<QString, QString>> chiavi{
             {ChiaveStringa, stringa},
@@ -488,7 +494,7 @@ void FormConfigurazione::cmdDBSalva_Click()
             {ChiaveDatabase, composta ? txtDatabase->text().trimmed() : QString()},
         };
         for (const auto& [chiave, valore] : chiavi)
-            if (!m_modulo.ScriviParametro(chiave, valore)) {
+            if (!m_parametri.Scrivi(chiave, valore)) {
                 chiusura();   // reported already; no success to show
                 return;
             }
@@ -501,10 +507,10 @@ void FormConfigurazione::cmdDBSalva_Click()
             .exec();
     } catch (const Errore& e) {
         occupato.Normale();
-        m_modulo.Segnala(e, passo);
+        m_segnalatore.Segnala(e, passo);
     } catch (const std::exception& e) {
         occupato.Normale();
-        m_modulo.Segnala(Errore(NumeroErrore::Generico, QString::fromLocal8Bit(e.what())), passo);
+        m_segnalatore.Segnala(Errore(NumeroErrore::Generico, QString::fromLocal8Bit(e.what())), passo);
     }
     chiusura();
 }

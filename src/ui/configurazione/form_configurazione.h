@@ -10,7 +10,10 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
-class Modulo;
+class ConnessionePrincipale;
+class Parametri;
+class Piattaforma;
+class SegnalatoreErrori;
 
 /// "Configurazione della Connessione SQL ": finds the servers on the network,
 /// composes the connection string from server, user, password and database (or
@@ -19,7 +22,8 @@ class Modulo;
 class FormConfigurazione : public QDialog {
     Q_OBJECT
 public:
-    FormConfigurazione(Modulo& modulo, QWidget* proprietario);
+    FormConfigurazione(Piattaforma& piattaforma, Parametri& parametri, ConnessionePrincipale& principale,
+                       SegnalatoreErrori& segnalatore, QWidget* proprietario);
     ~FormConfigurazione() override;
 
     // --- what tests replace ------------------------------------------------------
@@ -79,7 +83,10 @@ private:
     void AggiungiServer(const QString& nome);
     QStringList IndirizziRicerca();
 
-    Modulo& m_modulo;
+    Piattaforma& m_piattaforma;
+    Parametri& m_parametri;
+    ConnessionePrincipale& m_principale;
+    SegnalatoreErrori& m_segnalatore;
     QString m_stringa;    // the real connection string
     QString m_mostrata;   // what txtStringa shows of it
     QChar m_maschera;

@@ -4,7 +4,9 @@
 #include "ui/inventario/pannello_ricerca.h"
 
 #include "core/errore.h"
-#include "ui/comune/modulo.h"
+#include "lavori/connessione_principale.h"
+#include "ui/comune/segnalatore_finestra.h"
+#include "core/segnalatore.h"
 #include "core/numeri.h"
 #include "dati/conteggio.h"
 #include "dati/giornale.h"
@@ -40,7 +42,7 @@ void FrmInventario::ListProdotti_Click()
         m_dettaglio->ImpostaContato(QStringLiteral("0"));
 
         linea = 2;
-        if (!m_modulo.ConnessioneAperta(this)) {
+        if (!ConnessioneAperta(m_principale, this)) {
             setEnabled(true);
             return;
         }
@@ -71,7 +73,7 @@ void FrmInventario::ListProdotti_Click()
     } catch (const Errore& e) {
         const GuastoTransitorio g = TipoGuasto(e);
         if (g == GuastoTransitorio::Nessuno) {
-            m_modulo.Segnala(e, linea);
+            m_segnalatore.Segnala(e, linea);
         } else {
             // half a detail must not take a count (the session has let go of it)
             SvuotaCampiDettaglio(QString());
@@ -91,7 +93,7 @@ void FrmInventario::MostraProdotto(const ProdottoCaricato& p)
     // kept for the scans made while the database is away
     if (m_giornale && !m_dalGiornale) {
         try {
-            m_giornale->Ricorda(p, m_modulo.piattaforma().Adesso());
+            m_giornale->Ricorda(p, m_piattaforma.Adesso());
         } catch (const Errore&) {
             // a copy for later only: the count goes on without it
         }
@@ -134,7 +136,7 @@ void FrmInventario::ClearForm(const QString& conserva)
         SvuotaCampiDettaglio(conserva);
         m_pannelloRicerca->Svuota(PannelloRicerca::Campo::Nome);   // runs the description search, which empties the panel
     } catch (const Errore& e) {
-        m_modulo.Segnala(e, 0, QStringLiteral("(frmInventarioReale - ClearForm)"));
+        m_segnalatore.Segnala(e, 0, QStringLiteral("(frmInventarioReale - ClearForm)"));
     }
 }
 
@@ -143,6 +145,6 @@ void FrmInventario::ClearDettaglio(const QString& conserva)
     try {
         SvuotaCampiDettaglio(conserva);
     } catch (const Errore& e) {
-        m_modulo.Segnala(e, 0, QStringLiteral("(frmInventarioReale - ClearDettaglio)"));
+        m_segnalatore.Segnala(e, 0, QStringLiteral("(frmInventarioReale - ClearDettaglio)"));
     }
 }

@@ -6,7 +6,9 @@
 #include "core/errore.h"
 #include "core/file_completo.h"
 #include "core/file_testo.h"
-#include "ui/comune/modulo.h"
+#include "lavori/connessione_principale.h"
+#include "ui/comune/segnalatore_finestra.h"
+#include "core/segnalatore.h"
 #include "core/numeri.h"
 #include "ui/comune/puntatore_occupato.h"
 #include "lavori/lavoratore.h"
@@ -68,7 +70,7 @@ void FrmInventario::FuoriDallaFinestra(const QString& testo, int stima,
     bool finito = false;
     QEventLoop attesa;
     // the loop below runs until the end comes: the locals outlive the work
-    const quint64 numero = m_esportazioni->Accoda(Collegamento::Di(m_modulo.ConnPrincipale),
+    const quint64 numero = m_esportazioni->Accoda(Collegamento::Di(m_principale.connessione()),
                                                   [&](Lavoratore::Contesto& c) { lavoro(c.Conn(), fatte); });
     connect(m_esportazioni.get(), &Lavoratore::Conclusa, &attesa,
             [&](quint64 n, const std::optional<Errore>& e) {
@@ -118,11 +120,11 @@ void FrmInventario::CreaFileInventarioTab()
     const QScopedValueRollback inCorso(m_esportazioneInCorso, true);
     short linea = 1;
     try {
-        Piattaforma& p = m_modulo.piattaforma();
+        Piattaforma& p = m_piattaforma;
         const QDateTime adesso = p.Adesso();
-        const QString nome = QStringLiteral("Inventario_") + Modulo::TestoData(adesso).remove(QLatin1Char('/'))
-            + QLatin1Char('_') + Modulo::TestoOra(adesso).remove(QLatin1Char(':')) + QStringLiteral(".Dat");
-        const QString percorso = m_modulo.PercorsoFile(nome);
+        const QString nome = QStringLiteral("Inventario_") + TestoData(adesso).remove(QLatin1Char('/'))
+            + QLatin1Char('_') + TestoOra(adesso).remove(QLatin1Char(':')) + QStringLiteral(".Dat");
+        const QString percorso = m_piattaforma.PercorsoFile(nome);
 
         // The block streams into a file of its own that takes the listing's name
         // only when complete: a failure halfway (a full disk, a failed query)
@@ -134,13 +136,13 @@ void FrmInventario::CreaFileInventarioTab()
         if (file.Esisteva())
             file.Scrivi("\r\n", 2);
         const QDateTime titolo = p.Adesso();
-        AggiungiRiga(file, QStringLiteral("Inventario del Data: ") + Modulo::TestoData(titolo) + QStringLiteral(" - Ora") + Modulo::TestoOra(titolo) + QLatin1Char('|'));
+        AggiungiRiga(file, QStringLiteral("Inventario del Data: ") + TestoData(titolo) + QStringLiteral(" - Ora") + TestoOra(titolo) + QLatin1Char('|'));
         AggiungiRiga(file, IntestazioneListato());
 
         linea = 4;
-        if (!m_modulo.ConnPrincipale.Aperta()) {
+        if (!m_principale.connessione().Aperta()) {
             file.Conferma();
-            m_modulo.ConnessioneAperta(this);
+            ConnessioneAperta(m_principale, this);
             return;
         }
 
@@ -173,6 +175,6 @@ void FrmInventario::CreaFileInventarioTab()
         linea = 10;
         p.ApriDocumento(percorso);
     } catch (const Errore& e) {
-        m_modulo.Segnala(e, linea, QStringLiteral(" (Inventario) "));
+        m_segnalatore.Segnala(e, linea, QStringLiteral(" (Inventario) "));
     }
 }

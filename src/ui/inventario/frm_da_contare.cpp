@@ -2,7 +2,7 @@
 
 #include "core/errore.h"
 #include "core/connessione.h"
-#include "ui/comune/modulo.h"
+#include "core/segnalatore.h"
 #include "core/numeri.h"
 
 #include <QApplication>
@@ -101,8 +101,8 @@ void ModelloDaContare::fetchMore(const QModelIndex& parent)
 // ---------------------------------------------------------------------------
 // FrmDaContare
 
-FrmDaContare::FrmDaContare(Modulo& modulo, bool cieco, QWidget* parent)
-    : QDialog(parent), m_modulo(modulo), m_cieco(cieco)
+FrmDaContare::FrmDaContare(Connessione& conn, SegnalatoreErrori& segnalatore, bool cieco, QWidget* parent)
+    : QDialog(parent), m_conn(conn), m_segnalatore(segnalatore), m_cieco(cieco)
 {
     setObjectName(QStringLiteral("frmDaContare"));
     setWindowTitle(QStringLiteral("Da contare"));
@@ -194,8 +194,8 @@ void FrmDaContare::Aggiorna()
     m_ritardoFiltro->stop();
     const QString filtro = txtFiltro->text().trimmed();
     const Tabella tabella = TabellaScelta();
-    Connessione& conn = m_modulo.ConnPrincipale;
-    auto segnala = [this](const Errore& e) { m_modulo.Segnala(e, 0, QStringLiteral("(Da contare)")); };
+    Connessione& conn = m_conn;
+    auto segnala = [this](const Errore& e) { m_segnalatore.Segnala(e, 0, QStringLiteral("(Da contare)")); };
     if (!conn.Aperta()) {
         m_modello->Imposta({}, {});
         lblRiepilogo->setText(QStringLiteral("DataBase SQL non Connesso Correttamente!!"));

@@ -12,7 +12,8 @@ class QPushButton;
 class QTableView;
 class QTimer;
 class Errore;
-class Modulo;
+class Connessione;
+class SegnalatoreErrori;
 
 /// The products not counted yet, read a page at a time as the view scrolls
 /// (by IDProdotto, after the last one read), so a million of them cost no
@@ -58,7 +59,7 @@ class FrmDaContare : public QDialog {
     Q_OBJECT
 public:
     /// `cieco` hides the book stock and its value (blind count).
-    FrmDaContare(Modulo& modulo, bool cieco, QWidget* parent = nullptr);
+    FrmDaContare(Connessione& conn, SegnalatoreErrori& segnalatore, bool cieco, QWidget* parent = nullptr);
 
     struct Scelta {
         qint64 id = 0;
@@ -89,7 +90,8 @@ private:
     void Scegli(int riga);
     Tabella TabellaScelta() const;
 
-    Modulo& m_modulo;
+    Connessione& m_conn;
+    SegnalatoreErrori& m_segnalatore;
     bool m_cieco;
     ModelloDaContare* m_modello = nullptr;
     QTimer* m_ritardoFiltro = nullptr;

@@ -2,9 +2,10 @@
 
 #include "core/errore.h"
 #include "core/connessione.h"
-#include "ui/comune/modulo.h"
+#include "core/file_testo.h"
 #include "core/numeri.h"
 #include "dati/conteggio.h"
+#include "lavori/connessione_principale.h"
 #include "ui/inventario/frm_inventario.h"
 #include "dati/giornale.h"
 #include "dati/prodotto.h"
@@ -79,7 +80,7 @@ void FrmDaVerificare::Aggiorna()
     for (int r = 0; r < voci.size(); ++r) {
         const VoceGiornale& v = voci[r];
         const QString codice = v.codiceLetto.isEmpty() ? v.conteggio.barcode : v.codiceLetto;
-        const QStringList testi{Modulo::TestoData(v.scritta) + QLatin1Char(' ') + Modulo::TestoOra(v.scritta), codice,
+        const QStringList testi{TestoData(v.scritta) + QLatin1Char(' ') + TestoOra(v.scritta), codice,
                                 v.conteggio.descrizione, TestoNumero(v.conteggio.quantita), v.motivo};
         for (int c = 0; c < testi.size(); ++c) {
             auto* cella = new QTableWidgetItem(testi[c]);
@@ -111,7 +112,7 @@ void FrmDaVerificare::Applica()
         txtCodiceProdotto->setFocus();
         return;
     }
-    Connessione& conn = m_finestra.modulo().ConnPrincipale;
+    Connessione& conn = m_finestra.principale().connessione();
     try {
         const QList<ProdottoDelCodice> trovati = ProdottiDelCodice(conn, codice);
         const std::optional<ProdottoLetto> p =

@@ -11,7 +11,8 @@
 #include "dati/giornale.h"
 #include "lavori/lettura_avanzamento.h"
 
-#include "ui/comune/modulo.h"
+#include "lavori/connessione_principale.h"
+#include "core/parametri.h"
 #include "ui/comune/puntatore_occupato.h"
 #include "core/numeri.h"
 #include "ui/comune/campi.h"
@@ -149,19 +150,21 @@ void FrmInventario::ImpostaGeometriaTwips(QWidget* controllo, const QRect& twips
                            Pixel(twips.height()));
 }
 
-FrmInventario::FrmInventario(Modulo& modulo, QWidget* parent)
-    : QMainWindow(parent), m_modulo(modulo), m_sessione(new SessioneConteggio(modulo.ConnPrincipale, this)),
+FrmInventario::FrmInventario(const Servizi& servizi, QWidget* parent)
+    : QMainWindow(parent), m_piattaforma(servizi.piattaforma), m_parametri(servizi.parametri),
+      m_principale(servizi.principale), m_log(servizi.log), m_segnalatore(servizi.segnalatore),
+      m_sessione(new SessioneConteggio(servizi.principale.connessione(), this)),
       m_digitazione(new DigitazioneAnticipata(this))
 {
     CostruisciFinestra();
     // A link to the server found broken, or reopened, shows in the indicator at once.
-    m_modulo.ConnPrincipale.SuCambioStato = [this](bool aperta) {
+    connect(&m_principale, &ConnessionePrincipale::CambioStato, this, [this](bool aperta) {
         ImpostaIndicatore(aperta);
         // Started while the server was down, opened now by an action: the
         // start's list and background work follow once that action is over.
         if (aperta && !m_avviato)
             QTimer::singleShot(0, this, &FrmInventario::AvvioDopoAzione);
-    };
+    });
     m_ricerca = std::make_unique<RicercaDescrizione>();
     // queued: a caller waiting for a result (Prendi) takes it first
     connect(m_ricerca.get(), &RicercaDescrizione::Pronta, this, &FrmInventario::RicercaDescrizioneFinita,
@@ -170,7 +173,8 @@ FrmInventario::FrmInventario(Modulo& modulo, QWidget* parent)
 
 FrmInventario::~FrmInventario()
 {
-    m_modulo.ConnPrincipale.SuCambioStato = nullptr;
+    // nothing of the window is painted once its members start to go
+    disconnect(&m_principale, nullptr, this, nullptr);
     m_ricerca.reset();   // the worker stops before the window it reports to goes
     if (m_anteprimaTasti)
         qApp->removeEventFilter(m_anteprimaTasti);
@@ -399,7 +403,7 @@ void FrmInventario::AvviaCollegamento()
     Lavoro lavoro(*this);
     const bool ok = ProvaCollegamento();
     m_testInCorso = false;
-    m_lista->MostraPrimoAvvio(!ok && m_modulo.StringaConnessione.trimmed().isEmpty());
+    m_lista->MostraPrimoAvvio(!ok && m_principale.StringaConnessione.trimmed().isEmpty());
     if (!ok || m_avviato)
         return;
     PrimoCollegamento(true);
@@ -407,7 +411,7 @@ void FrmInventario::AvviaCollegamento()
 
 void FrmInventario::AvvioDopoAzione()
 {
-    if (m_avviato || !m_modulo.ConnPrincipale.Aperta())
+    if (m_avviato || !m_principale.connessione().Aperta())
         return;
     if (Occupata()) {   // the action that opened it is still at work
         QTimer::singleShot(50, this, &FrmInventario::AvvioDopoAzione);
@@ -421,7 +425,7 @@ void FrmInventario::PrimoCollegamento(bool avvio)
     m_avviato = true;
     m_sessione->ContaSu(m_sessione->DatabaseAperto());
     try {
-        m_ricaricaCompleta = m_modulo.LeggiParametro(QStringLiteral("RicaricaCompleta")).trimmed()
+        m_ricaricaCompleta = m_parametri.Leggi(QStringLiteral("RicaricaCompleta")).trimmed()
             == QLatin1String("1");
     } catch (const Errore&) {
         m_ricaricaCompleta = false;
@@ -442,8 +446,8 @@ void FrmInventario::PrimoCollegamento(bool avvio)
     // The background threads log in once the window has painted itself: their
     // logins and first statements must not hold up the start.
     QTimer::singleShot(0, this, [this] {
-        if (m_modulo.ConnPrincipale.Aperta())
-            m_ricerca->Prepara(Collegamento::Di(m_modulo.ConnPrincipale));
+        if (m_principale.connessione().Aperta())
+            m_ricerca->Prepara(Collegamento::Di(m_principale.connessione()));
         AggiornaAvanzamento();
         PreparaAggiornamento();
     });
@@ -462,7 +466,7 @@ void FrmInventario::PrimoCollegamento(bool avvio)
 
 bool FrmInventario::ProvaCollegamento()
 {
-    const bool ok = m_modulo.ApriConnessione();
+    const bool ok = m_principale.Apri();
     ImpostaIndicatore(ok);
     if (m_giornale) {
         // the counts of another database wait, the ones of this one go
@@ -481,7 +485,7 @@ void FrmInventario::CambioDatabase()
     // the product in the detail, the search's results, the undo of its count.
     // A new database that did not answer: nothing is read from it yet (the
     // connection may still hold its string, to open it at the next action).
-    const bool aperta = m_modulo.ConnPrincipale.Aperta();
+    const bool aperta = m_principale.connessione().Aperta();
     m_sessione->ContaSu(aperta ? m_sessione->DatabaseAperto() : QString());
     m_preparaSalto->stop();
     SvuotaRisultati();
@@ -497,7 +501,7 @@ void FrmInventario::CambioDatabase()
     CaricaDati();
     AzzeraRicerca();
     TxtCopieReali->setText(QStringLiteral("1"));
-    m_ricerca->Prepara(Collegamento::Di(m_modulo.ConnPrincipale));
+    m_ricerca->Prepara(Collegamento::Di(m_principale.connessione()));
     AggiornaAvanzamento();
     PreparaAggiornamento();
     // back on a database whose counts waited meanwhile: they go now

@@ -2,6 +2,8 @@
 #include <QHash>
 #include <QKeyEvent>
 #include <QMainWindow>
+
+#include "ui/comune/servizi.h"
 #include <QRect>
 
 #include "ui/inventario/digitazione_anticipata.h"
@@ -22,7 +24,6 @@ class QListView;
 class QPushButton;
 class PannelloDettaglio;
 class PannelloLista;
-class Modulo;
 class Errore;
 class ModelloRisultati;
 class ModelloInventario;
@@ -73,19 +74,21 @@ enum class Tabella : quint8;
 class FrmInventario : public QMainWindow {
     Q_OBJECT
 public:
-    explicit FrmInventario(Modulo& modulo, QWidget* parent = nullptr);
+    explicit FrmInventario(const Servizi& servizi, QWidget* parent = nullptr);
     ~FrmInventario() override;
 
-    Modulo& modulo() { return m_modulo; }
+    Piattaforma& piattaforma() { return m_piattaforma; }
+    ConnessionePrincipale& principale() { return m_principale; }
     /// The count on the main connection: the loaded product, the pick, the last save.
     SessioneConteggio& sessione() { return *m_sessione; }
 
     // --- start and keys -----------------------------------------------------
     void Form_Load();
     void ImpostaIndicatore(bool ok);   // lblTest1 green "OK" / red "NO"
-    /// ApriConnessione and the indicator; when the main connection is now on
-    /// another database than the list was read from (a new connection was
-    /// saved), the whole window moves to it, or empties when it is closed.
+    /// The main connection tested and opened (ConnessionePrincipale::Apri)
+    /// and the indicator; when it is now on another database than the list
+    /// was read from (a new connection was saved), the whole window moves to
+    /// it, or empties when it is closed.
     bool ProvaCollegamento();
     void IndicatoreInAttesa();   // grey "...": no test has answered yet
 
@@ -326,7 +329,11 @@ private:
     /// A save's line of LOGSalvaRiga.Dat; false with `errore` when it could not be written.
     bool ScriviLogConteggio(const Conteggio& c, const EsitoConteggio& e, QString* errore);
 
-    Modulo& m_modulo;
+    Piattaforma& m_piattaforma;
+    Parametri& m_parametri;
+    ConnessionePrincipale& m_principale;
+    LogSalvaRiga& m_log;
+    SegnalatoreErrori& m_segnalatore;
     SessioneConteggio* m_sessione = nullptr;
     ModelloRisultati* m_risultati = nullptr;
     ModelloInventario* m_inventario = nullptr;

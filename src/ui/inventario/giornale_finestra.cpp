@@ -3,7 +3,9 @@
 #include "core/piattaforma.h"
 #include "core/errore.h"
 #include "core/connessione.h"
-#include "ui/comune/modulo.h"
+#include "lavori/connessione_principale.h"
+#include "core/parametri.h"
+#include "core/segnalatore.h"
 #include "core/numeri.h"
 #include "core/stringa_connessione.h"
 #include "dati/conteggio.h"
@@ -15,6 +17,7 @@
 #include "ui/inventario/pannello_lista.h"
 #include "ui/inventario/suoni.h"
 #include "ui/inventario/vista_conteggi.h"
+#include "core/log_salva_riga.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -97,10 +100,10 @@ void FrmInventario::CostruisciGiornale()
 QString FrmInventario::DatabaseDeiConteggi() const
 {
     // the database the main connection is on, or is to be opened on
-    const Connessione& c = m_modulo.ConnPrincipale;
+    const Connessione& c = m_principale.connessione();
     if (!c.StringaAperta().trimmed().isEmpty())
         return IdentitaDatabase(c.StringaAperta(), c.CartellaAperta());
-    return IdentitaDatabase(m_modulo.StringaConnessione, m_modulo.piattaforma().CartellaProgramma());
+    return IdentitaDatabase(m_principale.StringaConnessione, m_piattaforma.CartellaProgramma());
 }
 
 void FrmInventario::ApriGiornale()
@@ -108,26 +111,26 @@ void FrmInventario::ApriGiornale()
     m_giornale.reset();
     QString valore, configurato;
     try {
-        valore = m_modulo.LeggiParametro(QStringLiteral("GiornaleConteggi")).trimmed();
+        valore = m_parametri.Leggi(QStringLiteral("GiornaleConteggi")).trimmed();
     } catch (const Errore&) {
         valore.clear();
     }
     try {
-        configurato = IdentitaDatabase(m_modulo.LeggiParametro(QStringLiteral("StrConnPrincipale")),
-                                       m_modulo.piattaforma().CartellaProgramma());
+        configurato = IdentitaDatabase(m_parametri.Leggi(QStringLiteral("StrConnPrincipale")),
+                                       m_piattaforma.CartellaProgramma());
     } catch (const Errore&) {
         configurato.clear();
     }
     if (valore != QLatin1String("0")) {
         auto g = std::make_unique<GiornaleConteggi>();
         try {
-            g->Apri(m_modulo.piattaforma().CartellaProgramma(), configurato);
+            g->Apri(m_piattaforma.CartellaProgramma(), configurato);
             g->ImpostaDatabase(configurato);
             m_giornale = std::move(g);
         } catch (const Errore& e) {
             // without it the station counts as before: a count the database
             // cannot take is refused and kept in the fields
-            m_modulo.Segnala(e, 1, Etichetta);
+            m_segnalatore.Segnala(e, 1, Etichetta);
         }
     }
     MostraInAttesa();
@@ -147,7 +150,7 @@ void FrmInventario::MostraInAttesa()
                 righe << RigaDellaVoce(v);
             verificare = int(righe.size()) - attesa;
         } catch (const Errore& e) {
-            m_modulo.Segnala(e, 2, Etichetta);
+            m_segnalatore.Segnala(e, 2, Etichetta);
         }
     }
     m_inventario->ImpostaInAttesa(righe);
@@ -167,10 +170,10 @@ void FrmInventario::MostraInAttesa()
 bool FrmInventario::AccodaConteggio(const Conteggio& c, const QString& codiceLetto, const LetturaPrima* prima)
 {
     try {
-        m_giornale->Accoda(c, m_modulo.piattaforma().Adesso(), codiceLetto, prima);
+        m_giornale->Accoda(c, m_piattaforma.Adesso(), codiceLetto, prima);
     } catch (const Errore& e) {
         // not kept: the product and the quantity stay in the fields
-        m_modulo.Segnala(e, 8, Etichetta);
+        m_segnalatore.Segnala(e, 8, Etichetta);
         return false;
     }
     MostraInAttesa();
@@ -226,14 +229,14 @@ bool FrmInventario::ApplicaGiornaleOra()
     try {
         voci = m_giornale->InAttesa();
     } catch (const Errore& e) {
-        m_modulo.Segnala(e, 3, Etichetta);
+        m_segnalatore.Segnala(e, 3, Etichetta);
         return false;
     }
     if (voci.isEmpty()) {
         PianificaRipresa(true);
         return true;
     }
-    Connessione& conn = m_modulo.ConnPrincipale;
+    Connessione& conn = m_principale.connessione();
     if (!conn.Aperta()) {
         try {
             conn.Riapri();
@@ -266,7 +269,7 @@ bool FrmInventario::ApplicaGiornaleOra()
 
 FrmInventario::EsitoVoce FrmInventario::ApplicaVoce(const VoceGiornale& v)
 {
-    Connessione& conn = m_modulo.ConnPrincipale;
+    Connessione& conn = m_principale.connessione();
     Conteggio c = v.conteggio;
     const auto daVerificare = [&](const QString& motivo, std::optional<double> totaleOra = {}) {
         m_giornale->SegnaDaVerificare(v.id, motivo, totaleOra);
@@ -367,21 +370,18 @@ FrmInventario::EsitoVoce FrmInventario::ApplicaVoce(const VoceGiornale& v)
             try {
                 return daVerificare(QStringLiteral("Il conteggio non si può applicare: ") + errore.Descrizione());
             } catch (const Errore& scrittura) {
-                m_modulo.Segnala(scrittura, 4, Etichetta);
+                m_segnalatore.Segnala(scrittura, 4, Etichetta);
                 return EsitoVoce::Ferma;
             }
         }
-        m_modulo.Segnala(errore, 4, Etichetta);
+        m_segnalatore.Segnala(errore, 4, Etichetta);
         return EsitoVoce::Ferma;
     }
 }
 
 bool FrmInventario::ScriviLogConteggio(const Conteggio& c, const EsitoConteggio& e, QString* errore)
 {
-    return m_modulo.LogSalvaRiga(QStringLiteral("Salva"), e.nuovaRiga ? QVariant() : QVariant(e.chiave),
-                                 DescrizioneLog(c.descrizione), c.idTarvino, c.idEliminato, c.barcode, c.codInterno,
-                                 e.totale,
-                                 e.nuovaRiga ? QVariant() : QVariant(c.quantita), errore);
+    return m_log.Scrivi(VoceLog{QStringLiteral("Salva"), e.nuovaRiga ? QVariant() : QVariant(e.chiave), DescrizioneLog(c.descrizione), c.idTarvino, c.idEliminato, c.barcode, c.codInterno, e.totale, e.nuovaRiga ? QVariant() : QVariant(c.quantita)}, errore);
 }
 
 void FrmInventario::CercaSenzaDatabase(const QString& codice)
@@ -391,7 +391,7 @@ void FrmInventario::CercaSenzaDatabase(const QString& codice)
     try {
         p = m_giornale->CercaProdotto(codice);
     } catch (const Errore& e) {
-        m_modulo.Segnala(e, 5, Etichetta);
+        m_segnalatore.Segnala(e, 5, Etichetta);
         return;
     }
     m_suoni->Suona(Suoni::Suono::Trovato);
@@ -478,10 +478,7 @@ bool FrmInventario::ScartaVoce(qint64 voce)
     const Conteggio& c = v->conteggio;
     QString errore;
     // the log says what was given up, the journal keeps it as discarded
-    if (!m_modulo.LogSalvaRiga(QStringLiteral("Scarta"), QVariant(), DescrizioneLog(c.descrizione), c.idTarvino,
-                               c.idEliminato,
-                               v->codiceLetto.isEmpty() ? c.barcode : v->codiceLetto, c.codInterno,
-                               v->totaleOra ? QVariant(*v->totaleOra) : QVariant(), c.quantita, &errore)) {
+    if (!m_log.Scrivi(VoceLog{QStringLiteral("Scarta"), QVariant(), DescrizioneLog(c.descrizione), c.idTarvino, c.idEliminato, v->codiceLetto.isEmpty() ? c.barcode : v->codiceLetto, c.codInterno, v->totaleOra ? QVariant(*v->totaleOra) : QVariant(), c.quantita}, &errore)) {
         QMessageBox box(QMessageBox::Warning, QStringLiteral("Attenzione!!"),
                         QStringLiteral("Il conteggio non è stato scartato: la riga del registro LOGSalvaRiga.Dat "
                                        "non si può scrivere:\n%1")

@@ -1,7 +1,9 @@
 #include "ui/inventario/frm_inventario.h"
 
 #include "core/piattaforma.h"
-#include "ui/comune/modulo.h"
+#include "lavori/connessione_principale.h"
+#include "ui/comune/segnalatore_finestra.h"
+#include "core/segnalatore.h"
 #include "core/errore.h"
 #include "core/dialetto.h"
 #include "core/numeri.h"
@@ -43,7 +45,7 @@ void FrmInventario::CaricaDati()
 void FrmInventario::LeggiLista()
 {
     Lavoro lavoro(*this);
-    if (!m_modulo.ConnessioneAperta(this))
+    if (!ConnessioneAperta(m_principale, this))
         return;
 
     RigheInventario righe;
@@ -54,14 +56,14 @@ void FrmInventario::LeggiLista()
     try {
         if (!m_partiLista)
             m_partiLista = std::make_unique<PartiScansione>();
-        t = ListaInventario::Leggi(m_modulo.ConnPrincipale, righe, m_partiLista.get());
+        t = ListaInventario::Leggi(m_principale.connessione(), righe, m_partiLista.get());
     } catch (const Errore& e) {
         // the lines read before the failure stay; the totals keep their text
         m_inventario->Carica(std::move(righe));
         m_chiaveLetta = m_inventario->ChiaveMassima();
         const GuastoTransitorio g = TipoGuasto(e);
         if (g == GuastoTransitorio::Nessuno)
-            m_modulo.Segnala(e, 7, QStringLiteral("(frmInventarioReale - CaricaDati )"));
+            m_segnalatore.Segnala(e, 7, QStringLiteral("(frmInventarioReale - CaricaDati )"));
         else
             AvvisoGuasto(g, QStringLiteral("l'elenco dei conteggi non è stato aggiornato"), &e);
         return;
@@ -80,7 +82,7 @@ void FrmInventario::MostraTotali(double statistico, double reale)
     try {
         m_lista->MostraTotali(statistico, reale);
     } catch (const Errore& e) {
-        m_modulo.Segnala(e, 8, QStringLiteral("(frmInventarioReale - CaricaDati )"));
+        m_segnalatore.Segnala(e, 8, QStringLiteral("(frmInventarioReale - CaricaDati )"));
     }
 }
 
@@ -94,20 +96,20 @@ void FrmInventario::RichiediAggiornamento()
 {
     // a result waiting for a handler to finish asks for the next one itself
     if (m_ricaricaCompleta || !m_avviato || m_aggiornamentoSospeso
-        || !m_modulo.ConnPrincipale.Aperta())
+        || !m_principale.connessione().Aperta())
         return;
-    m_aggiornamento->Imposta(Collegamento::Di(m_modulo.ConnPrincipale));
+    m_aggiornamento->Imposta(Collegamento::Di(m_principale.connessione()));
     m_aggiornamento->Richiedi();
 }
 
 void FrmInventario::PreparaAggiornamento()
 {
-    if (!m_avviato || !m_modulo.ConnPrincipale.Aperta())
+    if (!m_avviato || !m_principale.connessione().Aperta())
         return;
     // A database file just copied into place is still mostly in memory: the
     // first save's commit would write all of it out (a third of a second for
     // the bench's 270 MB) with the window waiting. The worker does it now.
-    m_aggiornamento->Imposta(Collegamento::Di(m_modulo.ConnPrincipale));
+    m_aggiornamento->Imposta(Collegamento::Di(m_principale.connessione()));
     m_aggiornamento->Prepara(!m_ricaricaCompleta);
 }
 
@@ -115,7 +117,7 @@ qint64 FrmInventario::VersioneDati()
 {
     // Another station on an SQLite file is another connection: a count kept on
     // one station never needs its list compared whole with the table.
-    Connessione& c = m_modulo.ConnPrincipale;
+    Connessione& c = m_principale.connessione();
     if (!c.Aperta() || c.dialetto().tipo() != Dialetto::Tipo::Sqlite)
         return -1;
     qint64 v = -1;
@@ -141,7 +143,7 @@ void FrmInventario::ApplicaAggiornamento(const EsitoAggiornamento& e)
         return;   // the next save or the next idle moment tries again
     case EsitoAggiornamento::ErroreDati:
         // a row the list cannot show: reported as the reload reports it
-        m_modulo.Segnala(Errore(e.numeroErrore, e.descrizione, e.tipoErrore), 7, QStringLiteral("(frmInventarioReale - CaricaDati )"));
+        m_segnalatore.Segnala(Errore(e.numeroErrore, e.descrizione, e.tipoErrore), 7, QStringLiteral("(frmInventarioReale - CaricaDati )"));
         return;
     case EsitoAggiornamento::Riuscito:
         break;
@@ -149,7 +151,7 @@ void FrmInventario::ApplicaAggiornamento(const EsitoAggiornamento& e)
     if (e.completa)
         lblAggiornamento->setText(m_aggiornamento->Periodo() > AggiornamentoLista::PeriodoMinimo
                                       ? QStringLiteral("Elenco aggiornato alle ")
-                                          + m_modulo.piattaforma().Adesso().time().toString(QStringLiteral("HH:mm:ss"))
+                                          + m_piattaforma.Adesso().time().toString(QStringLiteral("HH:mm:ss"))
                                       : QString());
     if (e.tratti.isEmpty()) {
         m_chiaveLetta = std::max(m_chiaveLetta, e.chiaveLetta);

@@ -3,7 +3,8 @@
 #include "ui/inventario/frm_inventario.h"
 #include "ui/inventario/pannello_ricerca.h"
 
-#include "ui/comune/modulo.h"
+#include "lavori/connessione_principale.h"
+#include "ui/comune/segnalatore_finestra.h"
 #include "dati/prodotto.h"
 #include "dati/sessione_conteggio.h"
 #include "ui/inventario/pannello_dettaglio.h"
@@ -46,7 +47,7 @@ void FrmInventario::cmdModifica_Click()
         dati.idScelto = m_risultati->Id(scelta);
         dati.tabella = m_sessione->Prodotto()->tabella;
         FrmModificaDati dialogo(
-            m_modulo, dati, [this] {
+            m_principale, m_segnalatore, dati, [this] {
                 SvuotaRisultati();
                 m_pannelloRicerca->Svuota(PannelloRicerca::Campo::Codice);
                 m_pannelloRicerca->Svuota(PannelloRicerca::Campo::Nome);
@@ -69,7 +70,7 @@ void FrmInventario::cmdModifica_Click()
     ProvaCollegamento();
 
     // 5.
-    m_modulo.ConnessioneAperta(this);
+    ConnessioneAperta(m_principale, this);
 
     // 6. empty search and detail
     m_pannelloRicerca->Svuota(PannelloRicerca::Campo::Codice);

@@ -3,7 +3,9 @@
 #include "ui/inventario/frm_inventario.h"
 #include "ui/inventario/pannello_ricerca.h"
 
-#include "ui/comune/modulo.h"
+#include "lavori/connessione_principale.h"
+#include "ui/comune/segnalatore_finestra.h"
+#include "core/segnalatore.h"
 #include "ui/comune/puntatore_occupato.h"
 #include "core/errore.h"
 #include "core/dialetto.h"
@@ -82,16 +84,16 @@ void FrmInventario::AzzeraRicerca()
         m_pannelloRicerca->MostraRisultati(false);
         m_conteggioRicerca = 0;
         linea = 2;
-        if (m_modulo.ConnessioneAperta(this)) {
+        if (ConnessioneAperta(m_principale, this)) {
             linea = 3;
             m_conteggioRicerca +=
-                LeggiProdottoZero(m_modulo.ConnPrincipale, InLista(*m_risultati, Tabella::Prodotti));
+                LeggiProdottoZero(m_principale.connessione(), InLista(*m_risultati, Tabella::Prodotti));
             m_risultati->Pubblica();
             linea = 4;
             m_pannelloRicerca->DimensionaLista(m_conteggioRicerca, false);
         }
     } catch (const Errore& e) {
-        m_modulo.Segnala(e, linea);
+        m_segnalatore.Segnala(e, linea);
     }
     ChiusuraRicerca();
 }
@@ -123,16 +125,16 @@ void FrmInventario::RicercaCodice()
         linea = 5;
         // a link that broke is tried again by the first statement; the
         // journal's copy answers when it does not come back
-        const bool senzaDatabase = m_giornale && m_modulo.ConnPrincipale.Persa()
+        const bool senzaDatabase = m_giornale && m_principale.connessione().Persa()
             && !m_pannelloRicerca->Testo(PannelloRicerca::Campo::Codice).trimmed().isEmpty();
-        if (!senzaDatabase && !m_modulo.ConnessioneAperta(this)) {
+        if (!senzaDatabase && !ConnessioneAperta(m_principale, this)) {
             ChiusuraRicerca();
             return;
         }
         linea = 6;
         const PuntatoreOccupato attesa;
         const QString t = m_pannelloRicerca->Testo(PannelloRicerca::Campo::Codice).trimmed();
-        Connessione& conn = m_modulo.ConnPrincipale;
+        Connessione& conn = m_principale.connessione();
         auto passaggio = [&](PassaggioCodice quale, Tabella origine) {
             const int n = LeggiPassaggioCodice(conn, quale, t, InLista(*m_risultati, origine));
             m_risultati->Pubblica();
@@ -183,7 +185,7 @@ void FrmInventario::RicercaCodice()
 
         linea = 8;
         if (m_risultati->rowCount() == 0) {
-            if (!m_modulo.ConnessioneAperta(this)) {
+            if (!ConnessioneAperta(m_principale, this)) {
                 ChiusuraRicerca();
                 return;
             }
@@ -223,7 +225,7 @@ void FrmInventario::RicercaCodice()
     } catch (const Errore& e) {
         const GuastoTransitorio g = TipoGuasto(e);
         if (g == GuastoTransitorio::Nessuno) {
-            m_modulo.Segnala(e, linea);
+            m_segnalatore.Segnala(e, linea);
         } else if (m_giornale && DatabaseNonRaggiungibile(e)
                    && !m_pannelloRicerca->Testo(PannelloRicerca::Campo::Codice).trimmed().isEmpty()) {
             // the operator goes on counting: no box in the way
@@ -264,7 +266,7 @@ void FrmInventario::txtNome_Change()
         const QString d = m_pannelloRicerca->Testo(PannelloRicerca::Campo::Nome).trimmed();
         if (!d.isEmpty()) {
             linea = 3;
-            if (!m_modulo.ConnessioneAperta(this)) {
+            if (!ConnessioneAperta(m_principale, this)) {
                 ChiusuraRicerca();
                 return;
             }
@@ -274,7 +276,7 @@ void FrmInventario::txtNome_Change()
                 : d + QLatin1Char('%');
             // The query runs on the worker's connection, so the next keystroke
             // never waits for it; the closing steps come with its rows.
-            const Connessione& conn = m_modulo.ConnPrincipale;
+            const Connessione& conn = m_principale.connessione();
             m_ricerca->Avvia(Collegamento::Di(conn), modello, RigheDescrizione);
             m_ricercaInCorso = true;
             setEnabled(true);
@@ -283,7 +285,7 @@ void FrmInventario::txtNome_Change()
         linea = 7;
         m_pannelloRicerca->DimensionaLista(m_conteggioRicerca, true);
     } catch (const Errore& e) {
-        m_modulo.Segnala(e, linea);
+        m_segnalatore.Segnala(e, linea);
     }
     ChiusuraRicerca();
 }
@@ -329,7 +331,7 @@ void FrmInventario::MostraRicerca(EsitoRicerca& esito)
         m_ricercaInCorso = false;
         m_elencoInCorso = false;
         if (esito.errore)
-            m_modulo.Segnala(Errore(esito.numero, esito.descrizione, esito.tipo), esito.linea);
+            m_segnalatore.Segnala(Errore(esito.numero, esito.descrizione, esito.tipo), esito.linea);
         return;
     }
     m_ricercaInCorso = false;
@@ -339,7 +341,7 @@ void FrmInventario::MostraRicerca(EsitoRicerca& esito)
         m_risultati->Accoda(r.codice, r.descrizione, r.id, r.tabella, r.marcata);
     m_conteggioRicerca = int(esito.righe.size());
     if (esito.errore)
-        m_modulo.Segnala(Errore(esito.numero, esito.descrizione, esito.tipo), esito.linea);
+        m_segnalatore.Segnala(Errore(esito.numero, esito.descrizione, esito.tipo), esito.linea);
     else
         m_pannelloRicerca->DimensionaLista(m_conteggioRicerca, true);
     ChiusuraRicerca();

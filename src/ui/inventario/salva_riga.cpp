@@ -4,7 +4,9 @@
 #include "core/piattaforma.h"
 #include "core/errore.h"
 #include "core/connessione.h"
-#include "ui/comune/modulo.h"
+#include "lavori/connessione_principale.h"
+#include "ui/comune/segnalatore_finestra.h"
+#include "core/segnalatore.h"
 #include "ui/comune/puntatore_occupato.h"
 #include "core/numeri.h"
 #include "ui/comune/campi.h"
@@ -148,8 +150,8 @@ bool FrmInventario::SalvaRiga()
         linea = 2;
         // cmdSalva_Click has read the quantity strictly already
         Conteggio c = ConteggioDi(p, LeggiNumero(TxtCopieReali->text()).value_or(0),
-                                  m_modulo.piattaforma().Adesso().date());
-        Connessione& conn = m_modulo.ConnPrincipale;
+                                  m_piattaforma.Adesso().date());
+        Connessione& conn = m_principale.connessione();
 
         // Counts kept on the station go first, in their order: this one waits
         // behind them, and all go now when the database answers.
@@ -177,9 +179,9 @@ bool FrmInventario::SalvaRiga()
 
         linea = 3;
         // a lost link is tried again by the save itself; what it cannot reach goes to the journal
-        if (!(m_giornale && conn.Persa()) && !m_modulo.Collegata()) {
+        if (!(m_giornale && conn.Persa()) && !m_principale.Collegata()) {
             setEnabled(true);
-            AvvisoNonSalvato(true, Modulo::TestoNonConnesso);
+            AvvisoNonSalvato(true, TestoNonConnesso);
             return false;
         }
 
@@ -196,7 +198,7 @@ bool FrmInventario::SalvaRiga()
                                        .arg(TestoNumero(verifica.totaleOra), TestoNumero(verifica.totaleAtteso));
             if (m_giornale) {
                 linea = 8;
-                const qint64 voce = m_giornale->Accoda(c, m_modulo.piattaforma().Adesso(), {}, &esito.prima);
+                const qint64 voce = m_giornale->Accoda(c, m_piattaforma.Adesso(), {}, &esito.prima);
                 m_giornale->SegnaDaVerificare(
                     voce,
                     QStringLiteral("Il collegamento si è interrotto dopo l'invio e un'altra postazione ha "
@@ -305,7 +307,7 @@ bool FrmInventario::SalvaRiga()
         }
     } catch (const Errore& e) {
         m_versioneDati = -1;   // what was stored may not be in the list: the next whole comparison runs
-        m_modulo.Segnala(e, linea, Etichetta);
+        m_segnalatore.Segnala(e, linea, Etichetta);
     }
     return true;
 }

@@ -2,7 +2,9 @@
 
 #include "core/errore.h"
 #include "core/connessione.h"
-#include "ui/comune/modulo.h"
+#include "lavori/connessione_principale.h"
+#include "ui/comune/segnalatore_finestra.h"
+#include "core/segnalatore.h"
 #include "ui/comune/puntatore_occupato.h"
 #include "core/numeri.h"
 #include "core/recordset.h"
@@ -11,6 +13,7 @@
 #include "dati/prodotto.h"
 #include "dati/sessione_conteggio.h"
 #include "ui/inventario/pannello_dettaglio.h"
+#include "core/log_salva_riga.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -47,7 +50,7 @@ void FrmInventario::lvwProdotti_ItemClick(int riga)
         m_sessione->ScegliRiga(m_inventario->righe(), riga);
         TxtIdInvReale->setText(m_inventario->Testo(riga, ModelloInventario::ID));
     } catch (const Errore& e) {
-        m_modulo.Segnala(e);
+        m_segnalatore.Segnala(e);
         setEnabled(true);
     }
 }
@@ -61,7 +64,7 @@ void FrmInventario::CmdElimina_Click()
     Lavoro lavoro(*this);
     short linea = 2;
     try {
-        if (!m_modulo.ConnessioneAperta(this))
+        if (!ConnessioneAperta(m_principale, this))
             return;
 
         linea = 3;
@@ -105,10 +108,7 @@ void FrmInventario::CmdElimina_Click()
         linea = 6;
         QString erroreLog;
         const SceltaProdotto& scelta = m_sessione->Scelta();
-        if (!m_modulo.LogSalvaRiga(QStringLiteral("Elimina"), TxtIdInvReale->text(), m_dettaglio->TestoDescrizione(),
-                                   scelta.idTarvino, scelta.idEliminato, m_dettaglio->TestoBarcode(),
-                                   m_dettaglio->TestoCodice(), TestoNumero(giacenza), 0,
-                                   &erroreLog)) {
+        if (!m_log.Scrivi(VoceLog{QStringLiteral("Elimina"), TxtIdInvReale->text(), m_dettaglio->TestoDescrizione(), scelta.idTarvino, scelta.idEliminato, m_dettaglio->TestoBarcode(), m_dettaglio->TestoCodice(), TestoNumero(giacenza), 0}, &erroreLog)) {
             QMessageBox box(QMessageBox::Warning, QStringLiteral("Attenzione!!"),
                             QStringLiteral("La riga è stata eliminata, ma la riga del registro "
                                            "LOGSalvaRiga.Dat non è stata scritta:\n%1")
@@ -129,7 +129,7 @@ void FrmInventario::CmdElimina_Click()
     } catch (const Errore& e) {
         const GuastoTransitorio g = TipoGuasto(e);
         if (g == GuastoTransitorio::Nessuno || linea != 5)
-            m_modulo.Segnala(e, linea);
+            m_segnalatore.Segnala(e, linea);
         else
             AvvisoGuasto(g, QStringLiteral("la riga non è stata eliminata"), &e);
     }

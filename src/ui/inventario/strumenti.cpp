@@ -5,7 +5,11 @@
 #include "core/piattaforma.h"
 #include "ui/inventario/pannello_ricerca.h"
 
-#include "ui/comune/modulo.h"
+#include "lavori/connessione_principale.h"
+#include "ui/comune/segnalatore_finestra.h"
+#include "core/parametri.h"
+#include "core/segnalatore.h"
+#include "core/file_testo.h"
 #include "core/errore.h"
 #include "core/numeri.h"
 #include "dati/annulla.h"
@@ -24,6 +28,7 @@
 #include "ui/inventario/risultati_modello.h"
 #include "ui/inventario/suoni.h"
 #include "ui/inventario/vista_conteggi.h"
+#include "core/log_salva_riga.h"
 
 #include <QAction>
 #include <QApplication>
@@ -116,8 +121,8 @@ void FrmInventario::CostruisciStrumenti()
     m_suoni = new Suoni(this);
 
     // The settings, read once: they are set before a count starts.
-    m_cieco = Acceso(m_modulo.LeggiParametro(QStringLiteral("ConteggioCieco")));
-    const QString suoni = m_modulo.LeggiParametro(QStringLiteral("Suoni")).trimmed();
+    m_cieco = Acceso(m_parametri.Leggi(QStringLiteral("ConteggioCieco")));
+    const QString suoni = m_parametri.Leggi(QStringLiteral("Suoni")).trimmed();
     m_suoni->attivi = suoni != QLatin1String("0");
     if (m_cieco)
         m_lista->Cieco();
@@ -132,21 +137,21 @@ void FrmInventario::DopoAvvio()
 {
     // Set here: the columns are built.
     m_lista->Ordinabile();
-    if (m_modulo.ConnPrincipale.Aperta())
+    if (m_principale.connessione().Aperta())
         lblAvanzamento->setText(QStringLiteral("Contati ..."));   // read once the window is up
 }
 
 void FrmInventario::AggiornaAvanzamento()
 {
     m_avanzamento = {};
-    if (!m_modulo.ConnPrincipale.Aperta()) {
+    if (!m_principale.connessione().Aperta()) {
         m_letturaAvanzamento->Annulla();
         lblAvanzamento->clear();
         return;
     }
     // Every product is scanned: off this thread, so that the window is usable meanwhile.
     lblAvanzamento->setText(QStringLiteral("Contati ..."));
-    m_letturaAvanzamento->Richiedi(Collegamento::Di(m_modulo.ConnPrincipale));
+    m_letturaAvanzamento->Richiedi(Collegamento::Di(m_principale.connessione()));
 }
 
 void FrmInventario::ApplicaAvanzamento(const EsitoAvanzamento& e)
@@ -178,7 +183,7 @@ void FrmInventario::DopoConteggio(const Conteggio& c, const EsitoConteggio& e)
     if (e.nuovaRiga && c.idTarvino != 0 && m_avanzamento.letto) {
         try {
             const DaContare::Riepilogo p =
-                DaContare::UnProdotto(m_modulo.ConnPrincipale, Tabella::Prodotti, c.idTarvino);
+                DaContare::UnProdotto(m_principale.connessione(), Tabella::Prodotti, c.idTarvino);
             m_avanzamento.contati += p.prodotti;
             m_avanzamento.valoreContati += p.valore;
             ScriviAvanzamento();
@@ -220,7 +225,7 @@ void FrmInventario::AvanzamentoDaAltrePostazioni(const QHash<qint32, int>& prodo
     try {
         for (const auto& [id, verso] : cambiati) {
             const DaContare::Riepilogo p =
-                DaContare::UnProdotto(m_modulo.ConnPrincipale, Tabella::Prodotti, id);
+                DaContare::UnProdotto(m_principale.connessione(), Tabella::Prodotti, id);
             m_avanzamento.contati += verso * p.prodotti;
             m_avanzamento.valoreContati += verso * p.valore;
         }
@@ -232,9 +237,9 @@ void FrmInventario::AvanzamentoDaAltrePostazioni(const QHash<qint32, int>& prodo
 
 void FrmInventario::DaContare_Click()
 {
-    if (!m_modulo.ConnessioneAperta(this))
+    if (!ConnessioneAperta(m_principale, this))
         return;
-    FrmDaContare finestra(m_modulo, m_cieco, this);
+    FrmDaContare finestra(m_principale.connessione(), m_segnalatore, m_cieco, this);
     const bool scelto = finestra.exec() == QDialog::Accepted;
     AggiornaAvanzamento();   // other stations count too
     if (scelto) {
@@ -290,14 +295,14 @@ void FrmInventario::AnnullaUltimoConteggio_Click()
     domanda.setDefaultButton(QMessageBox::Yes);
     if (domanda.exec() != QMessageBox::Yes)
         return;
-    if (!m_modulo.ConnessioneAperta(this))
+    if (!ConnessioneAperta(m_principale, this))
         return;
 
     EsitoAnnullo esito;
     try {
         esito = m_sessione->Annulla();
     } catch (const Errore& e) {
-        m_modulo.Segnala(e, 1, QStringLiteral("(Annulla ultimo conteggio)"));
+        m_segnalatore.Segnala(e, 1, QStringLiteral("(Annulla ultimo conteggio)"));
         return;
     }
     if (esito.tipo == EsitoAnnullo::Sparita) {
@@ -309,8 +314,7 @@ void FrmInventario::AnnullaUltimoConteggio_Click()
         // its own line, under the ids of the product it concerns
         QString descrizioneLog = u.descrizione;
         descrizioneLog.replace(QLatin1Char('\''), QStringLiteral("''"));
-        m_modulo.LogSalvaRiga(QStringLiteral("Annulla"), u.chiave, descrizioneLog, u.idTarvino, u.idEliminato,
-                              u.barcode, u.codInterno, esito.totale, -u.quantita);
+        m_log.Scrivi(VoceLog{QStringLiteral("Annulla"), u.chiave, descrizioneLog, u.idTarvino, u.idEliminato, u.barcode, u.codInterno, esito.totale, -u.quantita});
     }
     CaricaDati();
     AzzeraRicerca();
@@ -319,15 +323,15 @@ void FrmInventario::AnnullaUltimoConteggio_Click()
 
 void FrmInventario::EsportaFoglio_Click()
 {
-    if (!m_modulo.ConnessioneAperta(this))
+    if (!ConnessioneAperta(m_principale, this))
         return;
     short linea = 1;
     try {
-        Piattaforma& p = m_modulo.piattaforma();
+        Piattaforma& p = m_piattaforma;
         const QDateTime adesso = p.Adesso();
-        const QString percorso = m_modulo.PercorsoFile(
-            QStringLiteral("Inventario_") + Modulo::TestoData(adesso).remove(QLatin1Char('/'))
-            + QLatin1Char('_') + Modulo::TestoOra(adesso).remove(QLatin1Char(':')) + QStringLiteral(".csv"));
+        const QString percorso = m_piattaforma.PercorsoFile(
+            QStringLiteral("Inventario_") + TestoData(adesso).remove(QLatin1Char('/'))
+            + QLatin1Char('_') + TestoOra(adesso).remove(QLatin1Char(':')) + QStringLiteral(".csv"));
         linea = 2;
         // read, made and written off this thread
         FuoriDallaFinestra(QStringLiteral("Creazione del file per foglio di calcolo..."), 0,
@@ -345,6 +349,6 @@ void FrmInventario::EsportaFoglio_Click()
         box.exec();
         p.ApriDocumento(percorso);
     } catch (const Errore& e) {
-        m_modulo.Segnala(e, linea, QStringLiteral(" (Foglio di calcolo) "));
+        m_segnalatore.Segnala(e, linea, QStringLiteral(" (Foglio di calcolo) "));
     }
 }

@@ -2,7 +2,9 @@
 
 #include "core/connessione.h"
 #include "core/errore.h"
-#include "ui/comune/modulo.h"
+#include "core/segnalatore.h"
+#include "lavori/connessione_principale.h"
+#include "ui/comune/segnalatore_finestra.h"
 #include "core/numeri.h"
 #include "ui/comune/campi.h"
 #include "ui/comune/sfondo.h"
@@ -88,9 +90,10 @@ QLineEdit* Campo(const QString& nome, QWidget* parent)
 
 }   // namespace
 
-FrmModificaDati::FrmModificaDati(Modulo& modulo, const DatiModificaProdotto& dati,
+FrmModificaDati::FrmModificaDati(ConnessionePrincipale& principale, SegnalatoreErrori& segnalatore,
+                                 const DatiModificaProdotto& dati,
                                  std::function<void()> pulisciRicerca, QWidget* parent)
-    : QDialog(parent), m_modulo(modulo), m_dati(dati), m_pulisciRicerca(std::move(pulisciRicerca))
+    : QDialog(parent), m_principale(principale), m_segnalatore(segnalatore), m_dati(dati), m_pulisciRicerca(std::move(pulisciRicerca))
 {
     CostruisciFinestra();
     Form_Load();
@@ -415,7 +418,7 @@ void FrmModificaDati::cmdSalva_Click()
 
         // 4. connection
         passo = 4;
-        if (!m_modulo.ConnessioneAperta(this))
+        if (!ConnessioneAperta(m_principale, this))
             return;
 
         // 5. the id is the selected row's, as the result list holds it (idScelto)
@@ -461,7 +464,7 @@ void FrmModificaDati::cmdSalva_Click()
             }
         }
 
-        Connessione& conn = m_modulo.ConnPrincipale;
+        Connessione& conn = m_principale.connessione();
         // a text wider than its column would end in the server's error: said
         // here, before anything is written (the widths are the server's own)
         const std::pair<QLineEdit*, const char*> testi[] = {{txtDescrizione1, "Descrizione"},
@@ -495,7 +498,7 @@ void FrmModificaDati::cmdSalva_Click()
         passo = 8;
         CmdEsci_Click();
     } catch (const Errore& e) {
-        m_modulo.Segnala(e, passo, Etichetta);
+        m_segnalatore.Segnala(e, passo, Etichetta);
     }
 }
 

@@ -10,7 +10,8 @@ class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class Modulo;
+class ConnessionePrincipale;
+class SegnalatoreErrori;
 
 /// What the dialog takes from the main window when it opens: the detail
 /// fields of the product on display and the product id of the selected
@@ -32,7 +33,7 @@ class FrmModificaDati : public QDialog {
 public:
     /// `pulisciRicerca` is the main window's side of CmdEsci: it empties
     /// ListProdotti, txtCodice and txtNome.
-    FrmModificaDati(Modulo& modulo, const DatiModificaProdotto& dati,
+    FrmModificaDati(ConnessionePrincipale& principale, SegnalatoreErrori& segnalatore, const DatiModificaProdotto& dati,
                     std::function<void()> pulisciRicerca, QWidget* parent = nullptr);
     ~FrmModificaDati() override;
 
@@ -80,7 +81,8 @@ private:
     QString NomePrezzo(const QLineEdit* campo) const;
     void Campo_KeyUp(QLineEdit* campo, int tasto);
 
-    Modulo& m_modulo;
+    ConnessionePrincipale& m_principale;
+    SegnalatoreErrori& m_segnalatore;
     DatiModificaProdotto m_dati;
     std::function<void()> m_pulisciRicerca;
     bool m_attivato = false;

@@ -1,0 +1,8 @@
+#include "core/segnalatore.h"
+
+#include "core/errore.h"
+
+void SegnalatoreErrori::Segnala(const Errore& e, short linea, const QString& etichetta)
+{
+    MostraErrore(RapportoErrore{double(e.Numero()), linea, e.Descrizione() + etichetta, {}, {}});
+}
