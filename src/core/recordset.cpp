@@ -1,5 +1,6 @@
 #include "core/recordset.h"
 
+#include "core/dialetto.h"
 #include "core/errore.h"
 #include "core/interruzione.h"
 #include "core/messaggi.h"
@@ -10,6 +11,9 @@
 #include <QSqlRecord>
 #include "core/odbc.h"
 #include <sqlite3.h>
+
+#include <cstdio>
+#include <cstring>
 
 #include <optional>
 #include <vector>
@@ -262,6 +266,10 @@ void ApriInterrompibile(Connessione& conn, QSqlQuery& q, const QString& sql, con
     }
 }
 
+/// The rows of an open QODBC (or other Qt driver's) query, one QVariant per cell.
+void LeggiQueryAperta(Connessione& conn, QSqlQuery& q, const std::function<void(const RigaLetta&)>& perRiga,
+                      QStringList* nomiColonne, Interruzione* interruzione);
+
 }   // namespace
 
 void LeggiRighe(Connessione& conn, const QString& sql, const QVariantList& parametri,
@@ -305,6 +313,15 @@ void LeggiRighe(Connessione& conn, const QString& sql, const QVariantList& param
     // After `fine`: the cancel hook is gone before the statement closes.
     std::optional<Interruzione::Aggancio> aggancio;
     ApriInterrompibile(conn, q, sql, parametri, interruzione, aggancio);
+    LeggiQueryAperta(conn, q, perRiga, nomiColonne, interruzione);
+}
+
+namespace {
+
+void LeggiQueryAperta(Connessione& conn, QSqlQuery& q, const std::function<void(const RigaLetta&)>& perRiga,
+                      QStringList* nomiColonne, Interruzione* interruzione)
+{
+    const auto fermata = [interruzione] { Fermata(interruzione); };
     const QSqlRecord rec = q.record();
     const int n = rec.count();
     if (nomiColonne) {
@@ -324,8 +341,6 @@ void LeggiRighe(Connessione& conn, const QString& sql, const QVariantList& param
     if (q.lastError().type() != QSqlError::NoError)
         throw SqlInterno::DaSqlError(conn, q.lastError(), SqlInterno::StatoIstruzione(conn, q));
 }
-
-namespace {
 
 // One row fetched straight from ODBC: whole numbers as numbers, the rest as
 // UTF-8 text.
@@ -448,6 +463,282 @@ void LeggiRigheTesti(Connessione& conn, const QString& sql, const QVariantList& 
             riga.testi[i] = QStringView(testo.data(), qsizetype(testo.size())).toUtf8();
         }
         perRiga(riga);
+    }
+    fermata();
+}
+
+namespace {
+
+// A result's column fetched in blocks of rows into a buffer bound to it, in
+// the C type its SQL type converts to without loss.
+struct ColonnaBlocco {
+    enum class Tipo { Intero,
+                      Reale,
+                      Data,
+                      Testo } tipo = Tipo::Testo;
+    SQLSMALLINT tipoC = SQL_C_WCHAR;
+    SQLLEN ampiezza = 0;   // bytes of one row's value
+    std::vector<unsigned char> dati;
+    std::vector<SQLLEN> indicatori;
+};
+
+constexpr SQLULEN RigheBlocco = 512;
+// Texts up to this many characters are bound; a longer or unbounded column
+// (nvarchar(max)) is read a value at a time.
+constexpr SQLULEN TestoLegabile = 4000;
+
+bool PreparaColonna(ColonnaBlocco& c, SQLSMALLINT tipo, SQLULEN larghezza)
+{
+    using T = ColonnaBlocco::Tipo;
+    switch (tipo) {
+    case SQL_TINYINT:
+    case SQL_SMALLINT:
+    case SQL_INTEGER:
+    case SQL_BIGINT:
+        c = {T::Intero, SQL_C_SBIGINT, SQLLEN(sizeof(SQLBIGINT)), {}, {}};
+        break;
+    case SQL_REAL:
+    case SQL_FLOAT:
+    case SQL_DOUBLE:
+    case SQL_DECIMAL:
+    case SQL_NUMERIC:
+        // a decimal converted by the driver, as Qt's driver has it converted (low precision)
+        c = {T::Reale, SQL_C_DOUBLE, SQLLEN(sizeof(double)), {}, {}};
+        break;
+    case SQL_TYPE_DATE:
+    case SQL_TYPE_TIMESTAMP:
+    case SQL_DATETIME:
+        c = {T::Data, SQL_C_TYPE_TIMESTAMP, SQLLEN(sizeof(SQL_TIMESTAMP_STRUCT)), {}, {}};
+        break;
+    case SQL_CHAR:
+    case SQL_VARCHAR:
+    case SQL_WCHAR:
+    case SQL_WVARCHAR:
+        if (larghezza == 0 || larghezza > TestoLegabile)
+            return false;
+        c = {T::Testo, SQL_C_WCHAR, SQLLEN((larghezza + 1) * sizeof(SQLWCHAR)), {}, {}};
+        break;
+    default: return false;
+    }
+    c.dati.resize(size_t(c.ampiezza) * RigheBlocco);
+    c.indicatori.resize(RigheBlocco);
+    return true;
+}
+
+// One row of a block: the values converted where they are read, straight
+// from the bound buffers.
+class RigaBlocco : public RigaLetta {
+public:
+    std::vector<ColonnaBlocco> colonne;
+    size_t riga = 0;
+
+    bool IsNull(int c) const override { return Indicatore(c) == SQL_NULL_DATA; }
+    double Numero(int c) const override
+    {
+        if (IsNull(c))
+            return 0;
+        switch (colonne[size_t(c)].tipo) {
+        case ColonnaBlocco::Tipo::Intero: return double(Intero64(c));
+        case ColonnaBlocco::Tipo::Reale: return Reale(c);
+        case ColonnaBlocco::Tipo::Data: return 0;
+        default: return Utf8(c).toDouble();
+        }
+    }
+    qint64 Intero(int c) const override
+    {
+        if (IsNull(c))
+            return 0;
+        switch (colonne[size_t(c)].tipo) {
+        case ColonnaBlocco::Tipo::Intero: return Intero64(c);
+        case ColonnaBlocco::Tipo::Reale: return qint64(Reale(c));
+        case ColonnaBlocco::Tipo::Data: return 0;
+        default: {
+            const QByteArray t = Utf8(c);
+            bool ok = false;
+            const qint64 n = t.toLongLong(&ok);
+            return ok ? n : qint64(t.toDouble());
+        }
+        }
+    }
+    QString Testo(int c) const override
+    {
+        if (IsNull(c))
+            return {};
+        switch (colonne[size_t(c)].tipo) {
+        case ColonnaBlocco::Tipo::Intero: return QString::number(Intero64(c));
+        case ColonnaBlocco::Tipo::Reale: return QVariant(Reale(c)).toString();
+        case ColonnaBlocco::Tipo::Testo: return Utf16(c).toString();
+        default: return QString::fromLatin1(Utf8(c));   // a date
+        }
+    }
+    QDateTime DataOra(int c) const override
+    {
+        if (IsNull(c))
+            return {};
+        if (colonne[size_t(c)].tipo != ColonnaBlocco::Tipo::Data)
+            return DaTesto(Testo(c));
+        const SQL_TIMESTAMP_STRUCT& d = Data(c);
+        return QDateTime(QDate(d.year, d.month, d.day),
+                         QTime(d.hour, d.minute, d.second, int(d.fraction / 1000000u)));
+    }
+    QVariant Valore(int c) const override
+    {
+        if (IsNull(c))
+            return {};
+        switch (colonne[size_t(c)].tipo) {
+        case ColonnaBlocco::Tipo::Intero: return QVariant(Intero64(c));
+        case ColonnaBlocco::Tipo::Reale: return QVariant(Reale(c));
+        case ColonnaBlocco::Tipo::Data: return QVariant(DataOra(c));
+        default: return QVariant(Testo(c));
+        }
+    }
+    QByteArray Utf8(int c) const override
+    {
+        if (IsNull(c))
+            return {};
+        const ColonnaBlocco& k = colonne[size_t(c)];
+        switch (k.tipo) {
+        case ColonnaBlocco::Tipo::Testo: return Utf16(c).toUtf8();
+        case ColonnaBlocco::Tipo::Data: {
+            // the form the list's fast date reading takes
+            const SQL_TIMESTAMP_STRUCT& d = Data(c);
+            char t[32];
+            const int n = std::snprintf(t, sizeof t, "%04d-%02d-%02d %02d:%02d:%02d.%03u", int(d.year),
+                                        int(d.month), int(d.day), int(d.hour), int(d.minute), int(d.second),
+                                        unsigned(d.fraction / 1000000u));
+            return QByteArray(t, qBound(0, n, int(sizeof t) - 1));
+        }
+        default: return Testo(c).toUtf8();
+        }
+    }
+    void AggiungiTesto(int c, QString& a) const override
+    {
+        if (IsNull(c))
+            return;
+        if (colonne[size_t(c)].tipo == ColonnaBlocco::Tipo::Testo)
+            a.append(Utf16(c));
+        else
+            a += Testo(c);
+    }
+
+private:
+    SQLLEN Indicatore(int c) const { return colonne[size_t(c)].indicatori[riga]; }
+    const unsigned char* Cella(int c) const
+    {
+        const ColonnaBlocco& k = colonne[size_t(c)];
+        return k.dati.data() + size_t(k.ampiezza) * riga;
+    }
+    qint64 Intero64(int c) const
+    {
+        SQLBIGINT v;
+        std::memcpy(&v, Cella(c), sizeof v);
+        return qint64(v);
+    }
+    double Reale(int c) const
+    {
+        double v;
+        std::memcpy(&v, Cella(c), sizeof v);
+        return v;
+    }
+    const SQL_TIMESTAMP_STRUCT& Data(int c) const
+    {
+        return *reinterpret_cast<const SQL_TIMESTAMP_STRUCT*>(Cella(c));
+    }
+    QStringView Utf16(int c) const
+    {
+        const qsizetype n = qsizetype(qBound(SQLLEN(0), Indicatore(c), colonne[size_t(c)].ampiezza - 2))
+            / qsizetype(sizeof(SQLWCHAR));
+        return QStringView(reinterpret_cast<const char16_t*>(Cella(c)), n);
+    }
+};
+
+}   // namespace
+
+void LeggiRigheABlocchi(Connessione& conn, const QString& sql, const QVariantList& parametri,
+                        const std::function<void(const RigaLetta&)>& perRiga, QStringList* nomiColonne,
+                        Interruzione* interruzione)
+{
+    if (conn.HandleSqlite() || conn.db().driverName() != QLatin1String("QODBC")
+        || conn.dialetto().tipo() != Dialetto::Tipo::SqlServer) {
+        LeggiRighe(conn, sql, parametri, perRiga, nomiColonne, interruzione);
+        return;
+    }
+    const auto fermata = [interruzione] { Fermata(interruzione); };
+    SqlInterno::PrimaDiLeggere(conn);
+    SqlInterno::RichiediAperta(conn);
+    QSqlQuery q;
+    const auto fine = qScopeGuard([&q] { q.finish(); });
+    std::optional<Interruzione::Aggancio> aggancio;
+    ApriInterrompibile(conn, q, sql, parametri, interruzione, aggancio);
+    SQLHSTMT st = static_cast<SQLHSTMT>(SqlInterno::HandleIstruzione(q));
+    SQLSMALLINT n = 0;
+    if (!st || !SQL_SUCCEEDED(SQLNumResultCols(st, &n)))
+        throw SqlInterno::ErroreIstruzioneOdbc(conn, st);
+    RigaBlocco riga;
+    riga.colonne.resize(size_t(n));
+    bool legabili = true;
+    for (SQLSMALLINT c = 0; c < n && legabili; ++c) {
+        SQLSMALLINT tipo = 0, decimali = 0, nullabile = 0;
+        SQLULEN larghezza = 0;
+        legabili = SQL_SUCCEEDED(SQLDescribeColW(st, SQLUSMALLINT(c + 1), nullptr, 0, nullptr, &tipo,
+                                                 &larghezza, &decimali, &nullabile))
+            && PreparaColonna(riga.colonne[size_t(c)], tipo, larghezza);
+    }
+    if (!legabili) {
+        LeggiQueryAperta(conn, q, perRiga, nomiColonne, interruzione);
+        return;
+    }
+    if (nomiColonne) {
+        nomiColonne->clear();
+        const QSqlRecord rec = q.record();
+        for (int i = 0; i < rec.count(); ++i)
+            *nomiColonne << rec.fieldName(i);
+    }
+    SQLULEN prese = 0;
+    std::vector<SQLUSMALLINT> stati(RigheBlocco);
+    // Qt's driver reads the statement a value at a time: nothing of ours stays bound to it.
+    const auto sciogli = qScopeGuard([st] {
+        SQLFreeStmt(st, SQL_UNBIND);
+        SQLSetStmtAttr(st, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(SQLULEN(1)), 0);
+        SQLSetStmtAttr(st, SQL_ATTR_ROWS_FETCHED_PTR, nullptr, 0);
+        SQLSetStmtAttr(st, SQL_ATTR_ROW_STATUS_PTR, nullptr, 0);
+    });
+    const auto valore = [](SQLULEN v) { return reinterpret_cast<SQLPOINTER>(v); };
+    if (!SQL_SUCCEEDED(SQLSetStmtAttr(st, SQL_ATTR_ROW_BIND_TYPE, valore(SQL_BIND_BY_COLUMN), 0))
+        || !SQL_SUCCEEDED(SQLSetStmtAttr(st, SQL_ATTR_ROW_ARRAY_SIZE, valore(RigheBlocco), 0))
+        || !SQL_SUCCEEDED(SQLSetStmtAttr(st, SQL_ATTR_ROWS_FETCHED_PTR, &prese, 0))
+        || !SQL_SUCCEEDED(SQLSetStmtAttr(st, SQL_ATTR_ROW_STATUS_PTR, stati.data(), 0)))
+        throw SqlInterno::ErroreIstruzioneOdbc(conn, st);
+    for (SQLSMALLINT c = 0; c < n; ++c) {
+        ColonnaBlocco& k = riga.colonne[size_t(c)];
+        if (!SQL_SUCCEEDED(
+                SQLBindCol(st, SQLUSMALLINT(c + 1), k.tipoC, k.dati.data(), k.ampiezza, k.indicatori.data())))
+            throw SqlInterno::ErroreIstruzioneOdbc(conn, st);
+    }
+    for (;;) {
+        fermata();
+        prese = 0;
+        // SQLFetch fetches one row whatever the array size under ODBC 2, which Qt's driver asks for
+        const SQLRETURN rc = SQLFetchScroll(st, SQL_FETCH_NEXT, 0);
+        if (rc == SQL_NO_DATA)
+            break;
+        // the rows before a failing one are handed on, as a row-at-a-time read does
+        const bool riuscito = SQL_SUCCEEDED(rc);
+        for (size_t r = 0; r < size_t(prese); ++r) {
+            if (stati[r] != SQL_ROW_SUCCESS && stati[r] != SQL_ROW_SUCCESS_WITH_INFO)
+                break;
+            riga.riga = r;
+            for (const ColonnaBlocco& k : riga.colonne)
+                if (k.tipo == ColonnaBlocco::Tipo::Testo && k.indicatori[r] != SQL_NULL_DATA
+                    && (k.indicatori[r] == SQL_NO_TOTAL || k.indicatori[r] >= k.ampiezza))
+                    throw Errore(NumeroErrore::Generico,
+                                 QStringLiteral("Il database ha dato un testo più lungo della sua colonna."));
+            perRiga(riga);
+        }
+        if (!riuscito) {
+            fermata();
+            throw SqlInterno::ErroreIstruzioneOdbc(conn, st);
+        }
     }
     fermata();
 }

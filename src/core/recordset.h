@@ -109,6 +109,15 @@ void LeggiRighe(Connessione& conn, const QString& sql, const QVariantList& param
                 const std::function<void(const RigaLetta&)>& perRiga,
                 QStringList* nomiColonne = nullptr, Interruzione* interruzione = nullptr);
 
+/// LeggiRighe that on SQL Server fetches hundreds of rows at a time into
+/// buffers bound to the columns (numbers, dates and texts converted by the
+/// driver, no QVariant per value), for the longest reads; a result with a
+/// column of unbounded length, and the other databases, are read as LeggiRighe
+/// reads them. The same values and errors. Throws Errore.
+void LeggiRigheABlocchi(Connessione& conn, const QString& sql, const QVariantList& parametri,
+                        const std::function<void(const RigaLetta&)>& perRiga,
+                        QStringList* nomiColonne = nullptr, Interruzione* interruzione = nullptr);
+
 /// The same read for a result of texts and whole numbers only (a list of
 /// products): on ODBC each value is fetched straight through the ODBC API,
 /// texts as UTF-16 handed on as UTF-8, without a QVariant per value; other

@@ -258,7 +258,7 @@ Totali LeggiQuery(Connessione& conn, const QString& sql, const QVariantList& par
     Totali t;
     QStringList nomi;
     Posizioni c;
-    LeggiRighe(
+    LeggiRigheABlocchi(
         conn, sql, parametri,
         [&](const RigaLetta& r) {
             if (c.isEmpty())

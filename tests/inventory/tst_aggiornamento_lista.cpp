@@ -96,6 +96,8 @@ private Q_SLOTS:
     void nuoveChiavi();
     void letturaInParti_data() { MotoriProva(); }
     void letturaInParti();
+    void letturaABlocchi_data() { MotoriProva(); }
+    void letturaABlocchi();
 };
 
 void TestAggiornamentoLista::confronto()
@@ -372,6 +374,99 @@ void TestAggiornamentoLista::letturaInParti()
     QCOMPARE(t2.reale, t1.reale);
     QCOMPARE(t2.illeggibili, QVector<qint32>{17});
     QCOMPARE(t1.illeggibili, t2.illeggibili);
+}
+
+// The list read in blocks of rows through bound buffers gives what the
+// value-at-a-time read gives: across blocks, with Nulls, characters outside
+// Latin-1, descriptions as long as the column, keys near the largest.
+void TestAggiornamentoLista::letturaABlocchi()
+{
+    PiattaformaProva p;
+    DatabaseProva db(MotoreCorrente(), p.CartellaProgramma());
+    QList<ContatoProva> contati;
+    const QString lunga = QStringLiteral("Ωmega ").repeated(42) + QStringLiteral("€ fine");
+    for (int i = 1; i <= 1100; ++i) {
+        ContatoProva c = Contato(i, i * 0.001 + 1.0 / 3, i % 13 - 6);
+        c.prezzoAcquisto = i * 0.125;
+        if (i % 9 == 0)
+            c.descrizione = QStringLiteral("Caffè d'orzo %1").arg(i);
+        if (i % 11 == 0)
+            c.descrizione = QStringLiteral("日本 %1 🍺").arg(i);
+        if (i % 97 == 0)
+            c.descrizione = lunga.left(252) + QString::number(i % 1000).rightJustified(3, QLatin1Char('0'));
+        if (i % 50 == 0)
+            c.data = QStringLiteral("2024-12-17 13:45:12.347");
+        if (i == 600)
+            c.barcode = QVariant();
+        c.idTarvino = i == 700 ? 2147483647 : i;
+        contati << c;
+    }
+    db.Riempi({}, {}, contati);
+    ConChiave(db, 2147483000, 3);
+    db.Esegui(QStringLiteral("UPDATE InventarioReale SET GiacenzaStatistica = NULL WHERE IDInventarioReale = 513"));
+    db.Esegui(QStringLiteral("UPDATE InventarioReale SET CodInterno = NULL, DescProdotto = NULL "
+                             "WHERE IDInventarioReale = 1024"));
+    Connessione c;
+    c.Apri(db.Stringa(), p.CartellaProgramma());
+    const QString sql = QStringLiteral("SELECT * FROM InventarioReale ORDER BY IDInventarioReale");
+
+    RigheInventario aBlocchi;
+    const ListaInventario::Totali t1 = ListaInventario::LeggiQuery(c, sql, {}, aBlocchi);
+    RigheInventario unaAllaVolta;
+    ListaInventario::Totali t2;
+    QStringList nomi;
+    ListaInventario::Posizioni colonne;
+    LeggiRighe(
+        c, sql, {},
+        [&](const RigaLetta& r) {
+            if (colonne.isEmpty())
+                colonne = ListaInventario::TrovaColonne(nomi);
+            ListaInventario::AggiungiRiga(r, colonne, unaAllaVolta, &t2);
+        },
+        &nomi);
+    QCOMPARE(aBlocchi.size(), qsizetype(1101));
+    QCOMPARE(aBlocchi.id, unaAllaVolta.id);
+    QCOMPARE(aBlocchi.id.last(), 2147483000);
+    QCOMPARE(aBlocchi.idTarvino, unaAllaVolta.idTarvino);
+    QCOMPARE(aBlocchi.idEliminato, unaAllaVolta.idEliminato);
+    QCOMPARE(aBlocchi.idCategoria, unaAllaVolta.idCategoria);
+    QCOMPARE(aBlocchi.modificato, unaAllaVolta.modificato);
+    QCOMPARE(aBlocchi.prezzoPubblico, unaAllaVolta.prezzoPubblico);
+    QCOMPARE(aBlocchi.prezzoAcquisto, unaAllaVolta.prezzoAcquisto);
+    QCOMPARE(aBlocchi.giacenzaReale, unaAllaVolta.giacenzaReale);
+    QCOMPARE(aBlocchi.giacenzaStatistica, unaAllaVolta.giacenzaStatistica);
+    QCOMPARE(aBlocchi.giorno, unaAllaVolta.giorno);
+    QCOMPARE(aBlocchi.ora, unaAllaVolta.ora);
+    QCOMPARE(t1.statistico, t2.statistico);
+    QCOMPARE(t1.reale, t2.reale);
+    QCOMPARE(t1.illeggibili, (QVector<qint32>{513, 600, 1024}));
+    // Qt's driver reads from SQL Server a text longer in UTF-8 than its column's
+    // width as Null (the descriptions of 255 characters outside Latin-1): those
+    // rows are compared with what was written.
+    const auto lunghe = [](qint32 id) { return id % 97 == 0 && id <= 1100; };
+    QVector<qint32> illeggibili;
+    for (qint32 id : t2.illeggibili)
+        if (!lunghe(id))
+            illeggibili << id;
+    QCOMPARE(illeggibili, t1.illeggibili);
+    QCOMPARE(t1.illeggibili, (QVector<qint32>{513, 600, 1024}));
+    ModelloInventario a, b;
+    a.Carica(std::move(aBlocchi));
+    b.Carica(std::move(unaAllaVolta));
+    const QStringList testiA = Testi(a), testiB = Testi(b);
+    int confrontate = 0;
+    for (int r = 0; r < a.rowCount(); ++r) {
+        const qint32 id = a.righe().id[r];
+        if (!lunghe(id)) {
+            QCOMPARE(testiA[r], testiB[r]);
+            ++confrontate;
+        } else {
+            QCOMPARE(a.righe().Testo(r, RigheInventario::TestoDescrizione).toString(),
+                     lunga.left(252) + QString::number(id % 1000).rightJustified(3, QLatin1Char('0')));
+        }
+    }
+    QCOMPARE(confrontate, 1101 - 11);
+    QVERIFY(testiA[10].contains(QStringLiteral("日本 11 🍺")));
 }
 
 QTEST_MAIN(TestAggiornamentoLista)
