@@ -18,7 +18,7 @@
 // On the TDS server also the whole start on each list against its floor (a
 // login, the rows and the search reset's product 0 through the ODBC API) and
 // the memory after it against the rows' own bytes, as bench_ricarica measures
-// them on SQLite.
+// them on SQLite. With 0 saves only that start and its memory are measured.
 //
 // paths, comma separated (default all): inserimento, aggiornamento, completa
 // (RicaricaCompleta=1), tds. One path alone is what callgrind wants:
@@ -715,6 +715,8 @@ int Ritmi(const QStringList& dimensioni, int salvataggi)
 {
     std::printf("CPU del programma per salvataggio a ritmo d'operatore (uno ogni 1,5 s), %d salvataggi\n", salvataggi);
     for (const bool tds : {false, true}) {
+        if (!tds && salvataggi == 0)
+            continue;
         if (tds && StringaTds().isEmpty()) {
             std::printf("TDS server: CONTAMERCE_TDS non impostata, saltato\n");
             continue;
@@ -763,6 +765,8 @@ int Ritmi(const QStringList& dimensioni, int salvataggi)
                 }
                 QTemporaryDir avvii;
                 AvvioSulServer(db.StringaOdbc(), avvii.path(), righe, rssVuoto);
+                if (salvataggi == 0)
+                    continue;
             }
             const Ritmo ora = misura(false, false, salvataggi);
             const Ritmo conAltra = misura(false, true, salvataggi);
