@@ -647,19 +647,22 @@ bool EseguiOdbc(const QString& stringaOdbc, const QString& sql, QString* errore)
 
 bool TerminaSessione(const QString& stringaOdbc, const QString& spid, QString* errore)
 {
-    if (!EseguiOdbc(stringaOdbc, QStringLiteral("KILL ") + spid, errore))
-        return false;
     // KILL only signals the session: until it has gone, a statement sent on it may still run.
+    // The server may also not know a session just opened as one it can KILL yet: asked again.
     const QString ancora = QStringLiteral("SELECT COUNT(*) FROM sys.sysprocesses WHERE spid = ") + spid;
     QDeadlineTimer limite(30000);
+    bool uccisa = false;
+    QString ultimo;
     while (!limite.hasExpired()) {
         const QList<QStringList> r = InterrogaOdbc(stringaOdbc, ancora);
         if (!r.isEmpty() && !r.first().isEmpty() && r.first().first() == QLatin1String("0"))
             return true;
+        if (!uccisa)
+            uccisa = EseguiOdbc(stringaOdbc, QStringLiteral("KILL ") + spid, &ultimo);
         QThread::msleep(10);
     }
     if (errore)
-        *errore = QStringLiteral("session ") + spid + QStringLiteral(" still there 30 s after KILL");
+        *errore = QStringLiteral("session ") + spid + QStringLiteral(" still there 30 s after KILL: ") + ultimo;
     return false;
 }
 
