@@ -2,6 +2,7 @@
 #include "ui/inventario/pannello_ricerca.h"
 
 #include "core/errore.h"
+#include "core/segnalatore.h"
 #include "core/connessione.h"
 #include "dati/annulla.h"
 #include "lavori/parti_scansione.h"
@@ -23,7 +24,7 @@
 #include "dati/sessione_conteggio.h"
 #include "ui/inventario/pannello_dettaglio.h"
 #include "ui/inventario/pannello_lista.h"
-#include "lavori/ricerca_descrizione.h"
+#include "lavori/lavoratore.h"
 #include "ui/inventario/risultati_modello.h"
 #include "ui/inventario/suoni.h"
 #include "ui/inventario/vista_conteggi.h"
@@ -165,17 +166,12 @@ FrmInventario::FrmInventario(const Servizi& servizi, QWidget* parent)
         if (aperta && !m_avviato)
             QTimer::singleShot(0, this, &FrmInventario::AvvioDopoAzione);
     });
-    m_ricerca = std::make_unique<RicercaDescrizione>();
-    // queued: a caller waiting for a result (Prendi) takes it first
-    connect(m_ricerca.get(), &RicercaDescrizione::Pronta, this, &FrmInventario::RicercaDescrizioneFinita,
-            Qt::QueuedConnection);
 }
 
 FrmInventario::~FrmInventario()
 {
     // nothing of the window is painted once its members start to go
     disconnect(&m_principale, nullptr, this, nullptr);
-    m_ricerca.reset();   // the worker stops before the window it reports to goes
     if (m_anteprimaTasti)
         qApp->removeEventFilter(m_anteprimaTasti);
 }
@@ -331,7 +327,10 @@ void FrmInventario::CostruisciFinestra()
     connect(MnuFileInvTab, &QAction::triggered, this, &FrmInventario::MnuFileInvTab_Click);
     connect(m_pannelloRicerca, &PannelloRicerca::NomeCambiato, this, &FrmInventario::txtNome_Change);
     connect(m_pannelloRicerca, &PannelloRicerca::TipoRicercaCambiato, this, &FrmInventario::CheckTipoRicerca_Click);
-    connect(m_pannelloRicerca, &PannelloRicerca::RigaCambiata, this, &FrmInventario::RigaListaCambiata);
+    connect(m_pannelloRicerca, &PannelloRicerca::RigaScelta, this, [this] { ListProdotti_Click(); });
+    connect(m_pannelloRicerca, &PannelloRicerca::ErroreRicerca, this,
+            [this](const Errore& e, short linea) { m_segnalatore.Segnala(e, linea); });
+    connect(m_pannelloRicerca, &PannelloRicerca::RicercaChiusa, this, [this] { setEnabled(true); });
     connect(cmdSalva, &QPushButton::clicked, this, &FrmInventario::cmdSalva_Click);
     connect(m_lista, &PannelloLista::RigaCliccata, this, &FrmInventario::lvwProdotti_ItemClick);
     connect(CmdElimina, &QPushButton::clicked, this, &FrmInventario::CmdElimina_Click);
@@ -447,7 +446,7 @@ void FrmInventario::PrimoCollegamento(bool avvio)
     // logins and first statements must not hold up the start.
     QTimer::singleShot(0, this, [this] {
         if (m_principale.connessione().Aperta())
-            m_ricerca->Prepara(Collegamento::Di(m_principale.connessione()));
+            m_pannelloRicerca->PreparaRicerca(Collegamento::Di(m_principale.connessione()));
         AggiornaAvanzamento();
         PreparaAggiornamento();
     });
@@ -501,7 +500,7 @@ void FrmInventario::CambioDatabase()
     CaricaDati();
     AzzeraRicerca();
     TxtCopieReali->setText(QStringLiteral("1"));
-    m_ricerca->Prepara(Collegamento::Di(m_principale.connessione()));
+    m_pannelloRicerca->PreparaRicerca(Collegamento::Di(m_principale.connessione()));
     AggiornaAvanzamento();
     PreparaAggiornamento();
     // back on a database whose counts waited meanwhile: they go now

@@ -45,9 +45,7 @@ struct LetturaPrima;
 struct VoceGiornale;
 class GiornaleConteggi;
 class QCloseEvent;
-class RicercaDescrizione;
 class PartiScansione;
-struct EsitoRicerca;
 enum class GuastoTransitorio;
 enum class Tabella : quint8;
 
@@ -105,7 +103,7 @@ public:
     /// The description search runs off this thread: waits until the last one
     /// started has filled the list (at once when none runs).
     void AttendiRicerca();
-    bool RicercaInCorso() const { return m_ricercaInCorso; }
+    bool RicercaInCorso() const;
 
     // --- product detail -----------------------------------------------------
     void ListProdotti_Click();
@@ -261,11 +259,8 @@ private:
     /// columns, the counted rows and the background work. `avvio` false when an
     /// action opened it later: the search panel and the detail stay.
     void PrimoCollegamento(bool avvio);
-    void AvvioDopoAzione();     // PrimoCollegamento(false) once the window is idle
-    void RigaListaCambiata();   // current or selected row of ListProdotti changed
+    void AvvioDopoAzione();   // PrimoCollegamento(false) once the window is idle
     void SvuotaRisultati();
-    void RicercaDescrizioneFinita();   // the worker has a result
-    void MostraRicerca(EsitoRicerca& esito);
     void ChiusuraRicerca();   // closing steps of a reset or a search
     bool FiltroApplicazione(QObject* oggetto, QEvent* evento);
     // search panel events
@@ -355,14 +350,12 @@ private:
     /// the lines its save will show get their texts laid out.
     void PreparaSalto();
     bool m_ricaricaCompleta = false;
-    int m_conteggioRicerca = 0;           // rows added by the search that ran last
     bool m_salvataggioInCorso = false;    // a save ignores further confirmations
     bool m_esportazioneInCorso = false;   // the listing is being written
     bool m_avviato = false;               // list columns built and counted rows loaded
     void CambioDatabase();
     bool m_testInCorso = false;
     bool m_ignoraKeyUpCodice = false;
-    int m_rigaCaricata = -1;               // row of ListProdotti the detail was loaded from
     QObject* m_invioPremutoSu = nullptr;   // field that got the last Enter press
     QObject* m_anteprimaTasti = nullptr;
     // "Strumenti" menu
@@ -375,15 +368,12 @@ private:
         double valoreContati = 0, valoreProdotti = 0;
     } m_avanzamento;
     LetturaAvanzamento* m_letturaAvanzamento = nullptr;
-    std::unique_ptr<RicercaDescrizione> m_ricerca;
     std::unique_ptr<GiornaleConteggi> m_giornale;
     QTimer* m_ripresa = nullptr;   // the next attempt at the waiting counts
     int m_attesaRipresaMs = 0;     // its back-off
     bool m_applicazioneInCorso = false;
     bool m_dalGiornale = false;      // the detail shows the journal's copy of a product
     QString m_codiceDaVerificare;    // the detail holds a code no product was known for
-    bool m_ricercaInCorso = false;   // a description search has not filled the list yet
-    bool m_elencoInCorso = false;    // ...or the rest of a long code search list is coming
 
     DigitazioneAnticipata* m_digitazione = nullptr;
 };

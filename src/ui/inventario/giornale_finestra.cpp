@@ -210,7 +210,7 @@ bool FrmInventario::ApplicaGiornale()
     if (!m_giornale)
         return true;
     // never in the middle of a handler's statements on the same connection
-    if (Occupata() || m_applicazioneInCorso || m_ricercaInCorso) {
+    if (Occupata() || m_applicazioneInCorso || m_pannelloRicerca->RicercaInCorso()) {
         m_ripresa->start(500);
         return false;
     }

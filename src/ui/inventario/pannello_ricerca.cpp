@@ -3,6 +3,7 @@
 #include "ui/comune/sfondo.h"
 #include "ui/inventario/frm_inventario.h"
 #include "ui/inventario/risultati_modello.h"
+#include "lavori/ricerca_descrizione.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -88,6 +89,19 @@ PannelloRicerca::PannelloRicerca(QWidget* area) : QGroupBox(QStringLiteral("RICE
             &PannelloRicerca::RigaCambiata);
     for (QLineEdit* c : {txtCodice, txtNome})
         c->installEventFilter(this);
+    connect(this, &PannelloRicerca::RigaCambiata, this, &PannelloRicerca::RigaListaCambiata);
+
+    m_ricerca = std::make_unique<RicercaDescrizione>();
+    // queued: a caller waiting for a result (Prendi) takes it first
+    connect(m_ricerca.get(), &RicercaDescrizione::Pronta, this, &PannelloRicerca::RicercaFinita,
+            Qt::QueuedConnection);
+}
+
+PannelloRicerca::~PannelloRicerca()
+{
+    m_ricerca.reset();   // the worker stops before the panel it reports to goes
+    // the list's rows go with the panel's children: no pick from them then
+    disconnect(ListProdotti->selectionModel(), nullptr, this, nullptr);
 }
 
 QLineEdit* PannelloRicerca::CampoLinea(Campo c) const { return c == Campo::Codice ? txtCodice : txtNome; }
@@ -199,4 +213,133 @@ bool PannelloRicerca::eventFilter(QObject* oggetto, QEvent* evento)
             Sfondo(CampoLinea(*c), Qt::white);
     }
     return QGroupBox::eventFilter(oggetto, evento);
+}
+
+namespace {
+
+constexpr int RigheDescrizione = 50;
+
+}   // namespace
+
+void PannelloRicerca::PreparaRicerca(const Collegamento& database) { m_ricerca->Prepara(database); }
+
+void PannelloRicerca::SvuotaRisultati()
+{
+    if (m_ricercaInCorso) {   // whatever empties the list overtakes it
+        m_ricerca->Annulla();
+        m_ricercaInCorso = false;
+        m_elencoInCorso = false;
+    }
+    m_risultati->Svuota();
+    m_rigaCaricata = -1;
+}
+
+void PannelloRicerca::ChiudiRicerca()
+{
+    Q_EMIT RicercaChiusa();
+    m_risultati->Pubblica();   // rows read before an error stay in the list
+    MostraRisultati(true);
+}
+
+void PannelloRicerca::RigaListaCambiata()
+{
+    const int riga = RigaCorrenteSelezionata();
+    if (riga == m_rigaCaricata)
+        return;
+    m_rigaCaricata = riga;
+    if (riga >= 0)
+        Q_EMIT RigaScelta(riga);
+}
+
+void PannelloRicerca::CercaDescrizione(const Collegamento& database)
+{
+    const QString d = Testo(Campo::Nome).trimmed();
+    const QString modello = Contiene() ? QLatin1Char('%') + d + QLatin1Char('%') : d + QLatin1Char('%');
+    // The query runs on the worker's connection, so the next keystroke never
+    // waits for it; the closing steps come with its rows.
+    m_ricerca->Avvia(database, modello, RigheDescrizione);
+    m_ricercaInCorso = true;
+}
+
+void PannelloRicerca::ElencoCompleto(const Collegamento& database, const QString& sql,
+                                     const QVariantList& parametri)
+{
+    m_ricerca->Elenco(database, sql, parametri, {}, PrimaSchermata);
+    m_ricercaInCorso = true;
+    m_elencoInCorso = true;
+    if (std::optional<RicercaDescrizione::Esito> esito = m_ricerca->Prendi(true)) {
+        if (esito->errore) {   // as a failure of the window's own read
+            m_ricercaInCorso = false;
+            m_elencoInCorso = false;
+            for (BloccoRisultati& b : esito->blocchi)
+                m_risultati->AccodaBlocco(std::move(b));
+            throw Errore(esito->numero, esito->descrizione);
+        }
+        MostraRicerca(*esito);
+    }
+}
+
+void PannelloRicerca::ContinuaElenco(const Collegamento& database, const QString& sql,
+                                     const QVariantList& parametri, std::vector<qint64> primi)
+{
+    m_ricerca->Elenco(database, sql, parametri, std::move(primi));
+    m_ricercaInCorso = true;
+    m_elencoInCorso = true;
+}
+
+void PannelloRicerca::RicercaFinita()
+{
+    if (!m_ricercaInCorso)
+        return;   // emptied or overtaken meanwhile
+    if (std::optional<RicercaDescrizione::Esito> esito = m_ricerca->Prendi(false))
+        MostraRicerca(*esito);
+}
+
+void PannelloRicerca::AttendiRicerca()
+{
+    while (m_ricercaInCorso) {
+        if (std::optional<RicercaDescrizione::Esito> esito = m_ricerca->Prendi(true))
+            MostraRicerca(*esito);
+        else
+            break;
+    }
+}
+
+void PannelloRicerca::MostraRicerca(EsitoRicerca& esito)
+{
+    if (esito.elenco) {
+        // a long code search list: its rows join the list as they come
+        if (esito.daCapo) {   // the database gave other first rows this time
+            m_risultati->Svuota();
+            m_rigaCaricata = -1;
+            m_conteggio = 0;
+        }
+        for (BloccoRisultati& b : esito.blocchi) {
+            m_conteggio += int(b.Righe());
+            m_risultati->AccodaBlocco(std::move(b));
+        }
+        // The view lays every row out again at each insertion: the rows are
+        // shown when they double the list, and at the end.
+        const bool finito = esito.fine || esito.errore;
+        if (finito || m_risultati->Accodate() >= 2 * m_risultati->rowCount())
+            m_risultati->Pubblica();
+        if (!finito)
+            return;
+        m_ricercaInCorso = false;
+        m_elencoInCorso = false;
+        if (esito.errore)
+            Q_EMIT ErroreRicerca(Errore(esito.numero, esito.descrizione, esito.tipo), esito.linea);
+        return;
+    }
+    m_ricercaInCorso = false;
+    // 50 from Prodotti, then what is left of 50 (at least one) from ProdottiC:
+    // the worker's database stopped at the limit.
+    for (const RicercaDescrizione::Riga& r : esito.righe)
+        m_risultati->Accoda(r.codice, r.descrizione, r.id, r.tabella, r.marcata);
+    m_conteggio = int(esito.righe.size());
+    if (esito.errore)
+        Q_EMIT ErroreRicerca(Errore(esito.numero, esito.descrizione, esito.tipo), esito.linea);
+    else
+        DimensionaLista(m_conteggio, true);
+    ChiudiRicerca();
 }

@@ -12,7 +12,7 @@
 #include "core/recordset.h"
 #include "dati/ricerca_codice.h"
 #include "dati/sessione_conteggio.h"
-#include "lavori/ricerca_descrizione.h"
+#include "lavori/lavoratore.h"
 #include "ui/inventario/risultati_modello.h"
 #include "ui/inventario/suoni.h"
 #include "dati/conteggio.h"
@@ -26,11 +26,6 @@
 
 namespace {
 
-
-constexpr int RigheDescrizione = 50;
-// Rows of a code search read at once; a longer list comes in the background.
-constexpr int PrimaSchermata = 1000;
-
 bool Invio(int tasto) { return tasto == Qt::Key_Return || tasto == Qt::Key_Enter; }
 
 /// Hands the rows of one pass to the list's queue.
@@ -43,37 +38,13 @@ RigaCodice InLista(ModelloRisultati& risultati, Tabella tabella)
 
 }   // namespace
 
-void FrmInventario::SvuotaRisultati()
-{
-    if (m_ricercaInCorso) {   // whatever empties the list overtakes it
-        m_ricerca->Annulla();
-        m_ricercaInCorso = false;
-        m_elencoInCorso = false;
-    }
-    m_risultati->Svuota();
-    m_rigaCaricata = -1;
-}
+void FrmInventario::SvuotaRisultati() { m_pannelloRicerca->SvuotaRisultati(); }
 
-void FrmInventario::ChiusuraRicerca()
-{
-    setEnabled(true);
-    m_risultati->Pubblica();   // rows read before an error stay in the list
-    m_pannelloRicerca->MostraRisultati(true);
-}
+void FrmInventario::ChiusuraRicerca() { m_pannelloRicerca->ChiudiRicerca(); }
 
 int FrmInventario::RigaSelezionata() const { return m_pannelloRicerca->RigaSelezionata(); }
 
 void FrmInventario::SelezionaRiga(int riga) { m_pannelloRicerca->SelezionaRiga(riga); }
-
-void FrmInventario::RigaListaCambiata()
-{
-    const int riga = m_pannelloRicerca->RigaCorrenteSelezionata();
-    if (riga == m_rigaCaricata)
-        return;
-    m_rigaCaricata = riga;
-    if (riga >= 0)
-        ListProdotti_Click();
-}
 
 void FrmInventario::AzzeraRicerca()
 {
@@ -82,15 +53,14 @@ void FrmInventario::AzzeraRicerca()
         m_pannelloRicerca->Svuota(PannelloRicerca::Campo::Codice);
         SvuotaRisultati();
         m_pannelloRicerca->MostraRisultati(false);
-        m_conteggioRicerca = 0;
+        m_pannelloRicerca->AzzeraConteggio();
         linea = 2;
         if (ConnessioneAperta(m_principale, this)) {
             linea = 3;
-            m_conteggioRicerca +=
-                LeggiProdottoZero(m_principale.connessione(), InLista(*m_risultati, Tabella::Prodotti));
+            m_pannelloRicerca->AggiungiConteggio(LeggiProdottoZero(m_principale.connessione(), InLista(*m_risultati, Tabella::Prodotti)));
             m_risultati->Pubblica();
             linea = 4;
-            m_pannelloRicerca->DimensionaLista(m_conteggioRicerca, false);
+            m_pannelloRicerca->DimensionaLista(m_pannelloRicerca->Conteggio(), false);
         }
     } catch (const Errore& e) {
         m_segnalatore.Segnala(e, linea);
@@ -119,7 +89,7 @@ void FrmInventario::RicercaCodice()
     short linea = 4;
     try {
         SegnaNonTrovato(false);
-        m_conteggioRicerca = 0;
+        m_pannelloRicerca->AzzeraConteggio();
         SvuotaRisultati();
         m_pannelloRicerca->MostraRisultati(false);
         linea = 5;
@@ -151,33 +121,20 @@ void FrmInventario::RicercaCodice()
             // window waits for its first screen only.
             QVariantList parametri;
             const QString sql = SqlCodiciCheIniziano(conn.dialetto(), t, parametri);
-            m_ricerca->Elenco(Collegamento::Di(conn), sql, parametri, {}, PrimaSchermata);
-            m_ricercaInCorso = true;
-            m_elencoInCorso = true;
-            if (std::optional<RicercaDescrizione::Esito> esito = m_ricerca->Prendi(true)) {
-                if (esito->errore) {   // as a failure of the window's own read
-                    m_ricercaInCorso = false;
-                    m_elencoInCorso = false;
-                    for (BloccoRisultati& b : esito->blocchi)
-                        m_risultati->AccodaBlocco(std::move(b));
-                    throw Errore(esito->numero, esito->descrizione);
-                }
-                MostraRicerca(*esito);
-            }
-            righe = m_conteggioRicerca;
+            m_pannelloRicerca->ElencoCompleto(Collegamento::Di(conn), sql, parametri);
+            righe = m_pannelloRicerca->Conteggio();
         } else {
             std::vector<qint64> primi;
-            PrimiCodici primo = LeggiCodiciCheIniziano(conn, t, PrimaSchermata, [&](const RigaLetta& r) {
+            PrimiCodici primo = LeggiCodiciCheIniziano(conn, t, PannelloRicerca::PrimaSchermata, [&](const RigaLetta& r) {
                 m_risultati->AccodaUtf8(r.Utf8(1), r.Utf8(2), r.Intero(0), Tabella::Prodotti);
                 primi.push_back(r.Intero(0));
             });
             m_risultati->Pubblica();
             righe = primo.righe;
-            m_conteggioRicerca += righe;
+            m_pannelloRicerca->AggiungiConteggio(righe);
             if (primo.altre) {
-                m_ricerca->Elenco(Collegamento::Di(conn), primo.sqlElenco, primo.parametri, std::move(primi));
-                m_ricercaInCorso = true;
-                m_elencoInCorso = true;
+                m_pannelloRicerca->ContinuaElenco(Collegamento::Di(conn), primo.sqlElenco, primo.parametri,
+                                                  std::move(primi));
             }
         }
         if (righe > 0)
@@ -191,15 +148,15 @@ void FrmInventario::RicercaCodice()
             }
             // Pass 2: barcode; pass 3: eliminated barcode; pass 4: eliminated exact code.
             righe = passaggio(PassaggioCodice::BarcodeProdotti, Tabella::Prodotti);
-            m_conteggioRicerca += righe;
+            m_pannelloRicerca->AggiungiConteggio(righe);
             if (righe > 0) {
                 m_sessione->ScegliTabella(Tabella::Prodotti);
             } else {
                 righe = passaggio(PassaggioCodice::BarcodeEliminati, Tabella::ProdottiC);
-                m_conteggioRicerca += righe;
+                m_pannelloRicerca->AggiungiConteggio(righe);
                 if (righe == 0) {
                     righe = passaggio(PassaggioCodice::CodiceEliminati, Tabella::ProdottiC);
-                    m_conteggioRicerca += righe;
+                    m_pannelloRicerca->AggiungiConteggio(righe);
                 }
                 if (righe > 0)
                     m_sessione->ScegliTabella(Tabella::ProdottiC);
@@ -221,7 +178,7 @@ void FrmInventario::RicercaCodice()
             QCoreApplication::processEvents();
         }
         linea = 10;
-        m_pannelloRicerca->DimensionaLista(m_conteggioRicerca, false);
+        m_pannelloRicerca->DimensionaLista(m_pannelloRicerca->Conteggio(), false);
     } catch (const Errore& e) {
         const GuastoTransitorio g = TipoGuasto(e);
         if (g == GuastoTransitorio::Nessuno) {
@@ -258,7 +215,7 @@ void FrmInventario::txtNome_Change()
     Lavoro lavoro(*this);
     short linea = 1;
     try {
-        m_conteggioRicerca = 0;
+        m_pannelloRicerca->AzzeraConteggio();
         m_pannelloRicerca->Svuota(PannelloRicerca::Campo::Codice);
         SvuotaRisultati();
         m_pannelloRicerca->MostraRisultati(false);
@@ -271,97 +228,37 @@ void FrmInventario::txtNome_Change()
                 return;
             }
             linea = 4;
-            const QString modello = m_pannelloRicerca->Contiene()
-                ? QLatin1Char('%') + d + QLatin1Char('%')
-                : d + QLatin1Char('%');
-            // The query runs on the worker's connection, so the next keystroke
-            // never waits for it; the closing steps come with its rows.
-            const Connessione& conn = m_principale.connessione();
-            m_ricerca->Avvia(Collegamento::Di(conn), modello, RigheDescrizione);
-            m_ricercaInCorso = true;
+            m_pannelloRicerca->CercaDescrizione(Collegamento::Di(m_principale.connessione()));
             setEnabled(true);
             return;
         }
         linea = 7;
-        m_pannelloRicerca->DimensionaLista(m_conteggioRicerca, true);
+        m_pannelloRicerca->DimensionaLista(m_pannelloRicerca->Conteggio(), true);
     } catch (const Errore& e) {
         m_segnalatore.Segnala(e, linea);
     }
     ChiusuraRicerca();
 }
 
-void FrmInventario::RicercaDescrizioneFinita()
-{
-    if (!m_ricercaInCorso)
-        return;   // emptied or overtaken meanwhile
-    if (std::optional<RicercaDescrizione::Esito> esito = m_ricerca->Prendi(false))
-        MostraRicerca(*esito);
-}
+void FrmInventario::AttendiRicerca() { m_pannelloRicerca->AttendiRicerca(); }
 
-void FrmInventario::AttendiRicerca()
-{
-    while (m_ricercaInCorso) {
-        if (std::optional<RicercaDescrizione::Esito> esito = m_ricerca->Prendi(true))
-            MostraRicerca(*esito);
-        else
-            break;
-    }
-}
-
-void FrmInventario::MostraRicerca(EsitoRicerca& esito)
-{
-    if (esito.elenco) {
-        // a long code search list: its rows join the list as they come
-        if (esito.daCapo) {   // the database gave other first rows this time
-            m_risultati->Svuota();
-            m_rigaCaricata = -1;
-            m_conteggioRicerca = 0;
-        }
-        for (BloccoRisultati& b : esito.blocchi) {
-            m_conteggioRicerca += int(b.Righe());
-            m_risultati->AccodaBlocco(std::move(b));
-        }
-        // The view lays every row out again at each insertion: the rows are
-        // shown when they double the list, and at the end.
-        const bool finito = esito.fine || esito.errore;
-        if (finito || m_risultati->Accodate() >= 2 * m_risultati->rowCount())
-            m_risultati->Pubblica();
-        if (!finito)
-            return;
-        m_ricercaInCorso = false;
-        m_elencoInCorso = false;
-        if (esito.errore)
-            m_segnalatore.Segnala(Errore(esito.numero, esito.descrizione, esito.tipo), esito.linea);
-        return;
-    }
-    m_ricercaInCorso = false;
-    // 50 from Prodotti, then what is left of 50 (at least one) from ProdottiC:
-    // the worker's database stopped at the limit.
-    for (const RicercaDescrizione::Riga& r : esito.righe)
-        m_risultati->Accoda(r.codice, r.descrizione, r.id, r.tabella, r.marcata);
-    m_conteggioRicerca = int(esito.righe.size());
-    if (esito.errore)
-        m_segnalatore.Segnala(Errore(esito.numero, esito.descrizione, esito.tipo), esito.linea);
-    else
-        m_pannelloRicerca->DimensionaLista(m_conteggioRicerca, true);
-    ChiusuraRicerca();
-}
+bool FrmInventario::RicercaInCorso() const { return m_pannelloRicerca->RicercaInCorso(); }
 
 void FrmInventario::txtNome_KeyUp(int tasto)
 {
     if (!Invio(tasto))
         return;
-    if (!m_elencoInCorso)
+    if (!m_pannelloRicerca->ElencoInCorso())
         AttendiRicerca();
     // Enter on a chosen result (or on the only one) takes it to the count, as
     // a scan does.
-    if (m_pannelloRicerca->RigaSelezionata() < 0 && m_risultati->rowCount() == 1 && !m_elencoInCorso
+    if (m_pannelloRicerca->RigaSelezionata() < 0 && m_risultati->rowCount() == 1 && !m_pannelloRicerca->ElencoInCorso()
         && !m_pannelloRicerca->Testo(PannelloRicerca::Campo::Nome).trimmed().isEmpty())
         m_pannelloRicerca->SelezionaRiga(0);
     const int riga = m_pannelloRicerca->RigaSelezionata();
     if (riga >= 0) {
         QCoreApplication::processEvents();
-        if (m_sessione->Prodotto() && riga == m_rigaCaricata && TxtCopieReali->isEnabled())
+        if (m_sessione->Prodotto() && riga == m_pannelloRicerca->RigaCaricata() && TxtCopieReali->isEnabled())
             TxtCopieReali->setFocus(Qt::OtherFocusReason);
     }
 }
@@ -380,7 +277,7 @@ void FrmInventario::DimensionaLista(int righe, bool ricercaDescrizione)
 
 void FrmInventario::FrecceRicerca(PannelloRicerca::Campo campo, int tasto)
 {
-    if (!m_elencoInCorso)
+    if (!m_pannelloRicerca->ElencoInCorso())
         AttendiRicerca();   // an arrow typed ahead moves through the rows of the text before it
     const int righe = m_risultati->rowCount();
     const int scelta = m_pannelloRicerca->RigaSelezionata();
