@@ -6,6 +6,7 @@
 #include "dati/lista_inventario.h"
 #include "ui/inventario/lista_modello.h"
 #include "support/database_prova.h"
+#include "staffetta_prova.h"
 
 #include <QAbstractItemModelTester>
 #include <QtTest>
@@ -98,6 +99,8 @@ private Q_SLOTS:
     void letturaInParti();
     void letturaABlocchi_data() { MotoriProva(); }
     void letturaABlocchi();
+    void linkPersoNellaLettura_data();
+    void linkPersoNellaLettura();
 };
 
 void TestAggiornamentoLista::confronto()
@@ -467,6 +470,62 @@ void TestAggiornamentoLista::letturaABlocchi()
     }
     QCOMPARE(confrontate, 1101 - 11);
     QVERIFY(testiA[10].contains(QStringLiteral("日本 11 🍺")));
+}
+
+void TestAggiornamentoLista::linkPersoNellaLettura_data()
+{
+    QTest::addColumn<bool>("congela");
+    QTest::addColumn<int>("tipo");
+    QTest::newRow("link tagliato") << false << int(TipoErrore::ConnessionePersa);
+    QTest::newRow("server che non risponde") << true << int(TipoErrore::NessunaRisposta);
+}
+
+// A link cut, or a server that stops answering, in the middle of the read on
+// SQL Server: the same error whether the rows come in blocks or a value at a time.
+void TestAggiornamentoLista::linkPersoNellaLettura()
+{
+    QFETCH(bool, congela);
+    QFETCH(int, tipo);
+    if (StringaTds().isEmpty())
+        QSKIP("CONTAMERCE_TDS is not set");
+    PiattaformaProva p;
+    DatabaseProva db(Motore::Tds, p.CartellaProgramma());
+    QList<ContatoProva> contati;
+    for (int i = 1; i <= 500; ++i)
+        contati << Contato(i, 1);
+    db.Riempi({}, {}, contati);
+    // 250,000 rows, far more than the sockets hold: the read needs the server after the cut
+    const QString sql = QStringLiteral("SELECT a.* FROM InventarioReale a CROSS JOIN InventarioReale b");
+    for (const bool aBlocchi : {true, false}) {
+        Staffetta relay(PortaServer(db.StringaOdbc()));
+        QVERIFY(relay.Porta() != 0);
+        Connessione c;
+        c.AttesaComando = 2;
+        c.Apri(AttraversoStaffetta(db.StringaOdbc(), relay), p.CartellaProgramma());
+        qsizetype lette = 0;
+        const auto interrompi = [&] {
+            if (++lette > 1)
+                return;
+            if (congela)
+                relay.Congela(true);
+            else
+                relay.Interrompi();
+        };
+        try {
+            const auto perRiga = [&](const RigaLetta&) { interrompi(); };
+            if (aBlocchi)
+                LeggiRigheABlocchi(c, sql, {}, perRiga);
+            else
+                LeggiRighe(c, sql, {}, perRiga);
+            QFAIL("read to the end");
+        } catch (const Errore& e) {
+            QVERIFY2(int(e.Tipo()) == tipo, qPrintable(e.Descrizione()));
+        }
+        relay.Congela(false);
+        QVERIFY(lette < 250000);
+        if (!congela)
+            QVERIFY(c.Persa());
+    }
 }
 
 QTEST_MAIN(TestAggiornamentoLista)
