@@ -63,3 +63,11 @@ Interruzione::Aggancio::~Aggancio()
     m_i->m_db = nullptr;
     m_i->m_hstmt = nullptr;
 }
+
+void Interruzione::Aggancio::Eseguita()
+{
+    if (!m_i)
+        return;
+    const QMutexLocker blocco(&m_i->m_mutex);
+    m_i->m_hstmt = nullptr;
+}

@@ -33,6 +33,10 @@ public:
         ~Aggancio();
         Aggancio(const Aggancio&) = delete;
         Aggancio& operator=(const Aggancio&) = delete;
+        /// The ODBC statement has been executed: its rows are stopped by the flag
+        /// between fetches, never by SQLCancel, which unixODBC lets race the
+        /// reader's own calls on the statement's list of errors.
+        void Eseguita();
 
     private:
         Interruzione* m_i;

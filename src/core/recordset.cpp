@@ -250,6 +250,8 @@ void ApriInterrompibile(Connessione& conn, QSqlQuery& q, const QString& sql, con
                 if (interruzione && preparata)
                     aggancio.emplace(interruzione, nullptr, SqlInterno::HandleIstruzione(*preparata));
             });
+            if (aggancio)
+                aggancio->Eseguita();
             return;
         } catch (const Errore& e) {
             Fermata(interruzione);
