@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include "ui/inventario/filtro_lista.h"
+#include "ui/inventario/indicatore_collegamento.h"
 #include "ui/inventario/lista_modello.h"
 #include <QPushButton>
 #include <QFile>
@@ -87,7 +88,7 @@ void TestFinestra::disposizione()
     QCOMPARE(f.centralWidget()->size(), QSize(1016, 559));   // 15240 x 8385 twips
     auto* w = f.findChild<QWidget*>(nome);
     QVERIFY(w);
-    QCOMPARE(FrmInventario::GeometriaTwips(w), twips);
+    QCOMPARE(Twips::Geometria(w), twips);
     QCOMPARE(w->geometry(), QRect(qRound(twips.x() / 15.0), qRound(twips.y() / 15.0), qRound(twips.width() / 15.0), qRound(twips.height() / 15.0)));
     QString visto;
     if (auto* l = qobject_cast<QLabel*>(w))
@@ -148,7 +149,7 @@ void TestFinestra::avvioConnesso()
     QVERIFY(p.parametri.Scrivi(QStringLiteral("StrConnPrincipale"),
                                QStringLiteral("Provider=SQLite;Data Source=prova.db")));
     p.Widget<QLineEdit>("TxtCopieReali")->setText(QStringLiteral("9"));
-    p.f().ImpostaIndicatore(false);
+    p.f().indicatore().Imposta(false);
     p.f().DimensionaLista(5, false);
     RispondiModali modali;
     p.f().Form_Load();
@@ -339,7 +340,7 @@ void TestFinestra::scalaPerSchermo()
 {
     QFETCH(QRect, libero);
     QFETCH(double, scala);
-    QCOMPARE(FrmInventario::ScalaPerArea(libero), scala);
+    QCOMPARE(Twips::ScalaPerArea(libero), scala);
     QVERIFY(qRound(1016 * scala) + 20 <= qMax(libero.width(), 1036));
     QVERIFY(qRound(559 * scala) + 150 <= qMax(libero.height(), 709));
 }

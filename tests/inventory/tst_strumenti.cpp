@@ -326,8 +326,8 @@ void TestStrumenti::conteggioCieco()
         QVERIFY2(!Widget<QWidget>(&f, nome)->isVisible(), nome);
     QVERIFY(Widget<QLabel>(&f, "lblConteggioCieco")->isVisible());
     QCOMPARE(Widget<QLabel>(&f, "lblConteggioCieco")->text(), QStringLiteral("Conteggio cieco"));
-    QCOMPARE(FrmInventario::GeometriaTwips(Widget<QLabel>(&f, "lblConteggioCieco")).topLeft(),
-             FrmInventario::GeometriaTwips(Widget<QLabel>(&f, "Label1")).topLeft());
+    QCOMPARE(Twips::Geometria(Widget<QLabel>(&f, "lblConteggioCieco")).topLeft(),
+             Twips::Geometria(Widget<QLabel>(&f, "Label1")).topLeft());
     QVERIFY(Widget<QLineEdit>(&f, "TxtTotReale")->isVisible());
     QVERIFY(Widget<VistaConteggi>(&f, "lvwProdotti")->isColumnHidden(ModelloInventario::QtaTarvino));
     QVERIFY(!Widget<VistaConteggi>(&f, "lvwProdotti")->isColumnHidden(ModelloInventario::QtaReale));

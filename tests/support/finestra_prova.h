@@ -7,6 +7,7 @@
 #include "core/file_testo.h"
 #include "core/numeri.h"
 #include "dati/sessione_conteggio.h"
+#include "ui/comune/geometria_twips.h"
 #include "ui/inventario/frm_inventario.h"
 #include "ui/inventario/lista_modello.h"
 #include "ui/inventario/risultati_modello.h"
@@ -188,8 +189,8 @@ struct FinestraProva {
     }
 
     /// Heights in twips of the search panel and of its result list.
-    int AltezzaPannello() { return FrmInventario::GeometriaTwips(Widget<QGroupBox>("Frame3")).height(); }
-    int AltezzaLista() { return FrmInventario::GeometriaTwips(Widget<QListView>("ListProdotti")).height(); }
+    int AltezzaPannello() { return Twips::Geometria(Widget<QGroupBox>("Frame3")).height(); }
+    int AltezzaLista() { return Twips::Geometria(Widget<QListView>("ListProdotti")).height(); }
 
     /// The rows of InventarioReale, read from outside the program, by key.
     QList<QStringList> Tabella(const QString& colonne = QStringLiteral(

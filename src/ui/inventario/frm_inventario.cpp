@@ -1,4 +1,6 @@
 #include "ui/inventario/frm_inventario.h"
+#include "ui/comune/geometria_twips.h"
+#include "ui/inventario/indicatore_collegamento.h"
 #include "ui/inventario/pannello_ricerca.h"
 
 #include "core/errore.h"
@@ -54,15 +56,8 @@
 
 namespace {
 
-const char* const ProprietaTwips = "contamerceTwips";
-
-// Pixels per twip: 1/15, times the window's scale.
-double g_scala = 1.0;
-
-int Pixel(int twips) { return int(std::lround(twips * g_scala / 15.0)); }
-
-/// A point size at the window's scale.
-double Punti(double punti) { return punti * g_scala; }
+using Twips::Pixel;
+using Twips::Punti;
 
 /// A tall button: its picture above the caption, the caption wrapped.
 class PulsanteImmagine : public QPushButton {
@@ -128,29 +123,6 @@ void ColoreTesto(QWidget* w, const QColor& colore)
 
 }   // namespace
 
-double FrmInventario::Scala() { return g_scala; }
-
-double FrmInventario::ScalaPerArea(const QRect& libero)
-{
-    // The client area as large as the screen takes it, whole: 1016 x 559
-    // pixels at 1, in steps of 5%, never smaller, at most twice. The frame,
-    // menu, filter bar and status line take about 20 x 150 around it.
-    const double s = std::min((libero.width() - 20) / 1016.0, (libero.height() - 150) / 559.0);
-    return std::clamp(std::floor(s * 20) / 20, 1.0, 2.0);
-}
-
-QRect FrmInventario::GeometriaTwips(const QWidget* controllo)
-{
-    return controllo ? controllo->property(ProprietaTwips).toRect() : QRect();
-}
-
-void FrmInventario::ImpostaGeometriaTwips(QWidget* controllo, const QRect& twips)
-{
-    controllo->setProperty(ProprietaTwips, twips);
-    controllo->setGeometry(Pixel(twips.x()), Pixel(twips.y()), Pixel(twips.width()),
-                           Pixel(twips.height()));
-}
-
 FrmInventario::FrmInventario(const Servizi& servizi, QWidget* parent)
     : QMainWindow(parent), m_piattaforma(servizi.piattaforma), m_parametri(servizi.parametri),
       m_principale(servizi.principale), m_log(servizi.log), m_segnalatore(servizi.segnalatore),
@@ -160,7 +132,6 @@ FrmInventario::FrmInventario(const Servizi& servizi, QWidget* parent)
     CostruisciFinestra();
     // A link to the server found broken, or reopened, shows in the indicator at once.
     connect(&m_principale, &ConnessionePrincipale::CambioStato, this, [this](bool aperta) {
-        ImpostaIndicatore(aperta);
         // Started while the server was down, opened now by an action: the
         // start's list and background work follow once that action is over.
         if (aperta && !m_avviato)
@@ -172,6 +143,7 @@ FrmInventario::~FrmInventario()
 {
     // nothing of the window is painted once its members start to go
     disconnect(&m_principale, nullptr, this, nullptr);
+    disconnect(&m_principale, nullptr, m_indicatore, nullptr);
     if (m_anteprimaTasti)
         qApp->removeEventFilter(m_anteprimaTasti);
 }
@@ -182,7 +154,7 @@ void FrmInventario::CostruisciFinestra()
     setWindowTitle(QStringLiteral("Controllo Magazzino"));
 
     const QScreen* schermo = screen() ? screen() : QGuiApplication::primaryScreen();
-    g_scala = schermo ? ScalaPerArea(schermo->availableGeometry()) : 1.0;
+    Twips::ImpostaScala(schermo ? Twips::ScalaPerArea(schermo->availableGeometry()) : 1.0);
     auto* area = new QWidget(this);
     area->setObjectName(QStringLiteral("areaClient"));
     QFont base = area->font();
@@ -197,7 +169,7 @@ void FrmInventario::CostruisciFinestra()
 
     auto posa = [](QWidget* w, const char* nome, int l, int t, int lar, int alt) {
         w->setObjectName(QString::fromLatin1(nome));
-        ImpostaGeometriaTwips(w, QRect(l, t, lar, alt));
+        Twips::Imposta(w, QRect(l, t, lar, alt));
     };
     auto etichetta = [&](QWidget* padre, const char* nome, const QString& testo, int l, int t,
                          int lar, int alt) {
@@ -212,13 +184,10 @@ void FrmInventario::CostruisciFinestra()
     };
 
     // --- connection indicator -----------------------------------------------
-    lblTest1 = etichetta(area, "lblTest1", QString(), 0, 0, 975, 255);
-    lblTest1->setAutoFillBackground(true);
-    lblTest1->setAlignment(Qt::AlignCenter);
-    lblTest1->setFont(grassetto);
-    lblTest1->setToolTip(QStringLiteral("Click per Avviare il TEST"));
-    lblTest1->setCursor(Qt::PointingHandCursor);
-    IndicatoreInAttesa();
+    m_indicatore = new IndicatoreCollegamento(m_principale, area);
+    Twips::Imposta(m_indicatore, QRect(0, 0, 975, 255));
+    m_indicatore->setFont(grassetto);
+    connect(m_indicatore, &IndicatoreCollegamento::Cliccato, this, &FrmInventario::AvviaCollegamento);
     Label10 = etichetta(area, "Label10", QStringLiteral("TEST Collegamento Server SQL"), 1080, 0,
                         3855, 255);
     Label10->setFont(grassetto);
@@ -339,8 +308,7 @@ void FrmInventario::CostruisciFinestra()
     connect(cmdModifica, &QPushButton::clicked, this, &FrmInventario::cmdModifica_Click);
 
     m_pannelloRicerca->FiltraCampi(this);
-    for (QWidget* w : std::initializer_list<QWidget*>{TxtCopieReali, lblTest1})
-        w->installEventFilter(this);
+    TxtCopieReali->installEventFilter(this);
     m_anteprimaTasti = new FiltroEventi(
         [this](QObject* o, QEvent* e) { return FiltroApplicazione(o, e); }, this);
     qApp->installEventFilter(m_anteprimaTasti);
@@ -364,26 +332,6 @@ void FrmInventario::CostruisciFinestra()
     for (qsizetype i = 1; i < giro.size(); ++i)
         setTabOrder(giro[i - 1], giro[i]);
     setFixedSize(sizeHint());
-}
-
-void FrmInventario::IndicatoreInAttesa()
-{
-    // Until the first test has answered the state is not known: neither
-    // "OK" nor "NO".
-    QPalette p = lblTest1->palette();
-    p.setColor(QPalette::Window, QColor(192, 192, 192));
-    p.setColor(QPalette::WindowText, Qt::black);
-    lblTest1->setPalette(p);
-    lblTest1->setText(QStringLiteral("..."));
-}
-
-void FrmInventario::ImpostaIndicatore(bool ok)
-{
-    QPalette p = lblTest1->palette();
-    p.setColor(QPalette::Window, ok ? QColor(0, 255, 0) : QColor(255, 0, 0));
-    p.setColor(QPalette::WindowText, Qt::black);
-    lblTest1->setPalette(p);
-    lblTest1->setText(ok ? QStringLiteral("OK") : QStringLiteral("NO"));
 }
 
 void FrmInventario::Form_Load()
@@ -466,7 +414,7 @@ void FrmInventario::PrimoCollegamento(bool avvio)
 bool FrmInventario::ProvaCollegamento()
 {
     const bool ok = m_principale.Apri();
-    ImpostaIndicatore(ok);
+    m_indicatore->Imposta(ok);
     if (m_giornale) {
         // the counts of another database wait, the ones of this one go
         m_giornale->ImpostaDatabase(DatabaseDeiConteggi());
@@ -593,9 +541,7 @@ bool FrmInventario::eventFilter(QObject* oggetto, QEvent* evento)
             EvidenziaCampo(TxtCopieReali);
         break;
     case QEvent::MouseButtonRelease:
-        if (oggetto == lblTest1) {
-            AvviaCollegamento();
-        } else if (oggetto == TxtCopieReali) {
+        if (oggetto == TxtCopieReali) {
             // A click, into the field or within it, would leave the caret where
             // the mouse is and the quantity unselected: the next key or scan
             // must replace it, as after entering it with the keyboard.

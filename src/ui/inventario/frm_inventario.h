@@ -23,6 +23,7 @@ class QLineEdit;
 class QListView;
 class QPushButton;
 class PannelloDettaglio;
+class IndicatoreCollegamento;
 class PannelloLista;
 class Errore;
 class ModelloRisultati;
@@ -51,7 +52,7 @@ enum class Tabella : quint8;
 
 /// The main window, "Controllo Magazzino": the layout, the menus and the
 /// handlers over its panels (PannelloRicerca, PannelloDettaglio,
-/// PannelloLista, which own the controls) and its counting session
+/// PannelloLista and IndicatoreCollegamento, which own the controls) and its counting session
 /// (SessioneConteggio: the loaded product, the pick, the last save). The
 /// handlers, split by behaviour:
 ///   frm_inventario.cpp  layout, menus, Form_Load, function keys, event routing
@@ -76,19 +77,18 @@ public:
     ~FrmInventario() override;
 
     Piattaforma& piattaforma() { return m_piattaforma; }
+    IndicatoreCollegamento& indicatore() { return *m_indicatore; }
     ConnessionePrincipale& principale() { return m_principale; }
     /// The count on the main connection: the loaded product, the pick, the last save.
     SessioneConteggio& sessione() { return *m_sessione; }
 
     // --- start and keys -----------------------------------------------------
     void Form_Load();
-    void ImpostaIndicatore(bool ok);   // lblTest1 green "OK" / red "NO"
     /// The main connection tested and opened (ConnessionePrincipale::Apri)
     /// and the indicator; when it is now on another database than the list
     /// was read from (a new connection was saved), the whole window moves to
     /// it, or empties when it is closed.
     bool ProvaCollegamento();
-    void IndicatoreInAttesa();   // grey "...": no test has answered yet
 
     // --- search panel -------------------------------------------------------
     /// The next key release in txtCodice is not a search's (the one that
@@ -171,15 +171,6 @@ public:
     /// RicaricaCompleta=1 in term.ini: every save reloads the whole list.
     bool RicaricaCompleta() const { return m_ricaricaCompleta; }
 
-    /// Pixels per fifteen twips: 1, or more where the screen has room for a
-    /// larger window (its fonts grow with it).
-    static double Scala();
-    /// The scale for a screen whose free area is `libero`.
-    static double ScalaPerArea(const QRect& libero);
-    /// Geometry in twips (15 to a pixel at scale 1) of a control placed by
-    /// this window, as last set; the pixel geometry is this scaled and rounded.
-    static QRect GeometriaTwips(const QWidget* controllo);
-    static void ImpostaGeometriaTwips(QWidget* controllo, const QRect& twips);
     /// Row of ListProdotti that is selected, -1 when none.
     int RigaSelezionata() const;
     /// Selects a row of ListProdotti; the detail load has run when it returns.
@@ -223,7 +214,7 @@ protected:
 
 private:
     // --- controls (objectName() is the same name; tests find them by it) -------
-    QLabel* lblTest1 = nullptr;
+    IndicatoreCollegamento* m_indicatore = nullptr;   // lblTest1
     QLabel* Label10 = nullptr;
     QLineEdit* TxtCopieReali = nullptr;
     QPushButton* cmdSalva = nullptr;

@@ -1,4 +1,5 @@
 #include "ui/inventario/frm_inventario.h"
+#include "ui/comune/geometria_twips.h"
 
 #include "core/piattaforma.h"
 #include "core/errore.h"
@@ -69,7 +70,7 @@ void FrmInventario::CostruisciGiornale()
 {
     lblInAttesa = new QLabel(centralWidget());
     lblInAttesa->setObjectName(QStringLiteral("lblInAttesa"));
-    ImpostaGeometriaTwips(lblInAttesa, QRect(5040, 0, 3300, 255));
+    Twips::Imposta(lblInAttesa, QRect(5040, 0, 3300, 255));
     lblInAttesa->setAutoFillBackground(true);
     lblInAttesa->setAlignment(Qt::AlignCenter);
     QFont f = lblInAttesa->font();

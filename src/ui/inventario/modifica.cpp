@@ -1,6 +1,7 @@
 // The product edit dialog's flow: open it for the selected product, then
 // bring the main window back to an empty search with the connection re-tested.
 #include "ui/inventario/frm_inventario.h"
+#include "ui/inventario/indicatore_collegamento.h"
 #include "ui/inventario/pannello_ricerca.h"
 
 #include "lavori/connessione_principale.h"
@@ -66,7 +67,7 @@ void FrmInventario::cmdModifica_Click()
     m_ignoraKeyUpCodice = true;
 
     // 4. connection re-tested, indicator repainted
-    ImpostaIndicatore(false);
+    m_indicatore->Imposta(false);
     ProvaCollegamento();
 
     // 5.

@@ -3,7 +3,7 @@
 #include "core/numeri.h"
 #include "dati/prodotto.h"
 #include "ui/comune/sfondo.h"
-#include "ui/inventario/frm_inventario.h"
+#include "ui/comune/geometria_twips.h"
 #include "ui/inventario/lista_modello.h"
 
 #include <QLabel>
@@ -21,12 +21,12 @@ PannelloDettaglio::PannelloDettaglio(QWidget* area) : QWidget(area)
                     QLineEdit*& c, int top) {
         e = new QLabel(testo, this);
         e->setObjectName(QString::fromLatin1(nomeEtichetta));
-        FrmInventario::ImpostaGeometriaTwips(e, QRect(12600, top - 255, 2415, 255));
+        Twips::Imposta(e, QRect(12600, top - 255, 2415, 255));
         e->setFont(grassetto);
         Sfondo(e, blu, {QPalette::Text, QPalette::WindowText, QPalette::ButtonText});
         c = new QLineEdit(this);
         c->setObjectName(QString::fromLatin1(nomeCampo));
-        FrmInventario::ImpostaGeometriaTwips(c, QRect(12600, top, 2415, 285));
+        Twips::Imposta(c, QRect(12600, top, 2415, 285));
         c->setReadOnly(true);
         c->setFont(grassetto);
         // the mouse only: the fields are no stop of the keyboard's round

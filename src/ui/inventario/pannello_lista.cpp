@@ -3,7 +3,7 @@
 #include "core/numeri.h"
 #include "ui/comune/sfondo.h"
 #include "ui/inventario/filtro_lista.h"
-#include "ui/inventario/frm_inventario.h"
+#include "ui/comune/geometria_twips.h"
 #include "ui/inventario/lista_modello.h"
 #include "ui/inventario/vista_conteggi.h"
 
@@ -78,7 +78,7 @@ PannelloLista::PannelloLista(QWidget* area) : QWidget(area)
     grassetto.setBold(true);
     auto posa = [](QWidget* w, const char* nome, int l, int t, int lar, int alt) {
         w->setObjectName(QString::fromLatin1(nome));
-        FrmInventario::ImpostaGeometriaTwips(w, QRect(l, t, lar, alt));
+        Twips::Imposta(w, QRect(l, t, lar, alt));
     };
 
     lvwProdotti = new VistaConteggi(this);
@@ -100,7 +100,7 @@ PannelloLista::PannelloLista(QWidget* area) : QWidget(area)
     cmdDeselezionaTutto = new QPushButton(QStringLiteral("Deseleziona Tutto"), m_piede);
     posa(cmdDeselezionaTutto, "cmdDeselezionaTutto", 1440, 7680, 1455, 195);
     QFont piccolo = font();
-    piccolo.setPointSizeF(6.75 * FrmInventario::Scala());
+    piccolo.setPointSizeF(6.75 * Twips::Scala());
     cmdSelezionaTutto->setFont(piccolo);
     cmdDeselezionaTutto->setFont(piccolo);
     connect(cmdSelezionaTutto, &QPushButton::clicked, this, &PannelloLista::SelezionaTutto);
@@ -137,7 +137,7 @@ PannelloLista::PannelloLista(QWidget* area) : QWidget(area)
     // Where "TOT MAG" stands, shown instead of it in a blind count.
     lblConteggioCieco = new QLabel(QStringLiteral("Conteggio cieco"), m_piede);
     lblConteggioCieco->setObjectName(QStringLiteral("lblConteggioCieco"));
-    FrmInventario::ImpostaGeometriaTwips(lblConteggioCieco, QRect(360, 8040, 2895, 285));
+    Twips::Imposta(lblConteggioCieco, QRect(360, 8040, 2895, 285));
     lblConteggioCieco->setFont(Label1->font());
     lblConteggioCieco->setPalette(Label1->palette());
     lblConteggioCieco->hide();
@@ -145,8 +145,8 @@ PannelloLista::PannelloLista(QWidget* area) : QWidget(area)
     // Until a connection is stored, where the list stands: what to do first.
     lblPrimoAvvio = new QLabel(this);
     lblPrimoAvvio->setObjectName(QStringLiteral("lblPrimoAvvio"));
-    FrmInventario::ImpostaGeometriaTwips(
-        lblPrimoAvvio, FrmInventario::GeometriaTwips(lvwProdotti).adjusted(600, 600, -600, -1200));
+    Twips::Imposta(
+        lblPrimoAvvio, Twips::Geometria(lvwProdotti).adjusted(600, 600, -600, -1200));
     lblPrimoAvvio->setWordWrap(true);
     lblPrimoAvvio->setAlignment(Qt::AlignCenter);
     lblPrimoAvvio->setTextFormat(Qt::RichText);
@@ -154,7 +154,7 @@ PannelloLista::PannelloLista(QWidget* area) : QWidget(area)
     lblPrimoAvvio->setFrameShape(QFrame::StyledPanel);
     {
         QFont f = font();
-        f.setPointSizeF(11 * FrmInventario::Scala());
+        f.setPointSizeF(11 * Twips::Scala());
         lblPrimoAvvio->setFont(f);
     }
     lblPrimoAvvio->setText(QStringLiteral(
@@ -192,7 +192,7 @@ void PannelloLista::ImpostaColonne()
     h->setStretchLastSection(false);
     h->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     for (int i = 0; i < int(Colonne.size()); ++i) {
-        const int pixel = qRound(Colonne[size_t(i)].twips * FrmInventario::Scala() / TwipsPerPixel);
+        const int pixel = qRound(Colonne[size_t(i)].twips * Twips::Scala() / TwipsPerPixel);
         lvwProdotti->setColumnHidden(i, pixel == 0);
         if (pixel > 0)
             h->resizeSection(i, pixel);

@@ -1,7 +1,7 @@
 #include "ui/inventario/pannello_ricerca.h"
 
 #include "ui/comune/sfondo.h"
-#include "ui/inventario/frm_inventario.h"
+#include "ui/comune/geometria_twips.h"
 #include "ui/inventario/risultati_modello.h"
 #include "lavori/ricerca_descrizione.h"
 
@@ -14,15 +14,15 @@
 PannelloRicerca::PannelloRicerca(QWidget* area) : QGroupBox(QStringLiteral("RICERCA PRODOTTO"), area)
 {
     setObjectName(QStringLiteral("Frame3"));
-    FrmInventario::ImpostaGeometriaTwips(this, QRect(0, 360, 12375, 1695));
+    Twips::Imposta(this, QRect(0, 360, 12375, 1695));
     const QFont base = font();
     QFont grassetto = base;
     grassetto.setBold(true);
     setFont(grassetto);
-    const double scala = FrmInventario::Scala();
+    const double scala = Twips::Scala();
     auto posa = [](QWidget* w, const char* nome, int l, int t, int lar, int alt) {
         w->setObjectName(QString::fromLatin1(nome));
-        FrmInventario::ImpostaGeometriaTwips(w, QRect(l, t, lar, alt));
+        Twips::Imposta(w, QRect(l, t, lar, alt));
     };
     auto etichetta = [&](const char* nome, const QString& testo, int l, int t, int lar, int alt) {
         auto* e = new QLabel(testo, this);
@@ -170,8 +170,8 @@ void PannelloRicerca::MostraRisultati(bool mostra) { ListProdotti->setVisible(mo
 
 void PannelloRicerca::DimensionaLista(int righe, bool ricercaDescrizione)
 {
-    QRect pannello = FrmInventario::GeometriaTwips(this);
-    QRect lista = FrmInventario::GeometriaTwips(ListProdotti);
+    QRect pannello = Twips::Geometria(this);
+    QRect lista = Twips::Geometria(ListProdotti);
     int altezzaPannello = 1695;
     int altezzaLista = 390;
     if (righe > 1) {
@@ -185,8 +185,8 @@ void PannelloRicerca::DimensionaLista(int righe, bool ricercaDescrizione)
     }
     pannello.setHeight(altezzaPannello);
     lista.setHeight(altezzaLista);
-    FrmInventario::ImpostaGeometriaTwips(this, pannello);
-    FrmInventario::ImpostaGeometriaTwips(ListProdotti, lista);
+    Twips::Imposta(this, pannello);
+    Twips::Imposta(ListProdotti, lista);
 }
 
 void PannelloRicerca::MostraNonSalvato(const QString& testo)

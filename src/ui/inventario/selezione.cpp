@@ -1,4 +1,5 @@
 #include "ui/inventario/frm_inventario.h"
+#include "ui/inventario/indicatore_collegamento.h"
 
 #include "core/errore.h"
 #include "core/connessione.h"
@@ -121,7 +122,7 @@ void FrmInventario::CmdElimina_Click()
         ProvaCollegamento();
 
         linea = 8;
-        if (lblTest1->text() == QLatin1String("OK")) {
+        if (m_indicatore->Ok()) {
             CaricaDati();
             AzzeraRicerca();
             AggiornaAvanzamento();

@@ -1,0 +1,45 @@
+#include "ui/inventario/indicatore_collegamento.h"
+
+#include "lavori/connessione_principale.h"
+
+#include <QMouseEvent>
+
+IndicatoreCollegamento::IndicatoreCollegamento(ConnessionePrincipale& principale, QWidget* parent)
+    : QLabel(parent)
+{
+    setObjectName(QStringLiteral("lblTest1"));
+    setAutoFillBackground(true);
+    setAlignment(Qt::AlignCenter);
+    setToolTip(QStringLiteral("Click per Avviare il TEST"));
+    setCursor(Qt::PointingHandCursor);
+    InAttesa();
+    connect(&principale, &ConnessionePrincipale::CambioStato, this, &IndicatoreCollegamento::Imposta);
+}
+
+void IndicatoreCollegamento::InAttesa()
+{
+    // Until the first test has answered the state is not known: neither
+    // "OK" nor "NO".
+    QPalette p = palette();
+    p.setColor(QPalette::Window, QColor(192, 192, 192));
+    p.setColor(QPalette::WindowText, Qt::black);
+    setPalette(p);
+    setText(QStringLiteral("..."));
+}
+
+void IndicatoreCollegamento::Imposta(bool ok)
+{
+    QPalette p = palette();
+    p.setColor(QPalette::Window, ok ? QColor(0, 255, 0) : QColor(255, 0, 0));
+    p.setColor(QPalette::WindowText, Qt::black);
+    setPalette(p);
+    setText(ok ? QStringLiteral("OK") : QStringLiteral("NO"));
+}
+
+bool IndicatoreCollegamento::Ok() const { return text() == QLatin1String("OK"); }
+
+void IndicatoreCollegamento::mouseReleaseEvent(QMouseEvent* evento)
+{
+    Q_EMIT Cliccato();
+    QLabel::mouseReleaseEvent(evento);
+}
