@@ -222,12 +222,14 @@ void TstStrumentoParametri::scrittoriInsieme()
         if (!parametri.Scrivi(QStringLiteral("P%1").arg(i), QStringLiteral("v%1").arg(i)))
             falliteProgramma << QStringLiteral("P%1").arg(i);
     QStringList fallite = falliteProgramma;
+    QString erroriStrumenti;   // what the tools said, to tell a lost key's story
     for (auto& pr : strumenti) {
         QVERIFY(pr->waitForFinished(120000));
         QCOMPARE(pr->exitCode(), 0);
         for (const QByteArray& riga : pr->readAllStandardOutput().split('\n'))
             if (riga.startsWith("fallita "))
                 fallite << QString::fromLatin1(riga.mid(8).trimmed());
+        erroriStrumenti += QString::fromLocal8Bit(pr->readAllStandardError());
     }
     QStringList perse;
     for (const char* nome : {"A", "B", "P"})
@@ -236,7 +238,7 @@ void TstStrumentoParametri::scrittoriInsieme()
             if (!fallite.contains(chiave) && parametri.Leggi(chiave) != QStringLiteral("v%1").arg(i))
                 perse << chiave;
         }
-    QVERIFY2(perse.isEmpty(), qPrintable(perse.join(QLatin1Char(' '))));
+    QVERIFY2(perse.isEmpty(), qPrintable(perse.join(QLatin1Char(' ')) + QStringLiteral("\n") + erroriStrumenti + errori.join(QLatin1Char('\n'))));
     // with a wait of 5 seconds none of these short writes gives up
     QVERIFY2(fallite.isEmpty(), qPrintable(fallite.join(QLatin1Char(' ')) + errori.join(QLatin1Char('\n'))));
     QVERIFY(!QFile::exists(p.Percorso(QStringLiteral("termTemp.ini"))));
