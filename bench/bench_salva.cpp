@@ -34,6 +34,7 @@
 #include "ui/inventario/lista_modello.h"
 #include "dati/conteggio.h"
 #include "dati/prodotto.h"
+#include "dati/sessione_conteggio.h"
 #include "support/database_prova.h"
 #include "support/servizi_prova.h"
 
@@ -310,7 +311,7 @@ Conteggio DiProdotto(qint64 id, double quantita)
     p.prezzoPubblico = 2.5;
     p.prezzoAcquisto = 1.75;
     p.giacenza = 10;
-    f.MostraProdotto(p);
+    f.sessione().Imposta(p);
     Controllo<QLineEdit>(&f, "TxtCopieReali")->setText(QStringLiteral("1"));
     // The operator typing the quantity: the window idle before the Enter, here
     // 50 ms in its event loop and then until a turn of it finds nothing to do

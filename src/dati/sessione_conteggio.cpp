@@ -9,7 +9,11 @@ SessioneConteggio::~SessioneConteggio() = default;
 
 bool SessioneConteggio::Carica(qint64 id, std::optional<Tabella> solo, Tabella* letta)
 {
-    Svuota();
+    // told once: the product that replaces this one, or none
+    const bool cera = m_prodotto.has_value();
+    m_prodotto.reset();
+    m_contato.reset();
+    m_riga.reset();
     try {
         // The row remembers the table it was listed from, and the id is looked
         // up there only, so that an id present in both tables loads the product
@@ -20,40 +24,43 @@ bool SessioneConteggio::Carica(qint64 id, std::optional<Tabella> solo, Tabella* 
             if (letta)
                 *letta = t;
             if (const std::optional<ProdottoContato> p = LeggiProdottoEContato(m_conn, id, t)) {
-                const ProdottoCaricato caricato = ProdottoDelDettaglio(p->prodotto, id, t);
-                Imposta(caricato);
-                m_contato = p->giacenzaContata;
+                Sostituisci(ProdottoDelDettaglio(p->prodotto, id, t), p->giacenzaContata, std::nullopt);
                 return true;
             }
         }
     } catch (const Errore&) {
         // half a product must not take a count
-        Svuota();
         AzzeraScelta();
+        if (cera)
+            Q_EMIT ProdottoCambiato();
         throw;
     }
+    if (cera)
+        Q_EMIT ProdottoCambiato();
     return false;
 }
 
-void SessioneConteggio::Imposta(const ProdottoCaricato& p)
+void SessioneConteggio::Sostituisci(const ProdottoCaricato& p, const std::optional<QVariant>& contato,
+                                    const std::optional<RigaContataScelta>& riga)
 {
+    // all of it in place before the listeners read it
     m_prodotto = p;
-    m_contato.reset();
-    m_riga.reset();
+    m_contato = contato;
+    m_riga = riga;
     m_scelta.tabella = p.tabella;
     m_scelta.idTarvino = p.tabella == Tabella::Prodotti ? p.id : 0;
     m_scelta.idEliminato = p.tabella == Tabella::Prodotti ? 0 : p.id;
     Q_EMIT ProdottoCambiato();
 }
 
+void SessioneConteggio::Imposta(const ProdottoCaricato& p) { Sostituisci(p, std::nullopt, std::nullopt); }
+
 void SessioneConteggio::Svuota()
 {
-    const bool cera = m_prodotto.has_value();
     m_prodotto.reset();
     m_contato.reset();
     m_riga.reset();
-    if (cera)
-        Q_EMIT ProdottoCambiato();
+    Q_EMIT ProdottoCambiato();
 }
 
 void SessioneConteggio::AzzeraScelta()
@@ -65,8 +72,7 @@ void SessioneConteggio::AzzeraScelta()
 void SessioneConteggio::ScegliRiga(const RigheInventario& righe, qsizetype riga)
 {
     // a count takes the line's values as the list shows them
-    Imposta(ProdottoDellaRiga(righe, riga));
-    m_riga = RigaContataScelta{righe.id[riga], righe.giacenzaReale[riga]};
+    Sostituisci(ProdottoDellaRiga(righe, riga), std::nullopt, RigaContataScelta{righe.id[riga], righe.giacenzaReale[riga]});
 }
 
 bool SessioneConteggio::EliminaRigaScelta()

@@ -72,7 +72,8 @@ public:
     const std::optional<QVariant>& GiacenzaContata() const { return m_contato; }
     /// `p` is the loaded product, and the pick.
     void Imposta(const ProdottoCaricato& p);
-    /// No product is loaded (nor a counted row picked); the pick stays.
+    /// No product is loaded (nor a counted row picked); the pick stays. Told
+    /// (ProdottoCambiato) even when none was: what shows it empties.
     void Svuota();
 
     // --- the pick ---------------------------------------------------------------
@@ -122,10 +123,14 @@ public:
     bool Collegata() const;
 
 Q_SIGNALS:
-    /// A product was loaded, another one replaced it, or none is loaded now.
+    /// A product was loaded (with its counted total, or as a line of the
+    /// counted list, RigaScelta), another one replaced it, or none is loaded now.
     void ProdottoCambiato();
 
 private:
+    void Sostituisci(const ProdottoCaricato& p, const std::optional<QVariant>& contato,
+                     const std::optional<RigaContataScelta>& riga);
+
     Connessione& m_conn;
     std::optional<ProdottoCaricato> m_prodotto;
     std::optional<QVariant> m_contato;

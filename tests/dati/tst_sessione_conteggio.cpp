@@ -185,6 +185,36 @@ private Q_SLOTS:
         QVERIFY(!s.RigaScelta());
     }
 
+    // What a listener reads when told (the detail panel shows it): the whole
+    // new state, once per change; "none" is told even when none was loaded,
+    // so that what shows a product empties.
+    void ascoltatori_data() { MotoriProva(); }
+    void ascoltatori()
+    {
+        Apri();
+        SessioneConteggio s(m_conn);
+        QStringList visti;
+        connect(&s, &SessioneConteggio::ProdottoCambiato, &s, [&] {
+            const ProdottoCaricato* p = s.Prodotto();
+            QString v = p ? p->codInterno : QStringLiteral("-");
+            if (s.GiacenzaContata())
+                v += QLatin1Char(' ') + s.GiacenzaContata()->toString();
+            if (s.RigaScelta())
+                v += QStringLiteral(" riga ") + QString::number(s.RigaScelta()->giacenza);
+            visti << v;
+        });
+        QVERIFY(s.Carica(1, std::nullopt));
+        QVERIFY(s.Carica(1, Tabella::ProdottiC));    // replaced: told once
+        QVERIFY(!s.Carica(2, Tabella::ProdottiC));   // gone: told as none
+        QVERIFY(!s.Carica(2, Tabella::ProdottiC));   // nothing changed: not told
+        RigheInventario righe;
+        ListaInventario::Leggi(m_conn, righe);
+        s.ScegliRiga(righe, 0);
+        s.Svuota();
+        s.Svuota();
+        QCOMPARE(visti, (QStringList{"A001 4", "C001", "-", "A001 riga 4", "-", "-"}));
+    }
+
     // Another station in the middle of a save of the same product: a busy
     // database, nothing stored and no undo of it; once the other is done the
     // same count goes through.

@@ -1,5 +1,6 @@
 // The detail load of a result row, and the two clear procedures.
 #include "support/finestra_prova.h"
+#include "ui/inventario/pannello_dettaglio.h"
 
 #include <QCheckBox>
 
@@ -178,7 +179,7 @@ void TestDettaglio::pulizie()
     };
 
     carica();
-    p.f().ClearDettaglio(QStringLiteral("x"));   // keeps the barcode and the search
+    p.f().dettaglio().Svuota(true);   // keeps the barcode and the search
     for (QLineEdit* c : dettaglio)
         QVERIFY2(c->text().isEmpty(), qPrintable(c->objectName()));
     QVERIFY(!p.Widget<QLineEdit>("TxtBarcode")->text().isEmpty());
@@ -186,7 +187,8 @@ void TestDettaglio::pulizie()
     QCOMPARE(p.f().risultati()->rowCount(), 2);
 
     carica();
-    p.f().ClearForm(QString());   // empties the search as well
+    p.f().sessione().Svuota();   // the detail empties with it; the search as well below
+    p.Widget<QLineEdit>("txtNome")->clear();
     for (QLineEdit* c : dettaglio)
         QVERIFY2(c->text().isEmpty(), qPrintable(c->objectName()));
     QCOMPARE(p.Widget<QLineEdit>("TxtBarcode")->text(), QString());

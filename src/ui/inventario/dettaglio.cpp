@@ -1,4 +1,4 @@
-// Product detail: the load of the selected result row, ClearForm, ClearDettaglio.
+// The load of the selected result row into the session (the detail panel shows it).
 #include "ui/inventario/frm_inventario.h"
 #include "core/piattaforma.h"
 #include "ui/inventario/pannello_ricerca.h"
@@ -22,22 +22,12 @@
 #include <QListView>
 #include <QTimer>
 
-namespace {
-
-/// The default number text with its decimals (12,5); Null and non-numbers show 0.
-QString TestoQuantita(const QVariant& v) { return TestoNumero(QuantitaLetta(v)); }
-
-}   // namespace
-
 void FrmInventario::SegnaNonTrovato(bool nonTrovato) { m_dettaglio->SegnaNonTrovato(nonTrovato); }
 
 void FrmInventario::ListProdotti_Click()
 {
     short linea = 1;
     try {
-        SegnaNonTrovato(false);
-        m_dettaglio->Svuota();
-        TxtIdInvReale->clear();
         m_sessione->Svuota();
         m_dettaglio->ImpostaContato(QStringLiteral("0"));
 
@@ -56,50 +46,27 @@ void FrmInventario::ListProdotti_Click()
             riga >= 0 ? std::optional<Tabella>(m_risultati->TabellaRiga(riga)) : std::nullopt;
         linea = 4;
         Tabella letta = Tabella::Prodotti;
-        bool trovato = false;
         try {
-            trovato = m_sessione->Carica(id, tabella, &letta);
+            // the detail panel shows what it loads
+            m_sessione->Carica(id, tabella, &letta);
         } catch (const Errore&) {
             linea = letta == Tabella::Prodotti ? 4 : 5;
             throw;
         }
 
         linea = 6;
-        if (trovato) {
-            MostraProdotto(*m_sessione->Prodotto());
-            const std::optional<QVariant>& contato = m_sessione->GiacenzaContata();
-            m_dettaglio->ImpostaContato(contato ? TestoQuantita(*contato) : QStringLiteral("0"));
-        }
     } catch (const Errore& e) {
         const GuastoTransitorio g = TipoGuasto(e);
         if (g == GuastoTransitorio::Nessuno) {
             m_segnalatore.Segnala(e, linea);
         } else {
             // half a detail must not take a count (the session has let go of it)
-            SvuotaCampiDettaglio(QString());
+            m_sessione->Svuota();
             AvvisoGuasto(g, QStringLiteral("il prodotto non è stato caricato"), &e);
         }
     }
     linea = 7;
     setEnabled(true);
-}
-
-void FrmInventario::MostraProdotto(const ProdottoCaricato& p)
-{
-    m_dettaglio->Mostra(p);
-    if (m_sessione->Prodotto() != &p)
-        m_sessione->Imposta(p);
-    m_codiceDaVerificare.clear();
-    // kept for the scans made while the database is away
-    if (m_giornale && !m_dalGiornale) {
-        try {
-            m_giornale->Ricorda(p, m_piattaforma.Adesso());
-        } catch (const Errore&) {
-            // a copy for later only: the count goes on without it
-        }
-    }
-    // in the time the quantity takes to type
-    m_preparaSalto->start();
 }
 
 void FrmInventario::PreparaSalto()
@@ -118,33 +85,5 @@ void FrmInventario::PreparaSalto()
             m_lista->PreparaSalto(int(r));
             return;
         }
-    }
-}
-
-void FrmInventario::SvuotaCampiDettaglio(const QString& conserva)
-{
-    SegnaNonTrovato(false);
-    m_sessione->Svuota();
-    m_codiceDaVerificare.clear();
-    m_dettaglio->Svuota(!conserva.isEmpty());
-    TxtIdInvReale->clear();
-}
-
-void FrmInventario::ClearForm(const QString& conserva)
-{
-    try {
-        SvuotaCampiDettaglio(conserva);
-        m_pannelloRicerca->Svuota(PannelloRicerca::Campo::Nome);   // runs the description search, which empties the panel
-    } catch (const Errore& e) {
-        m_segnalatore.Segnala(e, 0, QStringLiteral("(frmInventarioReale - ClearForm)"));
-    }
-}
-
-void FrmInventario::ClearDettaglio(const QString& conserva)
-{
-    try {
-        SvuotaCampiDettaglio(conserva);
-    } catch (const Errore& e) {
-        m_segnalatore.Segnala(e, 0, QStringLiteral("(frmInventarioReale - ClearDettaglio)"));
     }
 }

@@ -4,6 +4,7 @@
 #include "ui/inventario/pannello_ricerca.h"
 
 #include "core/errore.h"
+#include "core/piattaforma.h"
 #include "core/segnalatore.h"
 #include "core/connessione.h"
 #include "dati/annulla.h"
@@ -263,10 +264,24 @@ void FrmInventario::CostruisciFinestra()
     cmdSalva->setFont(grassetto);
 
     // --- product detail -------------------------------------------------------
-    m_dettaglio = new PannelloDettaglio(area);
-    TxtIdInvReale = campo(area, "TxtIdInvReale", 12600, 6960, 735, 375);
-    TxtIdInvReale->setReadOnly(true);
-    TxtIdInvReale->hide();
+    m_dettaglio = new PannelloDettaglio(area, *m_sessione, *m_inventario);
+    connect(m_sessione, &SessioneConteggio::ProdottoCambiato, this, [this] {
+        m_codiceDaVerificare.clear();
+        // a product loaded for a count, not a line of the list picked
+        const ProdottoCaricato* p = m_sessione->Prodotto();
+        if (!p || m_sessione->RigaScelta())
+            return;
+        // kept for the scans made while the database is away
+        if (m_giornale && !m_dalGiornale) {
+            try {
+                m_giornale->Ricorda(*p, m_piattaforma.Adesso());
+            } catch (const Errore&) {
+                // a copy for later only: the count goes on without it
+            }
+        }
+        // in the time the quantity takes to type
+        m_preparaSalto->start();
+    });
 
     cmdModifica = new PulsanteImmagine(QStringLiteral("&Modifica Dati"),
                                        style()->standardIcon(QStyle::SP_FileDialogDetailedView), area);
@@ -440,7 +455,8 @@ void FrmInventario::CambioDatabase()
     m_pannelloRicerca->Svuota(PannelloRicerca::Campo::Nome);
     if (!aperta) {
         m_inventario->Svuota();
-        ClearForm(QString());
+        m_sessione->Svuota();
+        m_pannelloRicerca->Svuota(PannelloRicerca::Campo::Nome);
         m_lista->SvuotaTotali();
         AggiornaAvanzamento();
         return;

@@ -57,7 +57,7 @@ enum class Tabella : quint8;
 /// handlers, split by behaviour:
 ///   frm_inventario.cpp  layout, menus, Form_Load, function keys, event routing
 ///   ricerca.cpp         the searches of the search panel
-///   dettaglio.cpp       product detail load, ClearForm, ClearDettaglio
+///   dettaglio.cpp       the load of a result row into the session
 ///   lista.cpp           counted list and totals, its refresh off the thread
 ///   salva_riga.cpp      saving a counted row
 ///   non_salvato.cpp     the warning of a count that was not stored
@@ -106,12 +106,10 @@ public:
     bool RicercaInCorso() const;
 
     // --- product detail -----------------------------------------------------
+    /// Loads the selected result row's product into the session.
     void ListProdotti_Click();
-    /// Fills the detail with a product as a load does (all but the quantity
-    /// already counted); a count of it stores `p`, not what the fields show.
-    void MostraProdotto(const ProdottoCaricato& p);
-    void ClearForm(const QString& conserva);
-    void ClearDettaglio(const QString& conserva);
+    /// The fields of the session's product (PannelloDettaglio).
+    PannelloDettaglio& dettaglio() { return *m_dettaglio; }
 
     // --- counted list ---------------------------------------------------------
     void ImpostaColonneLista();
@@ -220,8 +218,7 @@ private:
     QPushButton* cmdSalva = nullptr;
     PannelloRicerca* m_pannelloRicerca = nullptr;   // Frame3: txtCodice, txtNome, ListProdotti
     PannelloLista* m_lista = nullptr;               // lvwProdotti, its buttons and the totals
-    PannelloDettaglio* m_dettaglio = nullptr;       // TxtBarcode ... txtProdeliminto
-    QLineEdit* TxtIdInvReale = nullptr;
+    PannelloDettaglio* m_dettaglio = nullptr;       // TxtBarcode ... txtProdeliminto, TxtIdInvReale
     QPushButton* cmdModifica = nullptr;
     QPushButton* CmdElimina = nullptr;
     QAction* mnuEsci = nullptr;
@@ -239,7 +236,6 @@ private:
     QAction* mnuDaVerificare = nullptr;
 
     void CostruisciFinestra();
-    void SvuotaCampiDettaglio(const QString& conserva);   // ClearForm and ClearDettaglio
     void Form_KeyUp(int tasto);
     /// The cursor where the next scan goes, when the code field takes it.
     void CursoreAlCodice();

@@ -12,6 +12,7 @@
 #include "dati/conteggio.h"
 #include "ui/inventario/frm_da_verificare.h"
 #include "dati/giornale.h"
+#include "dati/sessione_conteggio.h"
 #include "ui/inventario/lista_modello.h"
 #include "dati/prodotto.h"
 #include "ui/inventario/pannello_dettaglio.h"
@@ -398,14 +399,14 @@ void FrmInventario::CercaSenzaDatabase(const QString& codice)
     m_suoni->Suona(Suoni::Suono::Trovato);
     if (p) {
         const QScopedValueRollback dalGiornale(m_dalGiornale, true);
-        MostraProdotto(*p);
+        m_sessione->Imposta(*p);
     } else {
         // taken with its quantity, looked up when the database is back
         ProdottoCaricato ignoto;
         ignoto.barcode = codice;
         ignoto.descrizione = QStringLiteral("in attesa di verifica");
         const QScopedValueRollback dalGiornale(m_dalGiornale, true);
-        MostraProdotto(ignoto);
+        m_sessione->Imposta(ignoto);
         m_codiceDaVerificare = codice;
     }
     m_dettaglio->ImpostaContato(QStringLiteral("?"));

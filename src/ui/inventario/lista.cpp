@@ -13,6 +13,7 @@
 #include "ui/inventario/filtro_lista.h"
 #include "lavori/parti_scansione.h"
 #include "dati/lista_inventario.h"
+#include "dati/sessione_conteggio.h"
 #include "ui/inventario/lista_modello.h"
 #include "ui/inventario/pannello_lista.h"
 #include "ui/inventario/vista_conteggi.h"
@@ -38,7 +39,8 @@ void FrmInventario::CaricaDati()
     m_inventario->Svuota();
     m_chiaveLetta = 0;
     m_aggiornamentoSospeso.reset();   // compared with the lines replaced here
-    ClearForm(QString());
+    m_sessione->Svuota();
+    m_pannelloRicerca->Svuota(PannelloRicerca::Campo::Nome);
     LeggiLista();
 }
 

@@ -77,7 +77,6 @@ void FrmInventario::cmdModifica_Click()
     m_pannelloRicerca->Svuota(PannelloRicerca::Campo::Codice);
     m_pannelloRicerca->Svuota(PannelloRicerca::Campo::Nome);
     SvuotaRisultati();
-    m_dettaglio->Svuota();
     m_sessione->Svuota();
 
     // 7. ready for the next product

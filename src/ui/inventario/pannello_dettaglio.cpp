@@ -2,6 +2,7 @@
 
 #include "core/numeri.h"
 #include "dati/prodotto.h"
+#include "dati/sessione_conteggio.h"
 #include "ui/comune/sfondo.h"
 #include "ui/comune/geometria_twips.h"
 #include "ui/inventario/lista_modello.h"
@@ -10,7 +11,9 @@
 #include <QLineEdit>
 #include <QRegion>
 
-PannelloDettaglio::PannelloDettaglio(QWidget* area) : QWidget(area)
+PannelloDettaglio::PannelloDettaglio(QWidget* area, const SessioneConteggio& sessione,
+                                     const ModelloInventario& lista)
+    : QWidget(area), m_sessione(sessione), m_lista(lista)
 {
     setObjectName(QStringLiteral("pannelloDettaglio"));
     setGeometry(area->rect());
@@ -56,6 +59,35 @@ PannelloDettaglio::PannelloDettaglio(QWidget* area) : QWidget(area)
     for (const QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
         campi += w->geometry();
     setMask(campi);
+    // hidden, over the product's buttons: outside the mask
+    TxtIdInvReale = new QLineEdit(this);
+    TxtIdInvReale->setObjectName(QStringLiteral("TxtIdInvReale"));
+    Twips::Imposta(TxtIdInvReale, QRect(12600, 6960, 735, 375));
+    TxtIdInvReale->setReadOnly(true);
+    TxtIdInvReale->hide();
+
+    connect(&m_sessione, &SessioneConteggio::ProdottoCambiato, this, &PannelloDettaglio::MostraSessione);
+}
+
+void PannelloDettaglio::MostraSessione()
+{
+    SegnaNonTrovato(false);
+    const ProdottoCaricato* p = m_sessione.Prodotto();
+    if (!p) {
+        Svuota();
+        return;
+    }
+    if (const std::optional<RigaContataScelta>& r = m_sessione.RigaScelta()) {
+        const int riga = m_lista.RigaDiChiave(r->chiave);
+        MostraRiga(riga);
+        TxtIdInvReale->setText(m_lista.Testo(riga, ModelloInventario::ID));
+        return;
+    }
+    Mostra(*p);
+    TxtIdInvReale->clear();
+    // Null and non-numbers show 0, as no counted row does
+    const std::optional<QVariant>& contato = m_sessione.GiacenzaContata();
+    ImpostaContato(TestoNumero(QuantitaLetta(contato.value_or(QVariant()))));
 }
 
 void PannelloDettaglio::Mostra(const ProdottoCaricato& p)
@@ -75,9 +107,9 @@ void PannelloDettaglio::Mostra(const ProdottoCaricato& p)
         c->setCursorPosition(0);   // a long text shows its beginning
 }
 
-void PannelloDettaglio::MostraRiga(const ModelloInventario& lista, int riga)
+void PannelloDettaglio::MostraRiga(int riga)
 {
-    const auto cella = [&](int colonna) { return lista.Testo(riga, colonna); };
+    const auto cella = [&](int colonna) { return m_lista.Testo(riga, colonna); };
     QString descrizione = cella(ModelloInventario::Descrizione);
     descrizione.replace(QStringLiteral("''"), QStringLiteral("'"));
     txtDescrizione1->setText(descrizione);
@@ -96,7 +128,7 @@ void PannelloDettaglio::ImpostaContato(const QString& testo) { txtQtaReale->setT
 void PannelloDettaglio::Svuota(bool conservaBarcode)
 {
     for (QLineEdit* c : {TxtIdProdotto, txtDescrizione1, txtPrVe1, txtQta, txtQtaReale, TxtDetCodiceLoro,
-                         txtProdeliminto, txtPrezAcquisto})
+                         txtProdeliminto, txtPrezAcquisto, TxtIdInvReale})
         c->clear();
     if (!conservaBarcode)
         TxtBarcode->clear();
@@ -124,3 +156,4 @@ QString PannelloDettaglio::TestoDescrizione() const { return txtDescrizione1->te
 QString PannelloDettaglio::TestoBarcode() const { return TxtBarcode->text(); }
 QString PannelloDettaglio::TestoPrezzoPubblico() const { return txtPrVe1->text(); }
 QString PannelloDettaglio::TestoPrezzoAcquisto() const { return txtPrezAcquisto->text(); }
+QString PannelloDettaglio::TestoChiaveRiga() const { return TxtIdInvReale->text(); }

@@ -5,23 +5,22 @@
 class QLabel;
 class QLineEdit;
 class ModelloInventario;
+class SessioneConteggio;
 struct ProdottoCaricato;
 
 /// The column of labels and read-only fields on the right of the main window
-/// (TxtBarcode ... txtProdeliminto), filled from the loaded product or from a
-/// line of the counted list. It covers the client area, as its fields stand in
-/// the area's coordinates, and takes the mouse over its fields only.
+/// (TxtBarcode ... txtProdeliminto, and the hidden TxtIdInvReale), filled from
+/// the session's loaded product: as a load shows it, or, for a line of the
+/// counted list picked, as the list shows that line; empty when none is
+/// loaded. It covers the client area, as its fields stand in the area's
+/// coordinates, and takes the mouse over its fields only.
 class PannelloDettaglio : public QWidget {
     Q_OBJECT
 public:
-    explicit PannelloDettaglio(QWidget* area);
+    PannelloDettaglio(QWidget* area, const SessioneConteggio& sessione, const ModelloInventario& lista);
 
-    /// The fields of product `p`, as a load shows them (all but the quantity
-    /// already counted).
-    void Mostra(const ProdottoCaricato& p);
-    /// The fields of line `riga` of the counted list, as the list shows them.
-    void MostraRiga(const ModelloInventario& lista, int riga);
-    /// txtQtaReale: the quantity already counted of the product.
+    /// txtQtaReale: the quantity already counted of the product, where the
+    /// session has none to say ("?": not known while the database is away).
     void ImpostaContato(const QString& testo);
     /// Every field empty; the barcode stays with `conservaBarcode`.
     void Svuota(bool conservaBarcode = false);
@@ -36,8 +35,18 @@ public:
     QString TestoBarcode() const;
     QString TestoPrezzoPubblico() const;
     QString TestoPrezzoAcquisto() const;
+    /// TxtIdInvReale: the key of the counted line picked, "" when none.
+    QString TestoChiaveRiga() const;
 
 private:
+    void MostraSessione();
+    /// The fields of product `p`, as a load shows them.
+    void Mostra(const ProdottoCaricato& p);
+    /// The fields of line `riga` of the counted list, as the list shows them.
+    void MostraRiga(int riga);
+
+    const SessioneConteggio& m_sessione;
+    const ModelloInventario& m_lista;
     QLabel* Barcode = nullptr;
     QLineEdit* TxtBarcode = nullptr;
     QLabel* Label13 = nullptr;
@@ -56,4 +65,5 @@ private:
     QLineEdit* TxtIdProdotto = nullptr;
     QLabel* Label7 = nullptr;
     QLineEdit* txtProdeliminto = nullptr;
+    QLineEdit* TxtIdInvReale = nullptr;
 };

@@ -202,7 +202,7 @@ void FrmInventario::RicercaCodice()
 void FrmInventario::ProdottoNonTrovato()
 {
     // Nothing is loaded any more, so no quantity can go to the product before.
-    SvuotaCampiDettaglio(QString());
+    m_sessione->Svuota();
     m_sessione->AzzeraScelta();
     SegnaNonTrovato(true);
     m_pannelloRicerca->Fuoco(PannelloRicerca::Campo::Codice, Qt::OtherFocusReason, true);
@@ -266,7 +266,7 @@ void FrmInventario::txtNome_KeyUp(int tasto)
 void FrmInventario::CheckTipoRicerca_Click()
 {
     SvuotaRisultati();
-    ClearDettaglio(QString());
+    m_sessione->Svuota();
     txtNome_Change();
 }
 

@@ -109,7 +109,8 @@ void FrmInventario::cmdSalva_Click()
         EvidenziaCampo(TxtCopieReali);
         return;
     }
-    ClearForm(QString());
+    m_sessione->Svuota();
+    m_pannelloRicerca->Svuota(PannelloRicerca::Campo::Nome);
     SvuotaRisultati();
     TxtCopieReali->setText(QStringLiteral("1"));
     m_pannelloRicerca->Svuota(PannelloRicerca::Campo::Codice);
@@ -146,7 +147,7 @@ bool FrmInventario::SalvaRiga()
         // may well be empty.
         if (!m_sessione->Prodotto())
             return true;
-        const ProdottoCaricato p = *m_sessione->Prodotto();   // ClearForm below empties the detail
+        const ProdottoCaricato p = *m_sessione->Prodotto();   // emptied below
         linea = 2;
         // cmdSalva_Click has read the quantity strictly already
         Conteggio c = ConteggioDi(p, LeggiNumero(TxtCopieReali->text()).value_or(0),
@@ -259,7 +260,6 @@ bool FrmInventario::SalvaRiga()
                                         .arg(e.chiave));
             return false;
         }
-        TxtIdInvReale->clear();
         DopoConteggio(c, e);
 
         // The count is stored: its log line goes first, whatever the reload does.
@@ -280,7 +280,8 @@ bool FrmInventario::SalvaRiga()
         } else {
             // The saved row, as stored, goes into the list at once; the rest of
             // the table (other stations' counts) follows off this thread.
-            ClearForm(QString());
+            m_sessione->Svuota();
+            m_pannelloRicerca->Svuota(PannelloRicerca::Campo::Nome);
             m_inventario->TogliSpunte();
             riga = m_inventario->Applica(e.riga);
             double statistico, reale;
@@ -295,8 +296,10 @@ bool FrmInventario::SalvaRiga()
             m_inventario->Evidenzia(riga);
         }
         QCoreApplication::processEvents();
-        if (e.nuovaRiga)
-            ClearForm(QString());
+        if (e.nuovaRiga) {
+            m_sessione->Svuota();
+            m_pannelloRicerca->Svuota(PannelloRicerca::Campo::Nome);
+        }
         if (!logScritto) {
             QMessageBox box(QMessageBox::Warning, QStringLiteral("Attenzione!!"),
                             QStringLiteral("Il conteggio è stato salvato, ma la riga del registro "

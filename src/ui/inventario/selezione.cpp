@@ -45,11 +45,10 @@ void FrmInventario::lvwProdotti_ItemClick(int riga)
     if (riga < 0 || riga >= m_inventario->RigheSalvate())
         return;
     try {
-        ClearForm(QString());
-        m_dettaglio->MostraRiga(*m_inventario, riga);
-        // a count takes the row's values as the list shows them, not these texts back
+        m_sessione->Svuota();
+        m_pannelloRicerca->Svuota(PannelloRicerca::Campo::Nome);
+        // the detail shows the line as the list does; a count takes its values, not these texts back
         m_sessione->ScegliRiga(m_inventario->righe(), riga);
-        TxtIdInvReale->setText(m_inventario->Testo(riga, ModelloInventario::ID));
     } catch (const Errore& e) {
         m_segnalatore.Segnala(e);
         setEnabled(true);
@@ -109,7 +108,7 @@ void FrmInventario::CmdElimina_Click()
         linea = 6;
         QString erroreLog;
         const SceltaProdotto& scelta = m_sessione->Scelta();
-        if (!m_log.Scrivi(VoceLog{QStringLiteral("Elimina"), TxtIdInvReale->text(), m_dettaglio->TestoDescrizione(), scelta.idTarvino, scelta.idEliminato, m_dettaglio->TestoBarcode(), m_dettaglio->TestoCodice(), TestoNumero(giacenza), 0}, &erroreLog)) {
+        if (!m_log.Scrivi(VoceLog{QStringLiteral("Elimina"), m_dettaglio->TestoChiaveRiga(), m_dettaglio->TestoDescrizione(), scelta.idTarvino, scelta.idEliminato, m_dettaglio->TestoBarcode(), m_dettaglio->TestoCodice(), TestoNumero(giacenza), 0}, &erroreLog)) {
             QMessageBox box(QMessageBox::Warning, QStringLiteral("Attenzione!!"),
                             QStringLiteral("La riga è stata eliminata, ma la riga del registro "
                                            "LOGSalvaRiga.Dat non è stata scritta:\n%1")

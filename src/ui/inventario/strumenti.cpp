@@ -251,7 +251,8 @@ void FrmInventario::DaContare_Click()
 void FrmInventario::CaricaProdotto(qint64 id, Tabella tabella, const QString& codice,
                                    const QString& descrizione)
 {
-    ClearForm(QString());
+    m_sessione->Svuota();
+    m_pannelloRicerca->Svuota(PannelloRicerca::Campo::Nome);
     SvuotaRisultati();
     m_pannelloRicerca->Svuota(PannelloRicerca::Campo::Codice);
     m_risultati->Accoda(codice, descrizione, id,
@@ -264,7 +265,8 @@ void FrmInventario::CaricaProdotto(qint64 id, Tabella tabella, const QString& co
     const ProdottoCaricato* p = m_sessione->Prodotto();
     const bool giusto = p && p->tabella == tabella && p->id == id;
     if (!giusto) {
-        ClearForm(QString());
+        m_sessione->Svuota();
+        m_pannelloRicerca->Svuota(PannelloRicerca::Campo::Nome);
         SvuotaRisultati();
         QMessageBox box(QMessageBox::Warning, QStringLiteral("Attenzione!!"),
                         QStringLiteral("Il prodotto \"%1\" non si può caricare dall'elenco: cercalo per "
