@@ -12,6 +12,7 @@
 #include "dati/da_contare.h"
 #include "ui/inventario/frm_da_contare.h"
 #include "ui/inventario/frm_inventario.h"
+#include "ui/inventario/riga_avanzamento.h"
 #include "support/servizi_prova.h"
 
 #include <QApplication>
@@ -148,7 +149,7 @@ int main(int argc, char* argv[])
 
         // the progress line of the main window
         t.start();
-        principale.AggiornaAvanzamento();
+        principale.avanzamento().Aggiorna();
         // read on a thread of its own: the figure is until the line shows it
         while (lblAvanzamento->text() == QStringLiteral("Contati ..."))
             QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);

@@ -1,4 +1,5 @@
 #include "ui/inventario/frm_inventario.h"
+#include "ui/inventario/riga_avanzamento.h"
 #include "ui/comune/geometria_twips.h"
 #include "ui/inventario/indicatore_collegamento.h"
 #include "ui/inventario/pannello_ricerca.h"
@@ -13,7 +14,6 @@
 #include "lavori/lavoratore.h"
 #include "ui/inventario/filtro_lista.h"
 #include "dati/giornale.h"
-#include "lavori/lettura_avanzamento.h"
 
 #include "lavori/connessione_principale.h"
 #include "core/parametri.h"
@@ -223,8 +223,6 @@ void FrmInventario::CostruisciFinestra()
     };
     m_aggiornamento = new AggiornamentoLista(istantanea, scrittoAltrove, this);
     connect(m_aggiornamento, &AggiornamentoLista::Pronto, this, &FrmInventario::ApplicaAggiornamento);
-    m_letturaAvanzamento = new LetturaAvanzamento(this);
-    connect(m_letturaAvanzamento, &LetturaAvanzamento::Pronta, this, &FrmInventario::ApplicaAvanzamento);
     m_preparaSalto = new QTimer(this);
     m_preparaSalto->setSingleShot(true);
     // after the scan's paint and the focus in the quantity, well before its
@@ -410,7 +408,7 @@ void FrmInventario::PrimoCollegamento(bool avvio)
     QTimer::singleShot(0, this, [this] {
         if (m_principale.connessione().Aperta())
             m_pannelloRicerca->PreparaRicerca(Collegamento::Di(m_principale.connessione()));
-        AggiornaAvanzamento();
+        m_rigaAvanzamento->Aggiorna();
         PreparaAggiornamento();
     });
     // What the first scan would make on its way (the busy pointer's shape,
@@ -458,14 +456,14 @@ void FrmInventario::CambioDatabase()
         m_sessione->Svuota();
         m_pannelloRicerca->Svuota(PannelloRicerca::Campo::Nome);
         m_lista->SvuotaTotali();
-        AggiornaAvanzamento();
+        m_rigaAvanzamento->Aggiorna();
         return;
     }
     CaricaDati();
     AzzeraRicerca();
     TxtCopieReali->setText(QStringLiteral("1"));
     m_pannelloRicerca->PreparaRicerca(Collegamento::Di(m_principale.connessione()));
-    AggiornaAvanzamento();
+    m_rigaAvanzamento->Aggiorna();
     PreparaAggiornamento();
     // back on a database whose counts waited meanwhile: they go now
     ApplicaGiornaleOra();

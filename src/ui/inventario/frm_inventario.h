@@ -31,8 +31,7 @@ class ModelloInventario;
 class AggiornamentoLista;
 class Connessione;
 class Lavoratore;
-class LetturaAvanzamento;
-struct EsitoAvanzamento;
+class RigaAvanzamento;
 struct EsitoAggiornamento;
 class QTimer;
 class Suoni;
@@ -52,7 +51,8 @@ enum class Tabella : quint8;
 
 /// The main window, "Controllo Magazzino": the layout, the menus and the
 /// handlers over its panels (PannelloRicerca, PannelloDettaglio,
-/// PannelloLista and IndicatoreCollegamento, which own the controls) and its counting session
+/// PannelloLista, IndicatoreCollegamento, RigaAvanzamento, which own the
+/// controls) and its counting session
 /// (SessioneConteggio: the loaded product, the pick, the last save). The
 /// handlers, split by behaviour:
 ///   frm_inventario.cpp  layout, menus, Form_Load, function keys, event routing
@@ -66,8 +66,8 @@ enum class Tabella : quint8;
 ///   modifica.cpp        the product edit dialog's flow
 ///   configurazione.cpp  the connection configuration dialog's flow
 ///   strumenti.cpp       the "Strumenti" menu: what is left to count, undo of
-///                       the last count, the spreadsheet file, blind count,
-///                       the progress line and the tones
+///                       the last count, the spreadsheet file, blind count
+///                       and the tones (the progress line: RigaAvanzamento)
 ///   giornale_finestra.cpp  counting through an outage: the station's journal,
 ///                       its waiting lines, their application, "da verificare"
 class FrmInventario : public QMainWindow {
@@ -150,8 +150,8 @@ public:
     void EsportaFoglio_Click();            // Ctrl+E
     /// Loads a product into the detail as a search would, ready to be counted.
     void CaricaProdotto(qint64 id, Tabella tabella, const QString& codice, const QString& descrizione);
-    /// Reads "Contati N di M prodotti (V € di W €)" again from the database.
-    void AggiornaAvanzamento();
+    /// lblAvanzamento: "Contati N di M prodotti (V € di W €)".
+    RigaAvanzamento& avanzamento() { return *m_rigaAvanzamento; }
     /// ConteggioCieco=1 in term.ini: the book stock is not shown.
     bool ConteggioCieco() const { return m_cieco; }
     Suoni* suoni() const { return m_suoni; }
@@ -228,7 +228,7 @@ private:
     QAction* mnuDaContare = nullptr;
     QAction* mnuAnnullaConteggio = nullptr;
     QAction* mnuEsportaFoglio = nullptr;
-    QLabel* lblAvanzamento = nullptr;
+    RigaAvanzamento* m_rigaAvanzamento = nullptr;   // lblAvanzamento
     QLabel* lblAggiornamento = nullptr;    // when the list was last compared whole, on a long list
     QLineEdit* txtFiltroLista = nullptr;   // narrows the counted list by text
     // counting through an outage
@@ -272,11 +272,6 @@ private:
     void CostruisciStrumenti();
     void DopoAvvio();   // the list is loaded: blind columns, progress line
     void DopoConteggio(const Conteggio& c, const EsitoConteggio& e);
-    void ScriviAvanzamento();
-    void ApplicaAvanzamento(const EsitoAvanzamento& e);
-    /// The list's comparison brought other stations' rows: `prodotti` holds,
-    /// per Prodotti id, rows now minus rows before.
-    void AvanzamentoDaAltrePostazioni(const QHash<qint32, int>& prodotti);
     /// A busy or lost database: the keys that waited go, the message says what
     /// was not done.
     void AvvisoGuasto(GuastoTransitorio g, const QString& azione, const Errore* causa = nullptr);
@@ -349,12 +344,6 @@ private:
     Suoni* m_suoni = nullptr;
     FiltroLista* m_filtroLista = nullptr;
     bool m_cieco = false;
-    struct Avanzamento {
-        bool letto = false;
-        qint64 contati = 0, prodotti = 0;
-        double valoreContati = 0, valoreProdotti = 0;
-    } m_avanzamento;
-    LetturaAvanzamento* m_letturaAvanzamento = nullptr;
     std::unique_ptr<GiornaleConteggi> m_giornale;
     QTimer* m_ripresa = nullptr;   // the next attempt at the waiting counts
     int m_attesaRipresaMs = 0;     // its back-off

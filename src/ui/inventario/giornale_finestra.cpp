@@ -1,4 +1,5 @@
 #include "ui/inventario/frm_inventario.h"
+#include "ui/inventario/riga_avanzamento.h"
 #include "ui/comune/geometria_twips.h"
 
 #include "core/piattaforma.h"
@@ -263,7 +264,7 @@ bool FrmInventario::ApplicaGiornaleOra()
         MostraTotali(statistico, reale);
         m_versioneDati = -1;   // a count whose row did not come back is not in the list: the whole table next
         RichiediAggiornamento();
-        AggiornaAvanzamento();
+        m_rigaAvanzamento->Aggiorna();
     }
     PianificaRipresa(!ferma);
     return !ferma;

@@ -1,4 +1,5 @@
 #include "ui/inventario/frm_inventario.h"
+#include "ui/inventario/riga_avanzamento.h"
 
 #include "core/piattaforma.h"
 #include "lavori/connessione_principale.h"
@@ -195,7 +196,7 @@ void FrmInventario::ApplicaAggiornamento(const EsitoAggiornamento& e)
         double statistico, reale;
         m_inventario->Somme(statistico, reale);
         MostraTotali(statistico, reale);
-        AvanzamentoDaAltrePostazioni(prodotti);
+        m_rigaAvanzamento->DaAltrePostazioni(prodotti, m_inventario->righe());
         if (chiaveCorrente >= 0 && m_lista->RigaCorrente() < 0)
             m_lista->RendiCorrente(m_inventario->RigaDiChiave(chiaveCorrente), false);
     }

@@ -1,4 +1,5 @@
 #include "ui/inventario/frm_inventario.h"
+#include "ui/inventario/riga_avanzamento.h"
 #include "ui/inventario/indicatore_collegamento.h"
 
 #include "core/errore.h"
@@ -124,7 +125,7 @@ void FrmInventario::CmdElimina_Click()
         if (m_indicatore->Ok()) {
             CaricaDati();
             AzzeraRicerca();
-            AggiornaAvanzamento();
+            m_rigaAvanzamento->Aggiorna();
         }
     } catch (const Errore& e) {
         const GuastoTransitorio g = TipoGuasto(e);

@@ -18,13 +18,13 @@
 #include "dati/esporta_csv.h"
 #include "ui/inventario/filtro_lista.h"
 #include "ui/inventario/frm_da_contare.h"
-#include "lavori/lettura_avanzamento.h"
 #include "dati/lista_inventario.h"
 #include "ui/inventario/lista_modello.h"
 #include "dati/prodotto.h"
 #include "dati/sessione_conteggio.h"
 #include "ui/inventario/pannello_dettaglio.h"
 #include "ui/inventario/pannello_lista.h"
+#include "ui/inventario/riga_avanzamento.h"
 #include "ui/inventario/risultati_modello.h"
 #include "ui/inventario/suoni.h"
 #include "ui/inventario/vista_conteggi.h"
@@ -45,8 +45,6 @@
 #include <QToolBar>
 
 namespace {
-
-QString Intero(qint64 n) { return FormattaNumero(double(n), 0).chopped(1); }   // "1.234," less its comma
 
 bool Acceso(const QString& valore) { return valore.trimmed() == QLatin1String("1"); }
 
@@ -93,10 +91,13 @@ void FrmInventario::CostruisciStrumenti()
     connect(mnuAnnullaConteggio, &QAction::triggered, this, &FrmInventario::AnnullaUltimoConteggio_Click);
     connect(mnuEsportaFoglio, &QAction::triggered, this, &FrmInventario::EsportaFoglio_Click);
 
+    // The settings, read once: they are set before a count starts.
+    m_cieco = Acceso(m_parametri.Leggi(QStringLiteral("ConteggioCieco")));
+    const QString suoni = m_parametri.Leggi(QStringLiteral("Suoni")).trimmed();
+
     // Below the client area, so that nothing of it moves.
-    lblAvanzamento = new QLabel(this);
-    lblAvanzamento->setObjectName(QStringLiteral("lblAvanzamento"));
-    statusBar()->addWidget(lblAvanzamento, 1);
+    m_rigaAvanzamento = new RigaAvanzamento(m_principale, m_cieco, this);
+    statusBar()->addWidget(m_rigaAvanzamento, 1);
     lblAggiornamento = new QLabel(this);
     lblAggiornamento->setObjectName(QStringLiteral("lblAggiornamento"));
     statusBar()->addPermanentWidget(lblAggiornamento);
@@ -119,10 +120,6 @@ void FrmInventario::CostruisciStrumenti()
             [this](const QString& t) { m_filtroLista->ImpostaTesto(t.trimmed()); });
 
     m_suoni = new Suoni(this);
-
-    // The settings, read once: they are set before a count starts.
-    m_cieco = Acceso(m_parametri.Leggi(QStringLiteral("ConteggioCieco")));
-    const QString suoni = m_parametri.Leggi(QStringLiteral("Suoni")).trimmed();
     m_suoni->attivi = suoni != QLatin1String("0");
     if (m_cieco)
         m_lista->Cieco();
@@ -137,102 +134,13 @@ void FrmInventario::DopoAvvio()
 {
     // Set here: the columns are built.
     m_lista->Ordinabile();
-    if (m_principale.connessione().Aperta())
-        lblAvanzamento->setText(QStringLiteral("Contati ..."));   // read once the window is up
-}
-
-void FrmInventario::AggiornaAvanzamento()
-{
-    m_avanzamento = {};
-    if (!m_principale.connessione().Aperta()) {
-        m_letturaAvanzamento->Annulla();
-        lblAvanzamento->clear();
-        return;
-    }
-    // Every product is scanned: off this thread, so that the window is usable meanwhile.
-    lblAvanzamento->setText(QStringLiteral("Contati ..."));
-    m_letturaAvanzamento->Richiedi(Collegamento::Di(m_principale.connessione()));
-}
-
-void FrmInventario::ApplicaAvanzamento(const EsitoAvanzamento& e)
-{
-    if (!e.letto) {
-        // a line of information only: the count goes on without it
-        lblAvanzamento->setText(QStringLiteral("Avanzamento non disponibile: ") + e.descrizione);
-        return;
-    }
-    m_avanzamento = {true, e.contati, e.prodotti, e.valoreContati, e.valoreProdotti};
-    ScriviAvanzamento();
-}
-
-void FrmInventario::ScriviAvanzamento()
-{
-    if (!m_avanzamento.letto)
-        return;
-    const Avanzamento& a = m_avanzamento;
-    QString t = QStringLiteral("Contati %1 di %2 prodotti").arg(Intero(a.contati), Intero(a.prodotti));
-    if (!m_cieco)
-        t += QStringLiteral(" (%1 € di %2 €)").arg(FormattaNumero(a.valoreContati, 2), FormattaNumero(a.valoreProdotti, 2));
-    lblAvanzamento->setText(t);
+    m_rigaAvanzamento->InLettura();   // read once the window is up
 }
 
 void FrmInventario::DopoConteggio(const Conteggio& c, const EsitoConteggio& e)
 {
     m_suoni->Suona(Suoni::Suono::Salvato);
-    // A new row is one product more counted: one lookup, not the whole table.
-    if (e.nuovaRiga && c.idTarvino != 0 && m_avanzamento.letto) {
-        try {
-            const DaContare::Riepilogo p =
-                DaContare::UnProdotto(m_principale.connessione(), Tabella::Prodotti, c.idTarvino);
-            m_avanzamento.contati += p.prodotti;
-            m_avanzamento.valoreContati += p.valore;
-            ScriviAvanzamento();
-        } catch (const Errore&) {
-            AggiornaAvanzamento();
-        }
-    } else if (e.nuovaRiga && m_letturaAvanzamento->Occupata()) {
-        AggiornaAvanzamento();   // the pending read may predate this save
-    }
-}
-
-void FrmInventario::AvanzamentoDaAltrePostazioni(const QHash<qint32, int>& prodotti)
-{
-    // A product is counted while the list has a row of it: one that gained
-    // its first row, or lost its last, moves the line by one product.
-    if (!m_avanzamento.letto)
-        return;
-    QHash<qint32, int> ora;   // rows of each such product in the list now
-    for (auto i = prodotti.cbegin(); i != prodotti.cend(); ++i)
-        if (i.value() != 0)
-            ora.insert(i.key(), 0);
-    if (ora.isEmpty())
-        return;
-    // a few lookups here; past that, the whole line read again off this thread
-    if (ora.size() > 20 || m_letturaAvanzamento->Occupata()) {
-        AggiornaAvanzamento();
-        return;
-    }
-    const RigheInventario& righe = m_inventario->righe();
-    for (qsizetype r = 0; r < righe.size(); ++r)
-        if (auto i = ora.find(righe.idTarvino[r]); i != ora.end())
-            ++i.value();
-    QVector<std::pair<qint32, int>> cambiati;
-    for (auto i = ora.cbegin(); i != ora.cend(); ++i) {
-        const int prima = i.value() - prodotti.value(i.key());
-        if ((prima > 0) != (i.value() > 0))
-            cambiati.append({i.key(), i.value() > 0 ? 1 : -1});
-    }
-    try {
-        for (const auto& [id, verso] : cambiati) {
-            const DaContare::Riepilogo p =
-                DaContare::UnProdotto(m_principale.connessione(), Tabella::Prodotti, id);
-            m_avanzamento.contati += verso * p.prodotti;
-            m_avanzamento.valoreContati += verso * p.valore;
-        }
-        ScriviAvanzamento();
-    } catch (const Errore&) {
-        AggiornaAvanzamento();
-    }
+    m_rigaAvanzamento->DopoConteggio(c, e);
 }
 
 void FrmInventario::DaContare_Click()
@@ -241,7 +149,7 @@ void FrmInventario::DaContare_Click()
         return;
     FrmDaContare finestra(m_principale.connessione(), m_segnalatore, m_cieco, this);
     const bool scelto = finestra.exec() == QDialog::Accepted;
-    AggiornaAvanzamento();   // other stations count too
+    m_rigaAvanzamento->Aggiorna();   // other stations count too
     if (scelto) {
         const FrmDaContare::Scelta& s = finestra.scelta();
         CaricaProdotto(s.id, s.tabella, s.codice, s.descrizione);
@@ -320,7 +228,7 @@ void FrmInventario::AnnullaUltimoConteggio_Click()
     }
     CaricaDati();
     AzzeraRicerca();
-    AggiornaAvanzamento();
+    m_rigaAvanzamento->Aggiorna();
 }
 
 void FrmInventario::EsportaFoglio_Click()
