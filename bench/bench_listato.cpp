@@ -12,6 +12,7 @@
 #include "core/piattaforma.h"
 #include "core/sistema_operativo.h"
 #include "dati/colonne_inventario.h"
+#include "ui/inventario/esportazioni.h"
 #include "ui/inventario/frm_inventario.h"
 #include "ui/inventario/lista_modello.h"
 #include "support/servizi_prova.h"
@@ -273,7 +274,7 @@ int main(int argc, char* argv[])
     const auto cScritto = Tempi(volte, pulisci, [&] { byteC = ListatoC(fileDb.constData(), fileC.constData()); });
     suDisco = true;
     const auto c = Tempi(volte, pulisci, [&] { byteC = ListatoC(fileDb.constData(), fileC.constData()); });
-    const auto programma = Tempi(volte, pulisci, [&] { finestra.CreaFileInventarioTab(); });
+    const auto programma = Tempi(volte, pulisci, [&] { finestra.esportazioni().Listato(); });
     const qint64 byteProgramma = QFileInfo(listato).size();
 
     const QString foglio = QDir(cartella.path()).filePath(QStringLiteral("Inventario_17122024_090503.csv"));
@@ -289,13 +290,13 @@ int main(int argc, char* argv[])
     suDisco = true;
     const auto cFoglio =
         Tempi(volte, pulisciFoglio, [&] { byteFoglioC = FoglioC(fileDb.constData(), foglioC.constData()); });
-    const auto programmaFoglio = Tempi(volte, pulisciFoglio, [&] { finestra.EsportaFoglio_Click(); });
+    const auto programmaFoglio = Tempi(volte, pulisciFoglio, [&] { finestra.esportazioni().FoglioDiCalcolo(); });
     const qint64 byteFoglio = QFileInfo(foglio).size();
 
     pulisci();
     const long rssPrima = RssKb();
     AzzeraPicco();
-    finestra.CreaFileInventarioTab();
+    finestra.esportazioni().Listato();
     const long picco = PiccoKb() - rssPrima;
 
     std::printf("righe contate                                  %d\n", finestra.inventario()->rowCount());

@@ -13,6 +13,7 @@
 #include "avvio.h"
 #include "banco.h"
 #include "core/piattaforma.h"
+#include "ui/inventario/esportazioni.h"
 #include "ui/inventario/frm_inventario.h"
 #include "dati/lista_inventario.h"
 #include "lavori/lettura_avanzamento.h"
@@ -235,7 +236,7 @@ int main(int argc, char* argv[])
 
         // The listing file; its closing message is answered at once.
         const AccettaMessaggi chiudi;
-        const double esporta = Minimo(3, [&] { finestra.CreaFileInventarioTab(); });
+        const double esporta = Minimo(3, [&] { finestra.esportazioni().Listato(); });
 
         std::printf("righe contate                       %d\n", righe);
         std::printf("lettura sqlite3 C API               %8.1f ms\n", grezza);

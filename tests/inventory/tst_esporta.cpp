@@ -2,6 +2,7 @@
 #include "support/finestra_prova.h"
 
 #include "dati/esporta_csv.h"
+#include "ui/inventario/esportazioni.h"
 
 #include <QAction>
 #include <QDir>
@@ -379,7 +380,7 @@ void TestEsporta::finestraViva()
             via.release();
     };
     const auto comunque = qScopeGuard(libera);   // a failed check never leaves the thread held
-    b.f().PrimaDellaProssimaEsportazione([&] { via.acquire(); });
+    b.f().esportazioni().PrimaDellaProssima([&] { via.acquire(); });
     QTimer::singleShot(0, b.finestra.get(), [&] {
         durante = !QFile::exists(b.piattaforma.Percorso(file));
         occupata = b.f().LavoroInCorso();

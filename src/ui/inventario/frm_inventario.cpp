@@ -1,4 +1,5 @@
 #include "ui/inventario/frm_inventario.h"
+#include "ui/inventario/esportazioni.h"
 #include "ui/inventario/riga_avanzamento.h"
 #include "ui/comune/geometria_twips.h"
 #include "ui/inventario/indicatore_collegamento.h"
@@ -201,6 +202,7 @@ void FrmInventario::CostruisciFinestra()
     // --- counted list -------------------------------------------------------
     m_lista = new PannelloLista(area);
     m_inventario = m_lista->modello();
+    m_esportazioni = new Esportazioni(m_piattaforma, m_principale, m_segnalatore, *m_digitazione, *m_lista, this);
     m_filtroLista = m_lista->filtro();
     auto istantanea = [this](bool completa) {
         IstantaneaLista l;
@@ -306,7 +308,7 @@ void FrmInventario::CostruisciFinestra()
     // --- wiring -----------------------------------------------------------------
     connect(mnuEsci, &QAction::triggered, this, &QWidget::close);
     connect(ConfFTP, &QAction::triggered, this, &FrmInventario::ConfFTP_Click);
-    connect(MnuFileInvTab, &QAction::triggered, this, &FrmInventario::MnuFileInvTab_Click);
+    connect(MnuFileInvTab, &QAction::triggered, m_esportazioni, &Esportazioni::Listato);
     connect(m_pannelloRicerca, &PannelloRicerca::NomeCambiato, this, &FrmInventario::txtNome_Change);
     connect(m_pannelloRicerca, &PannelloRicerca::TipoRicercaCambiato, this, &FrmInventario::CheckTipoRicerca_Click);
     connect(m_pannelloRicerca, &PannelloRicerca::RigaScelta, this, [this] { ListProdotti_Click(); });
@@ -493,7 +495,7 @@ bool FrmInventario::FiltroApplicazione(QObject* oggetto, QEvent* evento)
     if (m_digitazione->eventFilter(oggetto, evento))
         return true;
     // an export runs in a loop of this window's events: no handler starts inside it
-    if (m_esportazioneInCorso
+    if (m_esportazioni->InCorso()
         && (evento->type() == QEvent::MouseButtonPress || evento->type() == QEvent::MouseButtonDblClick
             || evento->type() == QEvent::MouseButtonRelease)
         && oggetto->isWidgetType() && static_cast<QWidget*>(oggetto)->window() == this)

@@ -26,6 +26,7 @@ class PannelloDettaglio;
 class IndicatoreCollegamento;
 class PannelloLista;
 class Errore;
+class Esportazioni;
 class ModelloRisultati;
 class ModelloInventario;
 class AggiornamentoLista;
@@ -62,12 +63,11 @@ enum class Tabella : quint8;
 ///   salva_riga.cpp      saving a counted row
 ///   non_salvato.cpp     the warning of a count that was not stored
 ///   selezione.cpp       picking and deleting counted rows, check marks
-///   esporta.cpp         the listing file
 ///   modifica.cpp        the product edit dialog's flow
 ///   configurazione.cpp  the connection configuration dialog's flow
 ///   strumenti.cpp       the "Strumenti" menu: what is left to count, undo of
-///                       the last count, the spreadsheet file, blind count
-///                       and the tones (the progress line: RigaAvanzamento)
+///                       the last count, blind count and the tones (the
+///                       progress line: RigaAvanzamento; the exports: Esportazioni)
 ///   giornale_finestra.cpp  counting through an outage: the station's journal,
 ///                       its waiting lines, their application, "da verificare"
 class FrmInventario : public QMainWindow {
@@ -138,16 +138,15 @@ public:
     void cmdSelezionaTutto_Click();
     void cmdDeselezionaTutto_Click();
 
-    // --- export, product edit, configuration -----------------------------------
-    void MnuFileInvTab_Click();
-    void CreaFileInventarioTab();
+    // --- exports, product edit, configuration ---------------------------------
+    /// The listing and the spreadsheet file.
+    Esportazioni& esportazioni() { return *m_esportazioni; }
     void cmdModifica_Click();
     void ConfFTP_Click();
 
     // --- "Strumenti" menu (strumenti.cpp) ------------------------------------
     void DaContare_Click();                // F3
     void AnnullaUltimoConteggio_Click();   // F4
-    void EsportaFoglio_Click();            // Ctrl+E
     /// Loads a product into the detail as a search would, ready to be counted.
     void CaricaProdotto(qint64 id, Tabella tabella, const QString& codice, const QString& descrizione);
     /// lblAvanzamento: "Contati N di M prodotti (V € di W €)".
@@ -201,9 +200,6 @@ public:
     int TastiInAttesa() const { return m_digitazione->InAttesa(); }
     /// Drops the keys waiting (DigitazioneAnticipata::Scarta).
     void ScartaTastiInAttesa() { m_digitazione->Scarta(); }
-    /// Runs `lavoro` on the exports' thread ahead of the next export: a test holds
-    /// that thread with it to see the window while an export waits.
-    void PrimaDellaProssimaEsportazione(std::function<void()> lavoro);
 
 protected:
     bool eventFilter(QObject* oggetto, QEvent* evento) override;
@@ -259,11 +255,6 @@ private:
     // counted list
     void MostraTotali(double statistico, double reale);
     void ApplicaAggiornamento(const EsitoAggiornamento& e);
-    /// `lavoro` on the exports' own thread and connection while the window
-    /// paints behind a window modal progress (`fatte` of `stima`; 0: no
-    /// count); what it throws is thrown here.
-    void FuoriDallaFinestra(const QString& testo, int stima,
-                            const std::function<void(Connessione&, std::atomic<int>&)>& lavoro);
     void RiprovaAggiornamento();
     void InizioConfrontoCompleto();
     /// A handler is at work (a save, a disabled window, a modal box).
@@ -315,7 +306,7 @@ private:
     ModelloRisultati* m_risultati = nullptr;
     ModelloInventario* m_inventario = nullptr;
     AggiornamentoLista* m_aggiornamento = nullptr;
-    std::unique_ptr<Lavoratore> m_esportazioni;                   // made at the first export
+    Esportazioni* m_esportazioni = nullptr;
     std::unique_ptr<PartiScansione> m_partiLista;                 // a long list's read in ranges at once
     std::shared_ptr<EsitoAggiornamento> m_aggiornamentoSospeso;   // waiting for a handler to end
     // The highest key read from the table (a load, a refresh): the refreshes
@@ -333,7 +324,6 @@ private:
     void PreparaSalto();
     bool m_ricaricaCompleta = false;
     bool m_salvataggioInCorso = false;    // a save ignores further confirmations
-    bool m_esportazioneInCorso = false;   // the listing is being written
     bool m_avviato = false;               // list columns built and counted rows loaded
     void CambioDatabase();
     bool m_testInCorso = false;

@@ -1,4 +1,5 @@
 #include "ui/inventario/frm_inventario.h"
+#include "ui/inventario/esportazioni.h"
 #include "ui/inventario/riga_avanzamento.h"
 
 #include "core/piattaforma.h"
@@ -91,7 +92,7 @@ void FrmInventario::MostraTotali(double statistico, double reale)
 
 bool FrmInventario::Occupata() const
 {
-    return m_salvataggioInCorso || m_esportazioneInCorso || LavoroInCorso() || !isEnabled()
+    return m_salvataggioInCorso || m_esportazioni->InCorso() || LavoroInCorso() || !isEnabled()
         || QApplication::activeModalWidget();
 }
 

@@ -1,7 +1,8 @@
 // The "Strumenti" menu: what is left to count (F3), undo of the last count
-// (F4), the spreadsheet file (Ctrl+E); the blind count, the progress line and
-// the tones that answer a scan.
+// (F4), the spreadsheet file (Ctrl+E, Esportazioni); the blind count and the
+// tones that answer a scan.
 #include "ui/inventario/frm_inventario.h"
+#include "ui/inventario/esportazioni.h"
 #include "core/piattaforma.h"
 #include "ui/inventario/pannello_ricerca.h"
 
@@ -15,10 +16,8 @@
 #include "dati/annulla.h"
 #include "dati/conteggio.h"
 #include "dati/da_contare.h"
-#include "dati/esporta_csv.h"
 #include "ui/inventario/filtro_lista.h"
 #include "ui/inventario/frm_da_contare.h"
-#include "dati/lista_inventario.h"
 #include "ui/inventario/lista_modello.h"
 #include "dati/prodotto.h"
 #include "dati/sessione_conteggio.h"
@@ -89,7 +88,7 @@ void FrmInventario::CostruisciStrumenti()
     qApp->installEventFilter(new PrecedenzaMenu(this, mnuEsportaFoglio->shortcut()));
     connect(mnuDaContare, &QAction::triggered, this, &FrmInventario::DaContare_Click);
     connect(mnuAnnullaConteggio, &QAction::triggered, this, &FrmInventario::AnnullaUltimoConteggio_Click);
-    connect(mnuEsportaFoglio, &QAction::triggered, this, &FrmInventario::EsportaFoglio_Click);
+    connect(mnuEsportaFoglio, &QAction::triggered, m_esportazioni, &Esportazioni::FoglioDiCalcolo);
 
     // The settings, read once: they are set before a count starts.
     m_cieco = Acceso(m_parametri.Leggi(QStringLiteral("ConteggioCieco")));
@@ -229,36 +228,4 @@ void FrmInventario::AnnullaUltimoConteggio_Click()
     CaricaDati();
     AzzeraRicerca();
     m_rigaAvanzamento->Aggiorna();
-}
-
-void FrmInventario::EsportaFoglio_Click()
-{
-    if (!ConnessioneAperta(m_principale, this))
-        return;
-    short linea = 1;
-    try {
-        Piattaforma& p = m_piattaforma;
-        const QDateTime adesso = p.Adesso();
-        const QString percorso = m_piattaforma.PercorsoFile(
-            QStringLiteral("Inventario_") + TestoData(adesso).remove(QLatin1Char('/'))
-            + QLatin1Char('_') + TestoOra(adesso).remove(QLatin1Char(':')) + QStringLiteral(".csv"));
-        linea = 2;
-        // read, made and written off this thread
-        FuoriDallaFinestra(QStringLiteral("Creazione del file per foglio di calcolo..."), 0,
-                           [&](Connessione& conn, std::atomic<int>&) {
-                               RigheInventario righe;
-                               ListaInventario::Leggi(conn, righe);
-                               const QByteArray dati = EsportaCsv::Testo(righe);
-                               linea = 3;
-                               EsportaCsv::ScriviFile(percorso, dati);
-                           });
-        linea = 4;
-        QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Contamerce"),
-                        QStringLiteral("OK File per foglio di calcolo Completato"), QMessageBox::Ok, this);
-        box.setInformativeText(QStringLiteral("Il file è in:\n") + QDir::toNativeSeparators(percorso));
-        box.exec();
-        p.ApriDocumento(percorso);
-    } catch (const Errore& e) {
-        m_segnalatore.Segnala(e, linea, QStringLiteral(" (Foglio di calcolo) "));
-    }
 }

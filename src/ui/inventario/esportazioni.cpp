@@ -1,4 +1,5 @@
-#include "ui/inventario/frm_inventario.h"
+#include "ui/inventario/esportazioni.h"
+#include "ui/inventario/digitazione_anticipata.h"
 #include "ui/inventario/pannello_lista.h"
 
 #include "core/piattaforma.h"
@@ -12,7 +13,10 @@
 #include "core/numeri.h"
 #include "ui/comune/puntatore_occupato.h"
 #include "lavori/lavoratore.h"
+#include "dati/esporta_csv.h"
+#include "dati/lista_inventario.h"
 #include "dati/listato.h"
+#include "dati/righe_inventario.h"
 #include "ui/inventario/lista_modello.h"
 
 #include <QDir>
@@ -27,7 +31,8 @@
 
 #include <optional>
 
-// The listing file: every counted row as a fixed-width line.
+// The exports: the listing file, every counted row as a fixed-width line,
+// and the spreadsheet file.
 
 namespace {
 
@@ -51,28 +56,42 @@ QString TotaleListato(const QString& campo)
 
 }   // namespace
 
-void FrmInventario::PrimaDellaProssimaEsportazione(std::function<void()> lavoro)
+Esportazioni::Esportazioni(Piattaforma& piattaforma, ConnessionePrincipale& principale,
+                           SegnalatoreErrori& segnalatore, DigitazioneAnticipata& digitazione,
+                           const PannelloLista& lista, QWidget* finestra)
+    : QObject(finestra), m_piattaforma(piattaforma), m_principale(principale), m_segnalatore(segnalatore),
+      m_digitazione(digitazione), m_lista(lista), m_finestra(finestra)
 {
-    if (!m_esportazioni)
-        m_esportazioni = std::make_unique<Lavoratore>(QStringLiteral("Esportazioni"));
-    m_esportazioni->Accoda({}, [lavoro = std::move(lavoro)](Lavoratore::Contesto&) { lavoro(); });
 }
 
-void FrmInventario::FuoriDallaFinestra(const QString& testo, int stima,
-                                       const std::function<void(Connessione&, std::atomic<int>&)>& lavoro)
+Esportazioni::~Esportazioni() = default;
+
+Lavoratore& Esportazioni::Filo()
 {
     // A connection of its own, opened once: on SQLite a file open, on SQL
     // Server a login the first export pays.
-    if (!m_esportazioni)
-        m_esportazioni = std::make_unique<Lavoratore>(QStringLiteral("Esportazioni"));
+    if (!m_lavoratore)
+        m_lavoratore = std::make_unique<Lavoratore>(QStringLiteral("Esportazioni"));
+    return *m_lavoratore;
+}
+
+void Esportazioni::PrimaDellaProssima(std::function<void()> lavoro)
+{
+    Filo().Accoda({}, [lavoro = std::move(lavoro)](Lavoratore::Contesto&) { lavoro(); });
+}
+
+void Esportazioni::FuoriDallaFinestra(const QString& testo, int stima,
+                                      const std::function<void(Connessione&, std::atomic<int>&)>& lavoro)
+{
+    Lavoratore& filo = Filo();
     std::atomic<int> fatte{0};
     std::optional<Errore> errore;
     bool finito = false;
     QEventLoop attesa;
     // the loop below runs until the end comes: the locals outlive the work
-    const quint64 numero = m_esportazioni->Accoda(Collegamento::Di(m_principale.connessione()),
-                                                  [&](Lavoratore::Contesto& c) { lavoro(c.Conn(), fatte); });
-    connect(m_esportazioni.get(), &Lavoratore::Conclusa, &attesa,
+    const quint64 numero = filo.Accoda(Collegamento::Di(m_principale.connessione()),
+                                       [&](Lavoratore::Contesto& c) { lavoro(c.Conn(), fatte); });
+    connect(&filo, &Lavoratore::Conclusa, &attesa,
             [&](quint64 n, const std::optional<Errore>& e) {
                 if (n != numero)
                     return;
@@ -81,11 +100,11 @@ void FrmInventario::FuoriDallaFinestra(const QString& testo, int stima,
                 attesa.quit();
             });
     // The window paints meanwhile; keys wait for the end (Lavoro), clicks on
-    // it are dropped (FiltroApplicazione) until the window modal progress shows.
-    const Lavoro inCorso(*this);
-    const QScopedValueRollback esportazione(m_esportazioneInCorso, true);
+    // it are dropped (InCorso) until the window modal progress shows.
+    const DigitazioneAnticipata::Lavoro inCorso(m_digitazione);
+    const QScopedValueRollback esportazione(m_inCorso, true);
     const PuntatoreOccupato occupato;
-    QProgressDialog progresso(testo, QString(), 0, stima, this);
+    QProgressDialog progresso(testo, QString(), 0, stima, m_finestra);
     progresso.setWindowTitle(QStringLiteral("Contamerce"));
     progresso.setWindowModality(Qt::WindowModal);
     progresso.setMinimumDuration(400);
@@ -108,16 +127,11 @@ void FrmInventario::FuoriDallaFinestra(const QString& testo, int stima,
         throw *errore;
 }
 
-void FrmInventario::MnuFileInvTab_Click()
+void Esportazioni::Listato()
 {
-    CreaFileInventarioTab();
-}
-
-void FrmInventario::CreaFileInventarioTab()
-{
-    if (m_esportazioneInCorso)
+    if (m_inCorso)
         return;
-    const QScopedValueRollback inCorso(m_esportazioneInCorso, true);
+    const QScopedValueRollback inCorso(m_inCorso, true);
     short linea = 1;
     try {
         Piattaforma& p = m_piattaforma;
@@ -142,13 +156,13 @@ void FrmInventario::CreaFileInventarioTab()
         linea = 4;
         if (!m_principale.connessione().Aperta()) {
             file.Conferma();
-            ConnessioneAperta(m_principale, this);
+            ConnessioneAperta(m_principale, m_finestra);
             return;
         }
 
         linea = 5;
         // read, formatted and written off this thread
-        FuoriDallaFinestra(QStringLiteral("Creazione del file inventario..."), qMax(1, m_inventario->rowCount()),
+        FuoriDallaFinestra(QStringLiteral("Creazione del file inventario..."), qMax(1, m_lista.modello()->rowCount()),
                            [&file](Connessione& conn, std::atomic<int>& fatte) {
                                LeggiRigheListato(conn, [&](const QByteArray& riga) {
                                    file.Scrivi(riga);
@@ -159,7 +173,7 @@ void FrmInventario::CreaFileInventarioTab()
         linea = 7;
         AggiungiRiga(file, QString());
         AggiungiRiga(file, QString());
-        AggiungiRiga(file, QStringLiteral("       Totale Inventario: ") + TotaleListato(m_lista->TestoTotaleReale()));
+        AggiungiRiga(file, QStringLiteral("       Totale Inventario: ") + TotaleListato(m_lista.TestoTotaleReale()));
         for (int i = 0; i < 3; ++i)
             AggiungiRiga(file, QString());
 
@@ -168,7 +182,7 @@ void FrmInventario::CreaFileInventarioTab()
 
         linea = 9;
         QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Contamerce"),
-                        QStringLiteral("OK File Inventario Completato"), QMessageBox::Ok, this);
+                        QStringLiteral("OK File Inventario Completato"), QMessageBox::Ok, m_finestra);
         // Where it is, for a desktop that has no program to open it with.
         box.setInformativeText(QStringLiteral("Il file è in:\n") + QDir::toNativeSeparators(percorso));
         box.exec();
@@ -176,5 +190,37 @@ void FrmInventario::CreaFileInventarioTab()
         p.ApriDocumento(percorso);
     } catch (const Errore& e) {
         m_segnalatore.Segnala(e, linea, QStringLiteral(" (Inventario) "));
+    }
+}
+
+void Esportazioni::FoglioDiCalcolo()
+{
+    if (!ConnessioneAperta(m_principale, m_finestra))
+        return;
+    short linea = 1;
+    try {
+        Piattaforma& p = m_piattaforma;
+        const QDateTime adesso = p.Adesso();
+        const QString percorso = m_piattaforma.PercorsoFile(
+            QStringLiteral("Inventario_") + TestoData(adesso).remove(QLatin1Char('/'))
+            + QLatin1Char('_') + TestoOra(adesso).remove(QLatin1Char(':')) + QStringLiteral(".csv"));
+        linea = 2;
+        // read, made and written off this thread
+        FuoriDallaFinestra(QStringLiteral("Creazione del file per foglio di calcolo..."), 0,
+                           [&](Connessione& conn, std::atomic<int>&) {
+                               RigheInventario righe;
+                               ListaInventario::Leggi(conn, righe);
+                               const QByteArray dati = EsportaCsv::Testo(righe);
+                               linea = 3;
+                               EsportaCsv::ScriviFile(percorso, dati);
+                           });
+        linea = 4;
+        QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Contamerce"),
+                        QStringLiteral("OK File per foglio di calcolo Completato"), QMessageBox::Ok, m_finestra);
+        box.setInformativeText(QStringLiteral("Il file è in:\n") + QDir::toNativeSeparators(percorso));
+        box.exec();
+        p.ApriDocumento(percorso);
+    } catch (const Errore& e) {
+        m_segnalatore.Segnala(e, linea, QStringLiteral(" (Foglio di calcolo) "));
     }
 }
