@@ -26,6 +26,7 @@ class PannelloDettaglio;
 class IndicatoreCollegamento;
 class PannelloLista;
 class Errore;
+class MenuStrumenti;
 class Esportazioni;
 class ModelloRisultati;
 class ModelloInventario;
@@ -53,7 +54,7 @@ enum class Tabella : quint8;
 /// The main window, "Controllo Magazzino": the layout, the menus and the
 /// handlers over its panels (PannelloRicerca, PannelloDettaglio,
 /// PannelloLista, IndicatoreCollegamento, RigaAvanzamento, which own the
-/// controls) and its counting session
+/// controls; MenuStrumenti, Esportazioni) and its counting session
 /// (SessioneConteggio: the loaded product, the pick, the last save). The
 /// handlers, split by behaviour:
 ///   frm_inventario.cpp  layout, menus, Form_Load, function keys, event routing
@@ -65,9 +66,8 @@ enum class Tabella : quint8;
 ///   selezione.cpp       picking and deleting counted rows, check marks
 ///   modifica.cpp        the product edit dialog's flow
 ///   configurazione.cpp  the connection configuration dialog's flow
-///   strumenti.cpp       the "Strumenti" menu: what is left to count, undo of
-///                       the last count, blind count and the tones (the
-///                       progress line: RigaAvanzamento; the exports: Esportazioni)
+///   strumenti.cpp       what the "Strumenti" menu (MenuStrumenti) is wired to,
+///                       blind count, the tones, the status and filter bars
 ///   giornale_finestra.cpp  counting through an outage: the station's journal,
 ///                       its waiting lines, their application, "da verificare"
 class FrmInventario : public QMainWindow {
@@ -145,8 +145,6 @@ public:
     void ConfFTP_Click();
 
     // --- "Strumenti" menu (strumenti.cpp) ------------------------------------
-    void DaContare_Click();                // F3
-    void AnnullaUltimoConteggio_Click();   // F4
     /// Loads a product into the detail as a search would, ready to be counted.
     void CaricaProdotto(qint64 id, Tabella tabella, const QString& codice, const QString& descrizione);
     /// lblAvanzamento: "Contati N di M prodotti (V € di W €)".
@@ -221,9 +219,7 @@ private:
     QAction* ConfFTP = nullptr;
     QAction* MnuFileInvTab = nullptr;
     // "Strumenti" menu
-    QAction* mnuDaContare = nullptr;
-    QAction* mnuAnnullaConteggio = nullptr;
-    QAction* mnuEsportaFoglio = nullptr;
+    MenuStrumenti* m_strumenti = nullptr;
     RigaAvanzamento* m_rigaAvanzamento = nullptr;   // lblAvanzamento
     QLabel* lblAggiornamento = nullptr;    // when the list was last compared whole, on a long list
     QLineEdit* txtFiltroLista = nullptr;   // narrows the counted list by text

@@ -1,23 +1,12 @@
-// The "Strumenti" menu: what is left to count (F3), undo of the last count
-// (F4), the spreadsheet file (Ctrl+E, Esportazioni); the blind count and the
-// tones that answer a scan.
+// What the "Strumenti" menu (MenuStrumenti) is wired to, the blind count and
+// the tones that answer a scan.
 #include "ui/inventario/frm_inventario.h"
 #include "ui/inventario/esportazioni.h"
-#include "core/piattaforma.h"
+#include "ui/inventario/menu_strumenti.h"
 #include "ui/inventario/pannello_ricerca.h"
 
-#include "lavori/connessione_principale.h"
-#include "ui/comune/segnalatore_finestra.h"
 #include "core/parametri.h"
-#include "core/segnalatore.h"
-#include "core/file_testo.h"
-#include "core/errore.h"
-#include "core/numeri.h"
-#include "dati/annulla.h"
-#include "dati/conteggio.h"
-#include "dati/da_contare.h"
 #include "ui/inventario/filtro_lista.h"
-#include "ui/inventario/frm_da_contare.h"
 #include "ui/inventario/lista_modello.h"
 #include "dati/prodotto.h"
 #include "dati/sessione_conteggio.h"
@@ -27,19 +16,13 @@
 #include "ui/inventario/risultati_modello.h"
 #include "ui/inventario/suoni.h"
 #include "ui/inventario/vista_conteggi.h"
-#include "core/log_salva_riga.h"
 
 #include <QAction>
-#include <QApplication>
-#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
-#include <QMenuBar>
-#include <QScopeGuard>
 #include <QMessageBox>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QStatusBar>
 #include <QToolBar>
 
@@ -47,49 +30,10 @@ namespace {
 
 bool Acceso(const QString& valore) { return valore.trimmed() == QLatin1String("1"); }
 
-/// Ctrl+E is the menu's, also in a text field, which on X11 would take it
-/// as "end of line": the field is told it does not want the key.
-class PrecedenzaMenu : public QObject {
-public:
-    PrecedenzaMenu(QWidget* finestra, QKeySequence tasti) : QObject(finestra), m_finestra(finestra), m_tasti(tasti) {}
-
-protected:
-    bool eventFilter(QObject* oggetto, QEvent* evento) override
-    {
-        if (evento->type() != QEvent::ShortcutOverride || !oggetto->isWidgetType()
-            || static_cast<QWidget*>(oggetto)->window() != m_finestra)
-            return false;
-        const auto* tasto = static_cast<QKeyEvent*>(evento);
-        return QKeySequence(tasto->keyCombination()) == m_tasti;
-    }
-
-private:
-    QWidget* m_finestra;
-    QKeySequence m_tasti;
-};
-
 }   // namespace
 
 void FrmInventario::CostruisciStrumenti()
 {
-    QMenu* menu = menuBar()->addMenu(QStringLiteral("Strumenti"));
-    menu->setObjectName(QStringLiteral("mnuStrumenti"));
-    mnuDaContare = menu->addAction(QStringLiteral("Da contare"));
-    mnuDaContare->setObjectName(QStringLiteral("mnuDaContare"));
-    mnuDaContare->setShortcut(QKeySequence(Qt::Key_F3));
-    mnuAnnullaConteggio = menu->addAction(QStringLiteral("Annulla ultimo conteggio"));
-    mnuAnnullaConteggio->setObjectName(QStringLiteral("mnuAnnullaConteggio"));
-    mnuAnnullaConteggio->setShortcut(QKeySequence(Qt::Key_F4));
-    mnuEsportaFoglio = menu->addAction(QStringLiteral("Esporta per foglio di calcolo"));
-    mnuEsportaFoglio->setObjectName(QStringLiteral("mnuEsportaFoglio"));
-    mnuEsportaFoglio->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
-    for (QAction* a : {mnuDaContare, mnuAnnullaConteggio, mnuEsportaFoglio})
-        a->setShortcutContext(Qt::WindowShortcut);
-    qApp->installEventFilter(new PrecedenzaMenu(this, mnuEsportaFoglio->shortcut()));
-    connect(mnuDaContare, &QAction::triggered, this, &FrmInventario::DaContare_Click);
-    connect(mnuAnnullaConteggio, &QAction::triggered, this, &FrmInventario::AnnullaUltimoConteggio_Click);
-    connect(mnuEsportaFoglio, &QAction::triggered, m_esportazioni, &Esportazioni::FoglioDiCalcolo);
-
     // The settings, read once: they are set before a count starts.
     m_cieco = Acceso(m_parametri.Leggi(QStringLiteral("ConteggioCieco")));
     const QString suoni = m_parametri.Leggi(QStringLiteral("Suoni")).trimmed();
@@ -97,6 +41,14 @@ void FrmInventario::CostruisciStrumenti()
     // Below the client area, so that nothing of it moves.
     m_rigaAvanzamento = new RigaAvanzamento(m_principale, m_cieco, this);
     statusBar()->addWidget(m_rigaAvanzamento, 1);
+    m_strumenti = new MenuStrumenti(
+        *this, {m_principale, m_segnalatore, *m_sessione, m_log, *m_rigaAvanzamento, *m_esportazioni}, m_cieco);
+    connect(m_strumenti, &MenuStrumenti::ProdottoScelto, this, &FrmInventario::CaricaProdotto);
+    connect(m_strumenti, &MenuStrumenti::Annullato, this, [this] {
+        CaricaDati();
+        AzzeraRicerca();
+    });
+    connect(m_strumenti, &MenuStrumenti::AnnulloConcluso, this, &FrmInventario::CursoreAlCodice);
     lblAggiornamento = new QLabel(this);
     lblAggiornamento->setObjectName(QStringLiteral("lblAggiornamento"));
     statusBar()->addPermanentWidget(lblAggiornamento);
@@ -142,19 +94,6 @@ void FrmInventario::DopoConteggio(const Conteggio& c, const EsitoConteggio& e)
     m_rigaAvanzamento->DopoConteggio(c, e);
 }
 
-void FrmInventario::DaContare_Click()
-{
-    if (!ConnessioneAperta(m_principale, this))
-        return;
-    FrmDaContare finestra(m_principale.connessione(), m_segnalatore, m_cieco, this);
-    const bool scelto = finestra.exec() == QDialog::Accepted;
-    m_rigaAvanzamento->Aggiorna();   // other stations count too
-    if (scelto) {
-        const FrmDaContare::Scelta& s = finestra.scelta();
-        CaricaProdotto(s.id, s.tabella, s.codice, s.descrizione);
-    }
-}
-
 void FrmInventario::CaricaProdotto(qint64 id, Tabella tabella, const QString& codice,
                                    const QString& descrizione)
 {
@@ -185,47 +124,4 @@ void FrmInventario::CaricaProdotto(qint64 id, Tabella tabella, const QString& co
         return;
     }
     TxtCopieReali->setFocus();
-}
-
-void FrmInventario::AnnullaUltimoConteggio_Click()
-{
-    const auto alCodice = qScopeGuard([this] { CursoreAlCodice(); });
-    if (!m_sessione->Ultimo()) {
-        QMessageBox box(QMessageBox::Information, QStringLiteral("Contamerce"),
-                        QStringLiteral("Nessun conteggio da annullare."), QMessageBox::Ok, this);
-        box.exec();
-        return;
-    }
-    const UltimoConteggio u = *m_sessione->Ultimo();
-    QMessageBox domanda(QMessageBox::Question, QStringLiteral("Annulla ultimo conteggio"),
-                        QStringLiteral("Annullare l'ultimo conteggio?\n\n%1: %2")
-                            .arg(u.descrizione, TestoNumero(u.quantita)),
-                        QMessageBox::Yes | QMessageBox::No, this);
-    domanda.setDefaultButton(QMessageBox::Yes);
-    if (domanda.exec() != QMessageBox::Yes)
-        return;
-    if (!ConnessioneAperta(m_principale, this))
-        return;
-
-    EsitoAnnullo esito;
-    try {
-        esito = m_sessione->Annulla();
-    } catch (const Errore& e) {
-        m_segnalatore.Segnala(e, 1, QStringLiteral("(Annulla ultimo conteggio)"));
-        return;
-    }
-    if (esito.tipo == EsitoAnnullo::Sparita) {
-        QMessageBox box(QMessageBox::Warning, QStringLiteral("Attenzione!!"),
-                        QStringLiteral("La riga dell'ultimo conteggio non c'è più: nulla da annullare."),
-                        QMessageBox::Ok, this);
-        box.exec();
-    } else {
-        // its own line, under the ids of the product it concerns
-        QString descrizioneLog = u.descrizione;
-        descrizioneLog.replace(QLatin1Char('\''), QStringLiteral("''"));
-        m_log.Scrivi(VoceLog{QStringLiteral("Annulla"), u.chiave, descrizioneLog, u.idTarvino, u.idEliminato, u.barcode, u.codInterno, esito.totale, -u.quantita});
-    }
-    CaricaDati();
-    AzzeraRicerca();
-    m_rigaAvanzamento->Aggiorna();
 }
