@@ -51,7 +51,7 @@ void TstConfFtp::dalMenu()
             QTest::keyClicks(Widget<QPlainTextEdit>(d, "txtStringa"), stringa);
             QTest::mouseClick(Widget<QPushButton>(d, "cmdDBSalva"), Qt::LeftButton);
             finestra.setEnabled(false);
-            d->reject();   // closed without CmdEsci: ConfFTP_Click enables the window
+            d->reject();   // closed without CmdEsci: FormConfigurazione::Apri enables the window
         });
         guida.start();
     };

@@ -126,6 +126,23 @@ FormConfigurazione::FormConfigurazione(Piattaforma& piattaforma, Parametri& para
 
 FormConfigurazione::~FormConfigurazione() = default;
 
+void FormConfigurazione::Apri(Piattaforma& piattaforma, Parametri& parametri, ConnessionePrincipale& principale,
+                              SegnalatoreErrori& segnalatore, QWidget* proprietario)
+{
+    // What it stores is used by the next test of the connection; the
+    // indicator is left as it is.
+    try {
+        FormConfigurazione dialogo(piattaforma, parametri, principale, segnalatore, proprietario);
+        dialogo.exec();
+        proprietario->setEnabled(true);
+    } catch (const Errore& e) {
+        segnalatore.Segnala(e, 0, QStringLiteral("(ConfFTP_Click)"));
+    } catch (const std::exception& e) {
+        segnalatore.Segnala(Errore(NumeroErrore::Generico, QString::fromLocal8Bit(e.what())), 0,
+                            QStringLiteral("(ConfFTP_Click)"));
+    }
+}
+
 void FormConfigurazione::CostruisciFinestra()
 {
     setObjectName(QStringLiteral("FormConfigurazione"));

@@ -25,6 +25,10 @@ public:
     FormConfigurazione(Piattaforma& piattaforma, Parametri& parametri, ConnessionePrincipale& principale,
                        SegnalatoreErrori& segnalatore, QWidget* proprietario);
     ~FormConfigurazione() override;
+    /// The dialog modal over `proprietario` (the main window), which is
+    /// enabled again when it closes; what fails to open it is reported.
+    static void Apri(Piattaforma& piattaforma, Parametri& parametri, ConnessionePrincipale& principale,
+                     SegnalatoreErrori& segnalatore, QWidget* proprietario);
 
     // --- what tests replace ------------------------------------------------------
     /// Discovery: port and listening time (the addresses come from term.ini).

@@ -1,4 +1,5 @@
 #include "ui/inventario/frm_inventario.h"
+#include "ui/configurazione/form_configurazione.h"
 #include "ui/inventario/esportazioni.h"
 #include "ui/inventario/riga_avanzamento.h"
 #include "ui/comune/geometria_twips.h"
@@ -307,7 +308,9 @@ void FrmInventario::CostruisciFinestra()
 
     // --- wiring -----------------------------------------------------------------
     connect(mnuEsci, &QAction::triggered, this, &QWidget::close);
-    connect(ConfFTP, &QAction::triggered, this, &FrmInventario::ConfFTP_Click);
+    connect(ConfFTP, &QAction::triggered, this, [this] {
+        FormConfigurazione::Apri(m_piattaforma, m_parametri, m_principale, m_segnalatore, this);
+    });
     connect(MnuFileInvTab, &QAction::triggered, m_esportazioni, &Esportazioni::Listato);
     connect(m_pannelloRicerca, &PannelloRicerca::NomeCambiato, this, &FrmInventario::txtNome_Change);
     connect(m_pannelloRicerca, &PannelloRicerca::TipoRicercaCambiato, this, &FrmInventario::CheckTipoRicerca_Click);

@@ -65,7 +65,6 @@ enum class Tabella : quint8;
 ///   non_salvato.cpp     the warning of a count that was not stored
 ///   selezione.cpp       picking and deleting counted rows, check marks
 ///   modifica.cpp        the product edit dialog's flow
-///   configurazione.cpp  the connection configuration dialog's flow
 ///   strumenti.cpp       what the "Strumenti" menu (MenuStrumenti) is wired to,
 ///                       blind count, the tones, the status and filter bars
 ///   giornale_finestra.cpp  counting through an outage: the station's journal,
@@ -142,7 +141,6 @@ public:
     /// The listing and the spreadsheet file.
     Esportazioni& esportazioni() { return *m_esportazioni; }
     void cmdModifica_Click();
-    void ConfFTP_Click();
 
     // --- "Strumenti" menu (strumenti.cpp) ------------------------------------
     /// Loads a product into the detail as a search would, ready to be counted.
