@@ -114,7 +114,7 @@ int main(int argc, char* argv[])
     FrmInventario finestra(servizi.servizi());
     finestra.show();
     finestra.activateWindow();
-    finestra.AzzeraRicerca();
+    finestra.ricerca().AzzeraRicerca();
     QApplication::processEvents();
     auto* TxtCopieReali = Controllo<QLineEdit>(&finestra, "TxtCopieReali");
     auto* TxtIdProdotto = Controllo<QLineEdit>(&finestra, "TxtIdProdotto");
@@ -142,7 +142,7 @@ int main(int argc, char* argv[])
     for (int i = 0; i < barcode.size(); ++i) {
         const QString& b = barcode[i];
         // into an idle window: the Enter's release runs the search at once
-        finestra.AzzeraRicerca();
+        finestra.ricerca().AzzeraRicerca();
         txtCodice->setFocus();
         QElapsedTimer t;
         Digita(w, b);
@@ -152,7 +152,7 @@ int main(int argc, char* argv[])
         const QString id = TxtIdProdotto->text();
 
         // the same keys while the window is at work; the work ends, they go
-        finestra.AzzeraRicerca();
+        finestra.ricerca().AzzeraRicerca();
         txtCodice->setFocus();
         {
             FrmInventario::Lavoro lavoro(finestra);

@@ -444,7 +444,7 @@ void Scenari(const QString& stringa, const QString& cartella, Grezzo& grezzo, in
             Tasto(txtNome, 0, testo.right(1));   // the last letter typed
             txtNome->repaint();
             const double tastoMs = Ms(t);
-            Attendi(f, [&] { return !f.RicercaInCorso(); });
+            Attendi(f, [&] { return !f.pannelloRicerca().RicercaInCorso(); });
             ListProdotti->repaint();
             const double righeMs = Ms(t);
             const QString m = contiene ? QLatin1Char('%') + testo.trimmed() + QLatin1Char('%')
@@ -493,7 +493,7 @@ void Scenari(const QString& stringa, const QString& cartella, Grezzo& grezzo, in
             QElapsedTimer t;
             t.start();
             Tasto(txtNome, 0, d.right(1));
-            Attendi(f, [&] { return !f.RicercaInCorso(); });
+            Attendi(f, [&] { return !f.pannelloRicerca().RicercaInCorso(); });
             c.finestra.push_back(Ms(t));
             t.start();
             like(QStringLiteral("Prodotti"), QStringLiteral("Descrizione"), QLatin1Char('%') + d + QLatin1Char('%'), 50);
@@ -514,7 +514,7 @@ void Scenari(const QString& stringa, const QString& cartella, Grezzo& grezzo, in
         // the first listings warm the allocator's arenas and the caches: not counted
         const int giri = std::max(10, campioni / 2);
         for (int i = 0; i < riscaldamento + giri; ++i) {
-            f.AzzeraRicerca();
+            f.ricerca().AzzeraRicerca();
             txtCodice->setFocus();
             Assesta(f);
             malloc_trim(0);   // the last list's memory back to the system: each listing as the first one
@@ -526,7 +526,7 @@ void Scenari(const QString& stringa, const QString& cartella, Grezzo& grezzo, in
             QCoreApplication::processEvents();
             ListProdotti->repaint();
             const double schermata = Ms(t);
-            Attendi(f, [&] { return !f.RicercaInCorso(); });
+            Attendi(f, [&] { return !f.pannelloRicerca().RicercaInCorso(); });
             const double lista = Ms(t);
             const long kb = RssKb() - prima;
             const double mbHeap = (double(HeapUsato()) - double(heapPrima)) / 1048576.0;
@@ -573,7 +573,7 @@ void Scenari(const QString& stringa, const QString& cartella, Grezzo& grezzo, in
         ListProdotti->scrollToBottom();
         ListProdotti->repaint();
         std::printf("  in fondo alla lista: %.2f ms\n", Ms(t));
-        f.AzzeraRicerca();
+        f.ricerca().AzzeraRicerca();
     }
 }
 

@@ -154,7 +154,7 @@ void TestDettaglio::connessioneChiusaEdErrore()
                                     p.piattaforma.CartellaProgramma());
     EseguiSqlite(p.piattaforma.Percorso(QStringLiteral("prova.db")), QStringLiteral("DROP TABLE Prodotti"));
     p.f().setEnabled(false);
-    p.f().SelezionaRiga(1);
+    p.f().pannelloRicerca().SelezionaRiga(1);
     QCOMPARE(p.errori.size(), 1);
     QCOMPARE(p.errori[0].linea, short(4));
     QVERIFY(p.errori[0].descrizione.contains(QStringLiteral("Prodotti")));
@@ -172,7 +172,7 @@ void TestDettaglio::pulizie()
     auto carica = [&] {
         p.Widget<QLineEdit>("txtNome")->setText(QStringLiteral("Uno"));
         p.f().AttendiRicerca();
-        p.f().SelezionaRiga(0);
+        p.f().pannelloRicerca().SelezionaRiga(0);
         p.Widget<QLineEdit>("TxtIdInvReale")->setText(QStringLiteral("33"));
         p.Widget<QLineEdit>("TxtCopieReali")->setText(QStringLiteral("4"));
         QCOMPARE(p.AltezzaPannello(), 2195);

@@ -150,7 +150,7 @@ void TestFinestra::avvioConnesso()
                                QStringLiteral("Provider=SQLite;Data Source=prova.db")));
     p.Widget<QLineEdit>("TxtCopieReali")->setText(QStringLiteral("9"));
     p.f().indicatore().Imposta(false);
-    p.f().DimensionaLista(5, false);
+    p.f().pannelloRicerca().DimensionaLista(5, false);
     RispondiModali modali;
     p.f().Form_Load();
     QCOMPARE(p.Widget<QLabel>("lblTest1")->text(), QStringLiteral("OK"));

@@ -64,7 +64,7 @@ void TestRicerca::scansioneSelezionaEPassaAllaQuantita()
     p.f().sessione().ScegliTabella(Tabella::ProdottiC);
     p.Scansiona(QStringLiteral("8001234567890"));
     QCOMPARE(p.Righe(), QStringList{RigaSemplice(QStringLiteral("XY1"), QStringLiteral("Biscotti al cacao"), 4)});
-    QCOMPARE(p.f().RigaSelezionata(), 0);
+    QCOMPARE(p.f().pannelloRicerca().RigaSelezionata(), 0);
     QCOMPARE(p.Widget<QLineEdit>("txtDescrizione1")->text(), QStringLiteral("Biscotti al cacao"));
     QCOMPARE(p.Widget<QLineEdit>("TxtIdProdotto")->text(), QStringLiteral("4"));
     QVERIFY(p.f().sessione().Scelta().tabella == Tabella::Prodotti);
@@ -120,7 +120,7 @@ void TestRicerca::passaggiDelCodice()
     QCOMPARE(visti, ids);
     QCOMPARE(p.AltezzaPannello(), pannello);
     QCOMPARE(p.AltezzaLista(), lista);
-    QCOMPARE(p.f().RigaSelezionata(), ids.size() == 1 ? 0 : -1);
+    QCOMPARE(p.f().pannelloRicerca().RigaSelezionata(), ids.size() == 1 ? 0 : -1);
     QVERIFY(p.Widget<QListView>("ListProdotti")->isVisible());
     QVERIFY(p.errori.isEmpty());
 }
@@ -214,7 +214,7 @@ void TestRicerca::descrizione()
     QCOMPARE(p.Widget<QLineEdit>("txtCodice")->text(), QString());
     QCOMPARE(p.AltezzaPannello(), pannello);
     QCOMPARE(p.AltezzaLista(), lista);
-    QCOMPARE(p.f().RigaSelezionata(), -1);   // never selects by itself
+    QCOMPARE(p.f().pannelloRicerca().RigaSelezionata(), -1);   // never selects by itself
     QVERIFY(p.Widget<QListView>("ListProdotti")->isVisible());
     QVERIFY(p.errori.isEmpty());
 }
@@ -270,18 +270,18 @@ void TestRicerca::frecce()
     };
     p.Widget<QLineEdit>("txtNome")->setCursorPosition(0);
     QTest::keyClick(p.Widget<QLineEdit>("txtNome"), Qt::Key_Up);   // nothing selected: nothing changes
-    QCOMPARE(p.f().RigaSelezionata(), -1);
+    QCOMPARE(p.f().pannelloRicerca().RigaSelezionata(), -1);
     QVERIFY(caretInFondo());
     QTest::keyClick(p.Widget<QLineEdit>("txtNome"), Qt::Key_Down);   // from none to the first row
-    QCOMPARE(p.f().RigaSelezionata(), 0);
+    QCOMPARE(p.f().pannelloRicerca().RigaSelezionata(), 0);
     const QString primo = p.Widget<QLineEdit>("txtDescrizione1")->text();
     QVERIFY(!primo.isEmpty());
     QVERIFY(caretInFondo());
     QTest::keyClick(p.Widget<QLineEdit>("txtNome"), Qt::Key_Up);   // first row: stays
-    QCOMPARE(p.f().RigaSelezionata(), 0);
+    QCOMPARE(p.f().pannelloRicerca().RigaSelezionata(), 0);
     for (int i = 0; i < 5; ++i)
         QTest::keyClick(p.Widget<QLineEdit>("txtNome"), Qt::Key_Down);
-    QCOMPARE(p.f().RigaSelezionata(), 3);   // last row: stays
+    QCOMPARE(p.f().pannelloRicerca().RigaSelezionata(), 3);   // last row: stays
     QCOMPARE(p.Widget<QLineEdit>("txtDescrizione1")->text(), QStringLiteral("Acqua vecchia"));
     QVERIFY(caretInFondo());
     QCOMPARE(QApplication::focusWidget(), p.Widget<QLineEdit>("txtNome"));
@@ -308,20 +308,20 @@ void TestRicerca::ricercaNonBloccaEPerdeIlPasso()
     FinestraProva p(Prodotti(), Eliminati(), {}, Avvio::Connessa);
     p.Widget<QLineEdit>("txtNome")->setFocus();
     QTest::keyClicks(p.Widget<QLineEdit>("txtNome"), QStringLiteral("Acqua"));
-    QVERIFY(p.f().RicercaInCorso());
+    QVERIFY(p.f().pannelloRicerca().RicercaInCorso());
     // never shown with the rows of an older text
     QVERIFY(!p.Widget<QListView>("ListProdotti")->isVisible());
     QTest::keyClick(p.Widget<QLineEdit>("txtNome"), Qt::Key_Down);
-    QVERIFY(!p.f().RicercaInCorso());
+    QVERIFY(!p.f().pannelloRicerca().RicercaInCorso());
     QCOMPARE(p.f().risultati()->rowCount(), 3);
-    QCOMPARE(p.f().RigaSelezionata(), 0);
+    QCOMPARE(p.f().pannelloRicerca().RigaSelezionata(), 0);
     QVERIFY(p.Widget<QLineEdit>("txtDescrizione1")->text().startsWith(QStringLiteral("Acqua")));
     QVERIFY(p.Widget<QListView>("ListProdotti")->isVisible());
 
     // a code search overtakes a description search that has not answered yet
     p.Widget<QLineEdit>("txtNome")->setText(QStringLiteral("Aceto"));
     p.Scansiona(QStringLiteral("XY"));
-    QVERIFY(!p.f().RicercaInCorso());
+    QVERIFY(!p.f().pannelloRicerca().RicercaInCorso());
     QCOMPARE(p.f().risultati()->rowCount(), 2);
     p.Widget<QLineEdit>("txtNome")->setText(QStringLiteral("Biscotti"));
     p.f().AttendiRicerca();
@@ -331,7 +331,7 @@ void TestRicerca::ricercaNonBloccaEPerdeIlPasso()
 
     // the result comes by itself through the event loop too
     p.Widget<QLineEdit>("txtNome")->setText(QStringLiteral("Vecchio"));
-    QTRY_VERIFY(!p.f().RicercaInCorso());
+    QTRY_VERIFY(!p.f().pannelloRicerca().RicercaInCorso());
     QCOMPARE(p.f().risultati()->rowCount(), 2);
     QVERIFY(p.Widget<QListView>("ListProdotti")->isVisible());
     QCOMPARE(p.AltezzaPannello(), 2195);
@@ -372,7 +372,7 @@ void TestRicerca::elencoLungoArrivaPerParti()
 void TestRicerca::connessioneChiusa()
 {
     FinestraProva p(Prodotti(), {}, {}, Avvio::Nessuno);
-    p.f().DimensionaLista(3, false);
+    p.f().pannelloRicerca().DimensionaLista(3, false);
     {
         RispondiModali modali;
         QTest::keyClick(p.Widget<QLineEdit>("txtCodice"), Qt::Key_Return);
@@ -390,13 +390,13 @@ void TestRicerca::connessioneChiusa()
         p.Widget<QLineEdit>("txtNome")->setText(QStringLiteral("A"));
         p.f().AttendiRicerca();
         QCOMPARE(modali.visti.size(), 1);
-        p.f().AzzeraRicerca();
+        p.f().ricerca().AzzeraRicerca();
         QCOMPARE(modali.visti.size(), 2);
     }
     p.f().setEnabled(false);
     {
         RispondiModali modali;
-        p.f().RicercaCodice();
+        p.f().ricerca().RicercaCodice();
     }
     QVERIFY(p.f().isEnabled());
     QVERIFY(p.errori.isEmpty());
@@ -407,9 +407,9 @@ void TestRicerca::ignoraRilascioDopoModifica()
     FinestraProva p(Prodotti(), {}, {}, Avvio::Connessa);
     p.Widget<QLineEdit>("txtCodice")->setText(QStringLiteral("ABC"));
     p.Widget<QListView>("ListProdotti")->hide();
-    p.f().ImpostaIgnoraKeyUpCodice(true);
+    p.f().ricerca().ImpostaIgnoraKeyUpCodice(true);
     QTest::keyClick(p.Widget<QLineEdit>("txtCodice"), Qt::Key_Return);
-    QVERIFY(!p.f().IgnoraKeyUpCodice());
+    QVERIFY(!p.f().ricerca().IgnoraKeyUpCodice());
     QCOMPARE(p.f().risultati()->rowCount(), 0);
     QVERIFY(!p.Widget<QListView>("ListProdotti")->isVisible());   // not even the closing steps
     QTest::keyClick(p.Widget<QLineEdit>("txtCodice"), Qt::Key_Return);

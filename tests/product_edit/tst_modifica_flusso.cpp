@@ -54,7 +54,7 @@ private Q_SLOTS:
         QCOMPARE(modali.visti[0].titolo, QStringLiteral("Attenzione!!"));
         QCOMPARE(modali.visti[0].testo, QStringLiteral("Devi Selezionare un Prodotto!!"));
         QCOMPARE(modali.visti[0].icona, QMessageBox::Critical);
-        QVERIFY(!m_p->f().IgnoraKeyUpCodice());
+        QVERIFY(!m_p->f().ricerca().IgnoraKeyUpCodice());
     }
 
     void modificaEAzzera_data()
@@ -152,7 +152,7 @@ private Q_SLOTS:
         // the first key release in the code field is swallowed, the next one searches
         QTest::keyClick(Widget<QLineEdit>(&w, "txtCodice"), Qt::Key_Return);
         QCOMPARE(w.risultati()->rowCount(), 0);
-        QVERIFY(!m_p->f().IgnoraKeyUpCodice());
+        QVERIFY(!m_p->f().ricerca().IgnoraKeyUpCodice());
         QTest::keyClick(Widget<QLineEdit>(&w, "txtCodice"), Qt::Key_Return);
         QCOMPARE(w.risultati()->rowCount(), 2);
 
@@ -174,7 +174,7 @@ private Q_SLOTS:
         w.AttendiRicerca();
         QCOMPARE(w.risultati()->rowCount(), 1);
         EseguiSqlite(m_p->db, "DELETE FROM ProdottiC WHERE IDProdotto = 1");
-        w.SelezionaRiga(0);
+        w.pannelloRicerca().SelezionaRiga(0);
         QVERIFY(Widget<QLineEdit>(&w, "TxtIdProdotto")->text().isEmpty());
         const QStringList prima = Prodotto("Prodotti", 1);
 

@@ -73,7 +73,7 @@ struct FinestraProva {
         Prepara(QString(), {}, false);
         if (avvio == Avvio::Connessa) {
             principale.connessione().Apri(stringa, piattaforma.CartellaProgramma());
-            finestra->AzzeraRicerca();
+            finestra->ricerca().AzzeraRicerca();
         }
     }
 

@@ -1,28 +1,25 @@
-// The product search panel: code search on Enter, description search on every
-// change, list sizing, arrow keys.
-#include "ui/inventario/frm_inventario.h"
-#include "ui/inventario/pannello_ricerca.h"
+// The product search: code search on Enter, description search on every
+// change, the arrows, the load of the row picked.
+#include "ui/inventario/controllo_ricerca.h"
 
-#include "lavori/connessione_principale.h"
-#include "ui/comune/segnalatore_finestra.h"
-#include "core/segnalatore.h"
-#include "ui/comune/puntatore_occupato.h"
-#include "core/errore.h"
 #include "core/dialetto.h"
+#include "core/errore.h"
 #include "core/recordset.h"
+#include "core/segnalatore.h"
+#include "dati/conteggio.h"
 #include "dati/ricerca_codice.h"
 #include "dati/sessione_conteggio.h"
+#include "lavori/connessione_principale.h"
 #include "lavori/lavoratore.h"
+#include "ui/comune/puntatore_occupato.h"
+#include "ui/comune/segnalatore_finestra.h"
+#include "ui/inventario/digitazione_anticipata.h"
 #include "ui/inventario/risultati_modello.h"
 #include "ui/inventario/suoni.h"
-#include "dati/conteggio.h"
 
 #include <QApplication>
-#include <QCheckBox>
-#include <QGroupBox>
 #include <QKeyEvent>
-#include <QLineEdit>
-#include <QListView>
+#include <QWidget>
 
 namespace {
 
@@ -38,76 +35,88 @@ RigaCodice InLista(ModelloRisultati& risultati, Tabella tabella)
 
 }   // namespace
 
-void FrmInventario::SvuotaRisultati() { m_pannelloRicerca->SvuotaRisultati(); }
+ControlloRicerca::ControlloRicerca(PannelloRicerca& pannello, ConnessionePrincipale& principale,
+                                   SessioneConteggio& sessione, SegnalatoreErrori& segnalatore, Suoni& suoni,
+                                   DigitazioneAnticipata& digitazione, std::function<bool()> giornaleAperto,
+                                   QWidget* finestra)
+    : QObject(&pannello), m_pannello(pannello), m_principale(principale), m_sessione(sessione),
+      m_segnalatore(segnalatore), m_suoni(suoni), m_digitazione(digitazione),
+      m_giornaleAperto(std::move(giornaleAperto)), m_finestra(finestra)
+{
+    connect(&m_pannello, &PannelloRicerca::NomeCambiato, this, &ControlloRicerca::CambioNome);
+    connect(&m_pannello, &PannelloRicerca::TipoRicercaCambiato, this, &ControlloRicerca::CambioTipoRicerca);
+    connect(&m_pannello, &PannelloRicerca::RigaScelta, this, &ControlloRicerca::CaricaRigaScelta);
+    connect(&m_pannello, &PannelloRicerca::ErroreRicerca, this,
+            [this](const Errore& e, short linea) { m_segnalatore.Segnala(e, linea); });
+    connect(&m_pannello, &PannelloRicerca::RicercaChiusa, this, [this] { m_finestra->setEnabled(true); });
+}
 
-void FrmInventario::ChiusuraRicerca() { m_pannelloRicerca->ChiudiRicerca(); }
+ControlloRicerca::~ControlloRicerca() = default;
 
-int FrmInventario::RigaSelezionata() const { return m_pannelloRicerca->RigaSelezionata(); }
-
-void FrmInventario::SelezionaRiga(int riga) { m_pannelloRicerca->SelezionaRiga(riga); }
-
-void FrmInventario::AzzeraRicerca()
+void ControlloRicerca::AzzeraRicerca()
 {
     short linea = 1;
     try {
-        m_pannelloRicerca->Svuota(PannelloRicerca::Campo::Codice);
-        SvuotaRisultati();
-        m_pannelloRicerca->MostraRisultati(false);
-        m_pannelloRicerca->AzzeraConteggio();
+        m_pannello.Svuota(PannelloRicerca::Campo::Codice);
+        m_pannello.SvuotaRisultati();
+        m_pannello.MostraRisultati(false);
+        m_pannello.AzzeraConteggio();
         linea = 2;
-        if (ConnessioneAperta(m_principale, this)) {
+        if (ConnessioneAperta(m_principale, m_finestra)) {
             linea = 3;
-            m_pannelloRicerca->AggiungiConteggio(LeggiProdottoZero(m_principale.connessione(), InLista(*m_risultati, Tabella::Prodotti)));
-            m_risultati->Pubblica();
+            m_pannello.AggiungiConteggio(
+                LeggiProdottoZero(m_principale.connessione(), InLista(*m_pannello.risultati(), Tabella::Prodotti)));
+            m_pannello.risultati()->Pubblica();
             linea = 4;
-            m_pannelloRicerca->DimensionaLista(m_pannelloRicerca->Conteggio(), false);
+            m_pannello.DimensionaLista(m_pannello.Conteggio(), false);
         }
     } catch (const Errore& e) {
         m_segnalatore.Segnala(e, linea);
     }
-    ChiusuraRicerca();
+    m_pannello.ChiudiRicerca();
 }
 
-void FrmInventario::txtCodice_KeyUp(int tasto)
+void ControlloRicerca::CodiceRilasciato(int tasto)
 {
     if (m_ignoraKeyUpCodice) {
         m_ignoraKeyUpCodice = false;
         return;
     }
-    if (!m_pannelloRicerca->Attivo(PannelloRicerca::Campo::Codice))
+    if (!m_pannello.Attivo(PannelloRicerca::Campo::Codice))
         return;
     if (!Invio(tasto)) {
-        ChiusuraRicerca();
+        m_pannello.ChiudiRicerca();
         return;
     }
     RicercaCodice();
 }
 
-void FrmInventario::RicercaCodice()
+void ControlloRicerca::RicercaCodice()
 {
-    Lavoro lavoro(*this);
+    const DigitazioneAnticipata::Lavoro lavoro(m_digitazione);
+    ModelloRisultati& risultati = *m_pannello.risultati();
     short linea = 4;
     try {
-        SegnaNonTrovato(false);
-        m_pannelloRicerca->AzzeraConteggio();
-        SvuotaRisultati();
-        m_pannelloRicerca->MostraRisultati(false);
+        Q_EMIT NonTrovato(false);
+        m_pannello.AzzeraConteggio();
+        m_pannello.SvuotaRisultati();
+        m_pannello.MostraRisultati(false);
         linea = 5;
         // a link that broke is tried again by the first statement; the
         // journal's copy answers when it does not come back
-        const bool senzaDatabase = m_giornale && m_principale.connessione().Persa()
-            && !m_pannelloRicerca->Testo(PannelloRicerca::Campo::Codice).trimmed().isEmpty();
-        if (!senzaDatabase && !ConnessioneAperta(m_principale, this)) {
-            ChiusuraRicerca();
+        const bool senzaDatabase = m_giornaleAperto() && m_principale.connessione().Persa()
+            && !m_pannello.Testo(PannelloRicerca::Campo::Codice).trimmed().isEmpty();
+        if (!senzaDatabase && !ConnessioneAperta(m_principale, m_finestra)) {
+            m_pannello.ChiudiRicerca();
             return;
         }
         linea = 6;
         const PuntatoreOccupato attesa;
-        const QString t = m_pannelloRicerca->Testo(PannelloRicerca::Campo::Codice).trimmed();
+        const QString t = m_pannello.Testo(PannelloRicerca::Campo::Codice).trimmed();
         Connessione& conn = m_principale.connessione();
         auto passaggio = [&](PassaggioCodice quale, Tabella origine) {
-            const int n = LeggiPassaggioCodice(conn, quale, t, InLista(*m_risultati, origine));
-            m_risultati->Pubblica();
+            const int n = LeggiPassaggioCodice(conn, quale, t, InLista(risultati, origine));
+            risultati.Pubblica();
             return n;
         };
 
@@ -121,174 +130,208 @@ void FrmInventario::RicercaCodice()
             // window waits for its first screen only.
             QVariantList parametri;
             const QString sql = SqlCodiciCheIniziano(conn.dialetto(), t, parametri);
-            m_pannelloRicerca->ElencoCompleto(Collegamento::Di(conn), sql, parametri);
-            righe = m_pannelloRicerca->Conteggio();
+            m_pannello.ElencoCompleto(Collegamento::Di(conn), sql, parametri);
+            righe = m_pannello.Conteggio();
         } else {
             std::vector<qint64> primi;
             PrimiCodici primo = LeggiCodiciCheIniziano(conn, t, PannelloRicerca::PrimaSchermata, [&](const RigaLetta& r) {
-                m_risultati->AccodaUtf8(r.Utf8(1), r.Utf8(2), r.Intero(0), Tabella::Prodotti);
+                risultati.AccodaUtf8(r.Utf8(1), r.Utf8(2), r.Intero(0), Tabella::Prodotti);
                 primi.push_back(r.Intero(0));
             });
-            m_risultati->Pubblica();
+            risultati.Pubblica();
             righe = primo.righe;
-            m_pannelloRicerca->AggiungiConteggio(righe);
-            if (primo.altre) {
-                m_pannelloRicerca->ContinuaElenco(Collegamento::Di(conn), primo.sqlElenco, primo.parametri,
-                                                  std::move(primi));
-            }
+            m_pannello.AggiungiConteggio(righe);
+            if (primo.altre)
+                m_pannello.ContinuaElenco(Collegamento::Di(conn), primo.sqlElenco, primo.parametri, std::move(primi));
         }
         if (righe > 0)
-            m_sessione->ScegliTabella(Tabella::Prodotti);
+            m_sessione.ScegliTabella(Tabella::Prodotti);
 
         linea = 8;
-        if (m_risultati->rowCount() == 0) {
-            if (!ConnessioneAperta(m_principale, this)) {
-                ChiusuraRicerca();
+        if (risultati.rowCount() == 0) {
+            if (!ConnessioneAperta(m_principale, m_finestra)) {
+                m_pannello.ChiudiRicerca();
                 return;
             }
             // Pass 2: barcode; pass 3: eliminated barcode; pass 4: eliminated exact code.
             righe = passaggio(PassaggioCodice::BarcodeProdotti, Tabella::Prodotti);
-            m_pannelloRicerca->AggiungiConteggio(righe);
+            m_pannello.AggiungiConteggio(righe);
             if (righe > 0) {
-                m_sessione->ScegliTabella(Tabella::Prodotti);
+                m_sessione.ScegliTabella(Tabella::Prodotti);
             } else {
                 righe = passaggio(PassaggioCodice::BarcodeEliminati, Tabella::ProdottiC);
-                m_pannelloRicerca->AggiungiConteggio(righe);
+                m_pannello.AggiungiConteggio(righe);
                 if (righe == 0) {
                     righe = passaggio(PassaggioCodice::CodiceEliminati, Tabella::ProdottiC);
-                    m_pannelloRicerca->AggiungiConteggio(righe);
+                    m_pannello.AggiungiConteggio(righe);
                 }
                 if (righe > 0)
-                    m_sessione->ScegliTabella(Tabella::ProdottiC);
+                    m_sessione.ScegliTabella(Tabella::ProdottiC);
             }
         }
 
         linea = 9;
-        m_suoni->Suona(m_risultati->rowCount() == 0 ? Suoni::Suono::NonTrovato : Suoni::Suono::Trovato);
-        if (m_risultati->rowCount() == 0) {
+        m_suoni.Suona(risultati.rowCount() == 0 ? Suoni::Suono::NonTrovato : Suoni::Suono::Trovato);
+        if (risultati.rowCount() == 0) {
             ProdottoNonTrovato();
-        } else if (m_risultati->rowCount() == 1) {
-            m_pannelloRicerca->SelezionaRiga(0);
+        } else if (risultati.rowCount() == 1) {
+            m_pannello.SelezionaRiga(0);
             // a product the detail could not load takes no quantity
-            if (m_sessione->Prodotto()) {
-                TxtCopieReali->setFocus();
-            } else {
-                m_pannelloRicerca->Fuoco(PannelloRicerca::Campo::Codice, Qt::OtherFocusReason, true);
-            }
+            if (m_sessione.Prodotto())
+                Q_EMIT AllaQuantita();
+            else
+                m_pannello.Fuoco(PannelloRicerca::Campo::Codice, Qt::OtherFocusReason, true);
             QCoreApplication::processEvents();
         }
         linea = 10;
-        m_pannelloRicerca->DimensionaLista(m_pannelloRicerca->Conteggio(), false);
+        m_pannello.DimensionaLista(m_pannello.Conteggio(), false);
+    } catch (const Errore& e) {
+        const GuastoTransitorio g = TipoGuasto(e);
+        const QString codice = m_pannello.Testo(PannelloRicerca::Campo::Codice).trimmed();
+        if (g == GuastoTransitorio::Nessuno) {
+            m_segnalatore.Segnala(e, linea);
+        } else if (m_giornaleAperto() && DatabaseNonRaggiungibile(e) && !codice.isEmpty()) {
+            // the operator goes on counting: no box in the way
+            Q_EMIT SenzaDatabase(codice);
+        } else {
+            // the code stays, selected, for Enter to search again
+            m_pannello.SvuotaRisultati();
+            Q_EMIT Guasto(g,
+                          QStringLiteral("la ricerca non è stata fatta.\n"
+                                         "Premere Invio per riprovare"),
+                          e);
+            m_pannello.Fuoco(PannelloRicerca::Campo::Codice, Qt::OtherFocusReason, true);
+        }
+    }
+    m_pannello.ChiudiRicerca();
+}
+
+void ControlloRicerca::ProdottoNonTrovato()
+{
+    // Nothing is loaded any more, so no quantity can go to the product before.
+    m_sessione.Svuota();
+    m_sessione.AzzeraScelta();
+    Q_EMIT NonTrovato(true);
+    m_pannello.Fuoco(PannelloRicerca::Campo::Codice, Qt::OtherFocusReason, true);
+    if (!m_suoni.attivi)
+        QApplication::beep();   // else the search has sounded its own tone
+}
+
+void ControlloRicerca::CambioNome()
+{
+    const DigitazioneAnticipata::Lavoro lavoro(m_digitazione);
+    short linea = 1;
+    try {
+        m_pannello.AzzeraConteggio();
+        m_pannello.Svuota(PannelloRicerca::Campo::Codice);
+        m_pannello.SvuotaRisultati();
+        m_pannello.MostraRisultati(false);
+        linea = 2;
+        const QString d = m_pannello.Testo(PannelloRicerca::Campo::Nome).trimmed();
+        if (!d.isEmpty()) {
+            linea = 3;
+            if (!ConnessioneAperta(m_principale, m_finestra)) {
+                m_pannello.ChiudiRicerca();
+                return;
+            }
+            linea = 4;
+            m_pannello.CercaDescrizione(Collegamento::Di(m_principale.connessione()));
+            m_finestra->setEnabled(true);
+            return;
+        }
+        linea = 7;
+        m_pannello.DimensionaLista(m_pannello.Conteggio(), true);
+    } catch (const Errore& e) {
+        m_segnalatore.Segnala(e, linea);
+    }
+    m_pannello.ChiudiRicerca();
+}
+
+void ControlloRicerca::NomeRilasciato(int tasto)
+{
+    if (!Invio(tasto))
+        return;
+    if (!m_pannello.ElencoInCorso())
+        m_pannello.AttendiRicerca();
+    // Enter on a chosen result (or on the only one) takes it to the count, as
+    // a scan does.
+    if (m_pannello.RigaSelezionata() < 0 && m_pannello.risultati()->rowCount() == 1 && !m_pannello.ElencoInCorso()
+        && !m_pannello.Testo(PannelloRicerca::Campo::Nome).trimmed().isEmpty())
+        m_pannello.SelezionaRiga(0);
+    const int riga = m_pannello.RigaSelezionata();
+    if (riga >= 0) {
+        QCoreApplication::processEvents();
+        if (m_sessione.Prodotto() && riga == m_pannello.RigaCaricata())
+            Q_EMIT AllaQuantita();
+    }
+}
+
+void ControlloRicerca::CambioTipoRicerca()
+{
+    m_pannello.SvuotaRisultati();
+    m_sessione.Svuota();
+    CambioNome();
+}
+
+void ControlloRicerca::Freccia(PannelloRicerca::Campo campo, int tasto)
+{
+    if (!m_pannello.ElencoInCorso())
+        m_pannello.AttendiRicerca();   // an arrow typed ahead moves through the rows of the text before it
+    const int righe = m_pannello.risultati()->rowCount();
+    const int scelta = m_pannello.RigaSelezionata();
+    if (tasto == Qt::Key_Down && scelta < righe - 1)
+        m_pannello.SelezionaRiga(scelta + 1);
+    else if (tasto == Qt::Key_Up && scelta >= 1)
+        m_pannello.SelezionaRiga(scelta - 1);
+    // The caret goes after the last character, and a posted Right press makes
+    // sure the field's own handling of the arrow cannot leave it elsewhere.
+    m_pannello.CursoreInFondo(campo);
+    if (QWidget* fuoco = QApplication::focusWidget())
+        QCoreApplication::postEvent(fuoco, new QKeyEvent(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier));
+}
+
+void ControlloRicerca::CaricaRigaScelta()
+{
+    short linea = 1;
+    try {
+        m_sessione.Svuota();
+        Q_EMIT CaricamentoIniziato();
+
+        linea = 2;
+        if (!ConnessioneAperta(m_principale, m_finestra)) {
+            m_finestra->setEnabled(true);
+            return;
+        }
+
+        // the product of the table the row was listed from, with its counted
+        // total, in one round trip
+        linea = 3;
+        const int riga = m_pannello.RigaSelezionata();
+        const ModelloRisultati& risultati = *m_pannello.risultati();
+        const qint64 id = riga >= 0 ? risultati.Id(riga) : 0;
+        const std::optional<Tabella> tabella =
+            riga >= 0 ? std::optional<Tabella>(risultati.TabellaRiga(riga)) : std::nullopt;
+        linea = 4;
+        Tabella letta = Tabella::Prodotti;
+        try {
+            // the detail panel shows what it loads
+            m_sessione.Carica(id, tabella, &letta);
+        } catch (const Errore&) {
+            linea = letta == Tabella::Prodotti ? 4 : 5;
+            throw;
+        }
+
+        linea = 6;
     } catch (const Errore& e) {
         const GuastoTransitorio g = TipoGuasto(e);
         if (g == GuastoTransitorio::Nessuno) {
             m_segnalatore.Segnala(e, linea);
-        } else if (m_giornale && DatabaseNonRaggiungibile(e)
-                   && !m_pannelloRicerca->Testo(PannelloRicerca::Campo::Codice).trimmed().isEmpty()) {
-            // the operator goes on counting: no box in the way
-            CercaSenzaDatabase(m_pannelloRicerca->Testo(PannelloRicerca::Campo::Codice).trimmed());
         } else {
-            // the code stays, selected, for Enter to search again
-            SvuotaRisultati();
-            AvvisoGuasto(g, QStringLiteral("la ricerca non è stata fatta.\n"
-                                           "Premere Invio per riprovare"),
-                         &e);
-            m_pannelloRicerca->Fuoco(PannelloRicerca::Campo::Codice, Qt::OtherFocusReason, true);
+            // half a detail must not take a count (the session has let go of it)
+            m_sessione.Svuota();
+            Q_EMIT Guasto(g, QStringLiteral("il prodotto non è stato caricato"), e);
         }
     }
-    ChiusuraRicerca();
-}
-
-void FrmInventario::ProdottoNonTrovato()
-{
-    // Nothing is loaded any more, so no quantity can go to the product before.
-    m_sessione->Svuota();
-    m_sessione->AzzeraScelta();
-    SegnaNonTrovato(true);
-    m_pannelloRicerca->Fuoco(PannelloRicerca::Campo::Codice, Qt::OtherFocusReason, true);
-    if (!m_suoni->attivi)
-        QApplication::beep();   // else the search has sounded its own tone
-}
-
-void FrmInventario::txtNome_Change()
-{
-    Lavoro lavoro(*this);
-    short linea = 1;
-    try {
-        m_pannelloRicerca->AzzeraConteggio();
-        m_pannelloRicerca->Svuota(PannelloRicerca::Campo::Codice);
-        SvuotaRisultati();
-        m_pannelloRicerca->MostraRisultati(false);
-        linea = 2;
-        const QString d = m_pannelloRicerca->Testo(PannelloRicerca::Campo::Nome).trimmed();
-        if (!d.isEmpty()) {
-            linea = 3;
-            if (!ConnessioneAperta(m_principale, this)) {
-                ChiusuraRicerca();
-                return;
-            }
-            linea = 4;
-            m_pannelloRicerca->CercaDescrizione(Collegamento::Di(m_principale.connessione()));
-            setEnabled(true);
-            return;
-        }
-        linea = 7;
-        m_pannelloRicerca->DimensionaLista(m_pannelloRicerca->Conteggio(), true);
-    } catch (const Errore& e) {
-        m_segnalatore.Segnala(e, linea);
-    }
-    ChiusuraRicerca();
-}
-
-void FrmInventario::AttendiRicerca() { m_pannelloRicerca->AttendiRicerca(); }
-
-bool FrmInventario::RicercaInCorso() const { return m_pannelloRicerca->RicercaInCorso(); }
-
-void FrmInventario::txtNome_KeyUp(int tasto)
-{
-    if (!Invio(tasto))
-        return;
-    if (!m_pannelloRicerca->ElencoInCorso())
-        AttendiRicerca();
-    // Enter on a chosen result (or on the only one) takes it to the count, as
-    // a scan does.
-    if (m_pannelloRicerca->RigaSelezionata() < 0 && m_risultati->rowCount() == 1 && !m_pannelloRicerca->ElencoInCorso()
-        && !m_pannelloRicerca->Testo(PannelloRicerca::Campo::Nome).trimmed().isEmpty())
-        m_pannelloRicerca->SelezionaRiga(0);
-    const int riga = m_pannelloRicerca->RigaSelezionata();
-    if (riga >= 0) {
-        QCoreApplication::processEvents();
-        if (m_sessione->Prodotto() && riga == m_pannelloRicerca->RigaCaricata() && TxtCopieReali->isEnabled())
-            TxtCopieReali->setFocus(Qt::OtherFocusReason);
-    }
-}
-
-void FrmInventario::CheckTipoRicerca_Click()
-{
-    SvuotaRisultati();
-    m_sessione->Svuota();
-    txtNome_Change();
-}
-
-void FrmInventario::DimensionaLista(int righe, bool ricercaDescrizione)
-{
-    m_pannelloRicerca->DimensionaLista(righe, ricercaDescrizione);
-}
-
-void FrmInventario::FrecceRicerca(PannelloRicerca::Campo campo, int tasto)
-{
-    if (!m_pannelloRicerca->ElencoInCorso())
-        AttendiRicerca();   // an arrow typed ahead moves through the rows of the text before it
-    const int righe = m_risultati->rowCount();
-    const int scelta = m_pannelloRicerca->RigaSelezionata();
-    if (tasto == Qt::Key_Down && scelta < righe - 1)
-        m_pannelloRicerca->SelezionaRiga(scelta + 1);
-    else if (tasto == Qt::Key_Up && scelta >= 1)
-        m_pannelloRicerca->SelezionaRiga(scelta - 1);
-    // The caret goes after the last character, and a posted Right press makes
-    // sure the field's own handling of the arrow cannot leave it elsewhere.
-    m_pannelloRicerca->CursoreInFondo(campo);
-    if (QWidget* fuoco = QApplication::focusWidget())
-        QCoreApplication::postEvent(fuoco,
-                                    new QKeyEvent(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier));
+    linea = 7;
+    m_finestra->setEnabled(true);
 }

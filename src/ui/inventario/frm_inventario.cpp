@@ -4,6 +4,7 @@
 #include "ui/inventario/riga_avanzamento.h"
 #include "ui/comune/geometria_twips.h"
 #include "ui/inventario/indicatore_collegamento.h"
+#include "ui/inventario/controllo_ricerca.h"
 #include "ui/inventario/pannello_ricerca.h"
 
 #include "core/errore.h"
@@ -198,7 +199,6 @@ void FrmInventario::CostruisciFinestra()
 
     // --- search panel -------------------------------------------------------
     m_pannelloRicerca = new PannelloRicerca(area);
-    m_risultati = m_pannelloRicerca->risultati();
 
     // --- counted list -------------------------------------------------------
     m_lista = new PannelloLista(area);
@@ -312,12 +312,6 @@ void FrmInventario::CostruisciFinestra()
         FormConfigurazione::Apri(m_piattaforma, m_parametri, m_principale, m_segnalatore, this);
     });
     connect(MnuFileInvTab, &QAction::triggered, m_esportazioni, &Esportazioni::Listato);
-    connect(m_pannelloRicerca, &PannelloRicerca::NomeCambiato, this, &FrmInventario::txtNome_Change);
-    connect(m_pannelloRicerca, &PannelloRicerca::TipoRicercaCambiato, this, &FrmInventario::CheckTipoRicerca_Click);
-    connect(m_pannelloRicerca, &PannelloRicerca::RigaScelta, this, [this] { ListProdotti_Click(); });
-    connect(m_pannelloRicerca, &PannelloRicerca::ErroreRicerca, this,
-            [this](const Errore& e, short linea) { m_segnalatore.Segnala(e, linea); });
-    connect(m_pannelloRicerca, &PannelloRicerca::RicercaChiusa, this, [this] { setEnabled(true); });
     connect(cmdSalva, &QPushButton::clicked, this, &FrmInventario::cmdSalva_Click);
     connect(m_lista, &PannelloLista::RigaCliccata, this, &FrmInventario::lvwProdotti_ItemClick);
     connect(CmdElimina, &QPushButton::clicked, this, &FrmInventario::CmdElimina_Click);
@@ -340,6 +334,7 @@ void FrmInventario::CostruisciFinestra()
 
     CostruisciStrumenti();
     CostruisciGiornale();
+    CostruisciRicerca();
 
     // Tab as a count goes: search, quantity, save, the product's buttons, then
     // the counted list and its filter. The read-only fields take the mouse
@@ -350,6 +345,23 @@ void FrmInventario::CostruisciFinestra()
     for (qsizetype i = 1; i < giro.size(); ++i)
         setTabOrder(giro[i - 1], giro[i]);
     setFixedSize(sizeHint());
+}
+
+void FrmInventario::CostruisciRicerca()
+{
+    m_ricerca = new ControlloRicerca(
+        *m_pannelloRicerca, m_principale, *m_sessione, m_segnalatore, *m_suoni,
+        *m_digitazione, [this] { return m_giornale != nullptr; }, this);
+    connect(m_ricerca, &ControlloRicerca::NonTrovato, m_dettaglio, &PannelloDettaglio::SegnaNonTrovato);
+    connect(m_ricerca, &ControlloRicerca::CaricamentoIniziato, m_dettaglio,
+            [this] { m_dettaglio->ImpostaContato(QStringLiteral("0")); });
+    connect(m_ricerca, &ControlloRicerca::AllaQuantita, this, [this] {
+        if (TxtCopieReali->isEnabled())
+            TxtCopieReali->setFocus(Qt::OtherFocusReason);
+    });
+    connect(m_ricerca, &ControlloRicerca::Guasto, this,
+            [this](GuastoTransitorio g, const QString& azione, const Errore& e) { AvvisoGuasto(g, azione, &e); });
+    connect(m_ricerca, &ControlloRicerca::SenzaDatabase, this, &FrmInventario::CercaSenzaDatabase);
 }
 
 void FrmInventario::Form_Load()
@@ -400,7 +412,7 @@ void FrmInventario::PrimoCollegamento(bool avvio)
     ImpostaColonneLista();
     if (avvio) {
         CaricaDati();
-        AzzeraRicerca();
+        m_ricerca->AzzeraRicerca();
         TxtCopieReali->setText(QStringLiteral("1"));
     } else {
         LeggiLista();   // the product the operator has in the detail stays
@@ -453,7 +465,7 @@ void FrmInventario::CambioDatabase()
     const bool aperta = m_principale.connessione().Aperta();
     m_sessione->ContaSu(aperta ? m_sessione->DatabaseAperto() : QString());
     m_preparaSalto->stop();
-    SvuotaRisultati();
+    m_pannelloRicerca->SvuotaRisultati();
     m_pannelloRicerca->Svuota(PannelloRicerca::Campo::Codice);
     m_pannelloRicerca->Svuota(PannelloRicerca::Campo::Nome);
     if (!aperta) {
@@ -465,7 +477,7 @@ void FrmInventario::CambioDatabase()
         return;
     }
     CaricaDati();
-    AzzeraRicerca();
+    m_ricerca->AzzeraRicerca();
     TxtCopieReali->setText(QStringLiteral("1"));
     m_pannelloRicerca->PreparaRicerca(Collegamento::Di(m_principale.connessione()));
     m_rigaAvanzamento->Aggiorna();
@@ -529,7 +541,7 @@ bool FrmInventario::eventFilter(QObject* oggetto, QEvent* evento)
         }
         if (const std::optional<PannelloRicerca::Campo> campo = m_pannelloRicerca->CampoDi(oggetto);
             campo && (tasto->key() == Qt::Key_Up || tasto->key() == Qt::Key_Down))
-            FrecceRicerca(*campo, tasto->key());
+            m_ricerca->Freccia(*campo, tasto->key());
         break;
     }
     case QEvent::KeyRelease: {
@@ -547,9 +559,9 @@ bool FrmInventario::eventFilter(QObject* oggetto, QEvent* evento)
         }
         const std::optional<PannelloRicerca::Campo> campo = m_pannelloRicerca->CampoDi(oggetto);
         if (campo == PannelloRicerca::Campo::Codice)
-            txtCodice_KeyUp(codice);
+            m_ricerca->CodiceRilasciato(codice);
         else if (campo == PannelloRicerca::Campo::Nome)
-            txtNome_KeyUp(codice);
+            m_ricerca->NomeRilasciato(codice);
         else if (oggetto == TxtCopieReali)
             TxtCopieReali_KeyUp(codice);
         break;

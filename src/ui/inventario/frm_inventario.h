@@ -6,6 +6,7 @@
 #include "ui/comune/servizi.h"
 #include <QRect>
 
+#include "ui/inventario/controllo_ricerca.h"
 #include "ui/inventario/digitazione_anticipata.h"
 #include "ui/inventario/pannello_ricerca.h"
 
@@ -56,10 +57,10 @@ enum class Tabella : quint8;
 /// PannelloLista, IndicatoreCollegamento, RigaAvanzamento, which own the
 /// controls; MenuStrumenti, Esportazioni) and its counting session
 /// (SessioneConteggio: the loaded product, the pick, the last save). The
-/// handlers, split by behaviour:
+/// searches are ControlloRicerca's (controllo_ricerca.h), the window wires
+/// them to the detail. The handlers, split by behaviour:
 ///   frm_inventario.cpp  layout, menus, Form_Load, function keys, event routing
-///   ricerca.cpp         the searches of the search panel
-///   dettaglio.cpp       the load of a result row into the session
+///   dettaglio.cpp       the quantity's preparation for the loaded product
 ///   lista.cpp           counted list and totals, its refresh off the thread
 ///   salva_riga.cpp      saving a counted row
 ///   non_salvato.cpp     the warning of a count that was not stored
@@ -90,23 +91,14 @@ public:
     bool ProvaCollegamento();
 
     // --- search panel -------------------------------------------------------
-    /// The next key release in txtCodice is not a search's (the one that
-    /// closed the product edit may still come).
-    bool IgnoraKeyUpCodice() const { return m_ignoraKeyUpCodice; }
-    void ImpostaIgnoraKeyUpCodice(bool ignora) { m_ignoraKeyUpCodice = ignora; }
-    void AzzeraRicerca();
-    void RicercaCodice();   // the code search of txtCodice_KeyUp (Enter)
-    void txtNome_Change();
-    void CheckTipoRicerca_Click();
-    void DimensionaLista(int righe, bool ricercaDescrizione);
-    /// The description search runs off this thread: waits until the last one
-    /// started has filled the list (at once when none runs).
-    void AttendiRicerca();
-    bool RicercaInCorso() const;
+    /// The searches (ControlloRicerca) and their panel.
+    ControlloRicerca& ricerca() { return *m_ricerca; }
+    PannelloRicerca& pannelloRicerca() { return *m_pannelloRicerca; }
+    ModelloRisultati* risultati() const { return m_pannelloRicerca->risultati(); }
+    /// Waits until the last description search started has filled the list.
+    void AttendiRicerca() { m_pannelloRicerca->AttendiRicerca(); }
 
     // --- product detail -----------------------------------------------------
-    /// Loads the selected result row's product into the session.
-    void ListProdotti_Click();
     /// The fields of the session's product (PannelloDettaglio).
     PannelloDettaglio& dettaglio() { return *m_dettaglio; }
 
@@ -156,7 +148,6 @@ public:
     QModelIndex IndiceLista(int riga, int colonna = 0) const;
     int RigaLista(const QModelIndex& vista) const;
 
-    ModelloRisultati* risultati() const { return m_risultati; }
     ModelloInventario* inventario() const { return m_inventario; }
     AggiornamentoLista* aggiornamento() const { return m_aggiornamento; }
     /// A refresh of the list is running, waiting, or its result waits for a handler to end.
@@ -164,10 +155,6 @@ public:
     /// RicaricaCompleta=1 in term.ini: every save reloads the whole list.
     bool RicaricaCompleta() const { return m_ricaricaCompleta; }
 
-    /// Row of ListProdotti that is selected, -1 when none.
-    int RigaSelezionata() const;
-    /// Selects a row of ListProdotti; the detail load has run when it returns.
-    void SelezionaRiga(int riga);
 
     // --- counting through an outage (giornale_finestra.cpp) -----------------
     /// The station's journal; null with GiornaleConteggi=0 in term.ini (a
@@ -237,13 +224,8 @@ private:
     /// action opened it later: the search panel and the detail stay.
     void PrimoCollegamento(bool avvio);
     void AvvioDopoAzione();   // PrimoCollegamento(false) once the window is idle
-    void SvuotaRisultati();
-    void ChiusuraRicerca();   // closing steps of a reset or a search
     bool FiltroApplicazione(QObject* oggetto, QEvent* evento);
-    // search panel events
-    void txtCodice_KeyUp(int tasto);
-    void FrecceRicerca(PannelloRicerca::Campo campo, int tasto);
-    void txtNome_KeyUp(int tasto);
+    void CostruisciRicerca();   // the searches over the panel, and their wiring
     // saving
     void TxtCopieReali_KeyUp(int tasto);
     // counted list
@@ -264,10 +246,6 @@ private:
     /// the critical icon) that only a click or Escape closes, the product and
     /// the quantity in lblNonSalvato until then.
     void AvvisoNonSalvato(bool critico, const QString& motivo, const Errore* causa = nullptr);
-    /// An unknown code: the detail and the product ids emptied, "Prodotto non
-    /// trovato" in the description bar, the code selected for the next scan.
-    void ProdottoNonTrovato();
-    void SegnaNonTrovato(bool nonTrovato);
     // counting through an outage
     void CostruisciGiornale();
     void ApriGiornale();   // Form_Load: GiornaleConteggi of term.ini
@@ -297,7 +275,7 @@ private:
     LogSalvaRiga& m_log;
     SegnalatoreErrori& m_segnalatore;
     SessioneConteggio* m_sessione = nullptr;
-    ModelloRisultati* m_risultati = nullptr;
+    ControlloRicerca* m_ricerca = nullptr;
     ModelloInventario* m_inventario = nullptr;
     AggiornamentoLista* m_aggiornamento = nullptr;
     Esportazioni* m_esportazioni = nullptr;
@@ -321,7 +299,6 @@ private:
     bool m_avviato = false;               // list columns built and counted rows loaded
     void CambioDatabase();
     bool m_testInCorso = false;
-    bool m_ignoraKeyUpCodice = false;
     QObject* m_invioPremutoSu = nullptr;   // field that got the last Enter press
     QObject* m_anteprimaTasti = nullptr;
     // "Strumenti" menu

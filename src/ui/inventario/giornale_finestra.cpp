@@ -389,7 +389,7 @@ bool FrmInventario::ScriviLogConteggio(const Conteggio& c, const EsitoConteggio&
 
 void FrmInventario::CercaSenzaDatabase(const QString& codice)
 {
-    SvuotaRisultati();
+    m_pannelloRicerca->SvuotaRisultati();
     std::optional<ProdottoCaricato> p;
     try {
         p = m_giornale->CercaProdotto(codice);

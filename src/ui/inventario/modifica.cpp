@@ -1,6 +1,7 @@
 // The product edit dialog's flow: open it for the selected product, then
 // bring the main window back to an empty search with the connection re-tested.
 #include "ui/inventario/frm_inventario.h"
+#include "ui/inventario/controllo_ricerca.h"
 #include "ui/inventario/indicatore_collegamento.h"
 #include "ui/inventario/pannello_ricerca.h"
 
@@ -45,11 +46,11 @@ void FrmInventario::cmdModifica_Click()
         dati.barcode = m_dettaglio->TestoBarcode();
         dati.prezzoVendita = m_dettaglio->TestoPrezzoPubblico();
         dati.prezzoAcquisto = m_dettaglio->TestoPrezzoAcquisto();
-        dati.idScelto = m_risultati->Id(scelta);
+        dati.idScelto = m_pannelloRicerca->risultati()->Id(scelta);
         dati.tabella = m_sessione->Prodotto()->tabella;
         FrmModificaDati dialogo(
             m_principale, m_segnalatore, dati, [this] {
-                SvuotaRisultati();
+                m_pannelloRicerca->SvuotaRisultati();
                 m_pannelloRicerca->Svuota(PannelloRicerca::Campo::Codice);
                 m_pannelloRicerca->Svuota(PannelloRicerca::Campo::Nome);
             },
@@ -61,10 +62,10 @@ void FrmInventario::cmdModifica_Click()
     // 3. empty search; the key release that closed the dialog (Enter on one
     // of its buttons) may still reach the code field and must not search
     m_pannelloRicerca->AttivaCampi(false);
-    SvuotaRisultati();
+    m_pannelloRicerca->SvuotaRisultati();
     m_pannelloRicerca->Svuota(PannelloRicerca::Campo::Codice);
     m_pannelloRicerca->Svuota(PannelloRicerca::Campo::Nome);
-    m_ignoraKeyUpCodice = true;
+    m_ricerca->ImpostaIgnoraKeyUpCodice(true);
 
     // 4. connection re-tested, indicator repainted
     m_indicatore->Imposta(false);
@@ -76,7 +77,7 @@ void FrmInventario::cmdModifica_Click()
     // 6. empty search and detail
     m_pannelloRicerca->Svuota(PannelloRicerca::Campo::Codice);
     m_pannelloRicerca->Svuota(PannelloRicerca::Campo::Nome);
-    SvuotaRisultati();
+    m_pannelloRicerca->SvuotaRisultati();
     m_sessione->Svuota();
 
     // 7. ready for the next product

@@ -22,8 +22,8 @@ struct EsitoRicerca;
 /// Frame3, "RICERCA PRODOTTO": txtCodice, CheckTipoRicerca, txtNome, the
 /// result list ListProdotti over ModelloRisultati, and the bar of a count
 /// that was not stored. The panel owns the description search's worker and
-/// the results; the window runs the code search's passes and loads the row
-/// the operator picks.
+/// the results; ControlloRicerca runs the code search's passes and loads the
+/// row the operator picks.
 class PannelloRicerca : public QGroupBox {
     Q_OBJECT
 public:

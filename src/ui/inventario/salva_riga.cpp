@@ -1,4 +1,5 @@
 #include "ui/inventario/frm_inventario.h"
+#include "ui/inventario/controllo_ricerca.h"
 #include "ui/inventario/pannello_ricerca.h"
 
 #include "core/piattaforma.h"
@@ -111,7 +112,7 @@ void FrmInventario::cmdSalva_Click()
     }
     m_sessione->Svuota();
     m_pannelloRicerca->Svuota(PannelloRicerca::Campo::Nome);
-    SvuotaRisultati();
+    m_pannelloRicerca->SvuotaRisultati();
     TxtCopieReali->setText(QStringLiteral("1"));
     m_pannelloRicerca->Svuota(PannelloRicerca::Campo::Codice);
     m_pannelloRicerca->Fuoco(PannelloRicerca::Campo::Codice);
@@ -274,7 +275,7 @@ bool FrmInventario::SalvaRiga()
                 const PuntatoreOccupato attesa;
                 CaricaDati();
             }
-            AzzeraRicerca();
+            m_ricerca->AzzeraRicerca();
             // by its key: the server need not list a new row last
             riga = m_inventario->RigaDiChiave(e.chiave);
         } else {
@@ -287,7 +288,7 @@ bool FrmInventario::SalvaRiga()
             double statistico, reale;
             m_inventario->Somme(statistico, reale);
             MostraTotali(statistico, reale);
-            AzzeraRicerca();
+            m_ricerca->AzzeraRicerca();
             RichiediAggiornamento();
         }
         if (riga >= 0) {

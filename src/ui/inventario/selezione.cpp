@@ -1,5 +1,6 @@
 #include "ui/inventario/frm_inventario.h"
 #include "ui/inventario/riga_avanzamento.h"
+#include "ui/inventario/controllo_ricerca.h"
 #include "ui/inventario/indicatore_collegamento.h"
 
 #include "core/errore.h"
@@ -102,7 +103,7 @@ void FrmInventario::CmdElimina_Click()
                             QMessageBox::Ok, this);
             box.exec();
             CaricaDati();
-            AzzeraRicerca();
+            m_ricerca->AzzeraRicerca();
             return;
         }
 
@@ -124,7 +125,7 @@ void FrmInventario::CmdElimina_Click()
         linea = 8;
         if (m_indicatore->Ok()) {
             CaricaDati();
-            AzzeraRicerca();
+            m_ricerca->AzzeraRicerca();
             m_rigaAvanzamento->Aggiorna();
         }
     } catch (const Errore& e) {

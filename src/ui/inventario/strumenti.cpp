@@ -46,7 +46,7 @@ void FrmInventario::CostruisciStrumenti()
     connect(m_strumenti, &MenuStrumenti::ProdottoScelto, this, &FrmInventario::CaricaProdotto);
     connect(m_strumenti, &MenuStrumenti::Annullato, this, [this] {
         CaricaDati();
-        AzzeraRicerca();
+        m_ricerca->AzzeraRicerca();
     });
     connect(m_strumenti, &MenuStrumenti::AnnulloConcluso, this, &FrmInventario::CursoreAlCodice);
     lblAggiornamento = new QLabel(this);
@@ -99,11 +99,11 @@ void FrmInventario::CaricaProdotto(qint64 id, Tabella tabella, const QString& co
 {
     m_sessione->Svuota();
     m_pannelloRicerca->Svuota(PannelloRicerca::Campo::Nome);
-    SvuotaRisultati();
+    m_pannelloRicerca->SvuotaRisultati();
     m_pannelloRicerca->Svuota(PannelloRicerca::Campo::Codice);
-    m_risultati->Accoda(codice, descrizione, id,
-                        tabella, tabella == Tabella::ProdottiC);
-    m_risultati->Pubblica();
+    m_pannelloRicerca->risultati()->Accoda(codice, descrizione, id,
+                                           tabella, tabella == Tabella::ProdottiC);
+    m_pannelloRicerca->risultati()->Pubblica();
     m_pannelloRicerca->DimensionaLista(1, false);
     m_pannelloRicerca->MostraRisultati(true);
     m_pannelloRicerca->SelezionaRiga(0);   // the detail load runs here
@@ -113,7 +113,7 @@ void FrmInventario::CaricaProdotto(qint64 id, Tabella tabella, const QString& co
     if (!giusto) {
         m_sessione->Svuota();
         m_pannelloRicerca->Svuota(PannelloRicerca::Campo::Nome);
-        SvuotaRisultati();
+        m_pannelloRicerca->SvuotaRisultati();
         QMessageBox box(QMessageBox::Warning, QStringLiteral("Attenzione!!"),
                         QStringLiteral("Il prodotto \"%1\" non si può caricare dall'elenco: cercalo per "
                                        "barcode o per codice.")
