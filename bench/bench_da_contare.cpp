@@ -9,6 +9,7 @@
 #include "ui/comune/piattaforma_sistema.h"
 #include "core/dialetto.h"
 #include "core/piattaforma.h"
+#include "core/tabelle.h"
 #include "dati/da_contare.h"
 #include "ui/inventario/frm_da_contare.h"
 #include "ui/inventario/frm_inventario.h"

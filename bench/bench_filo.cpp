@@ -9,6 +9,7 @@
 #include "staffetta.h"
 #include "core/errore.h"
 #include "core/connessione.h"
+#include "core/tabelle.h"
 #include "dati/annulla.h"
 #include "dati/conteggio.h"
 #include "dati/descrizioni.h"

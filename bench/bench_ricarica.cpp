@@ -12,6 +12,7 @@
 #include "../tools/database/schema_sqlite.h"
 #include "avvio.h"
 #include "banco.h"
+#include "core/connessione.h"
 #include "core/piattaforma.h"
 #include "ui/inventario/esportazioni.h"
 #include "ui/inventario/frm_inventario.h"

@@ -22,6 +22,7 @@
 #include <QSqlResult>
 
 #include "core/odbc.h"
+#include "core/codici_errore.h"
 #include <sqlite3.h>
 
 #include <chrono>

@@ -1,4 +1,5 @@
 #include "core/errore.h"
+#include "core/codici_errore.h"
 
 #include <algorithm>
 #include <initializer_list>

@@ -1,5 +1,6 @@
 #include "core/file_completo.h"
 
+#include "core/codici_errore.h"
 #include "core/errore.h"
 
 #include <QDir>

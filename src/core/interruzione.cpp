@@ -1,5 +1,6 @@
 #include "core/interruzione.h"
 
+#include "core/codici_errore.h"
 #include "core/errore.h"
 
 #include "core/odbc.h"

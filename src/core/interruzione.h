@@ -1,6 +1,4 @@
 #pragma once
-#include "core/errore.h"
-
 #include <QMutex>
 
 #include <atomic>

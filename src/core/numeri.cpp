@@ -1,5 +1,6 @@
 #include "core/numeri.h"
 
+#include "core/codici_errore.h"
 #include "core/errore.h"
 
 #include <QDate>

@@ -1,5 +1,6 @@
 #include "core/parametri.h"
 
+#include "core/codici_errore.h"
 #include "core/piattaforma.h"
 #include "core/errore.h"
 #include "core/file_completo.h"

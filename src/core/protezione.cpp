@@ -1,5 +1,6 @@
 #include "core/protezione.h"
 
+#include "core/codici_errore.h"
 #include "core/errore.h"
 #include "core/sistema_operativo.h"
 

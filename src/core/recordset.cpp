@@ -1,5 +1,7 @@
 #include "core/recordset.h"
 
+#include "core/codici_errore.h"
+#include "core/connessione.h"
 #include "core/dialetto.h"
 #include "core/errore.h"
 #include "core/interruzione.h"

@@ -1,8 +1,10 @@
 #pragma once
-#include "core/connessione.h"
-
+#include <QString>
 #include <QVariant>
+#include <QVariantList>
 #include <QVector>
+
+class Connessione;
 
 /// A static record set: every row of the query is read when it opens (the
 /// query underneath is forward-only and finished before the constructor

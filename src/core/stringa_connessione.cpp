@@ -1,3 +1,4 @@
+#include "core/codici_errore.h"
 #include "core/stringa_connessione.h"
 #include "core/driver_odbc.h"
 #include "core/errore.h"

@@ -3,6 +3,7 @@
 #include "core/errore.h"
 #include "core/connessione.h"
 #include "core/recordset.h"
+#include "core/codici_errore.h"
 
 QString NomeTabella(Tabella t)
 {

@@ -7,6 +7,8 @@ class Connessione;
 /// stock-keeping software has eliminated).
 enum class Tabella : quint8 { Prodotti,
                               ProdottiC };
+// Headers declare it opaque (enum class Tabella : quint8;) and default it to {}.
+static_assert(Tabella{} == Tabella::Prodotti);
 
 /// "Prodotti" or "ProdottiC", as statements name it.
 QString NomeTabella(Tabella t);

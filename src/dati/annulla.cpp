@@ -1,5 +1,6 @@
 #include "dati/annulla.h"
 
+#include "core/codici_errore.h"
 #include "core/errore.h"
 #include "core/connessione.h"
 #include "core/dialetto.h"

@@ -1,5 +1,7 @@
 #include "dati/blocco_risultati.h"
 
+#include "core/tabelle.h"
+
 #include <QString>
 
 #include <algorithm>

@@ -2,11 +2,11 @@
 #include <QByteArray>
 #include <QByteArrayView>
 
-#include "core/tabelle.h"
 
 #include <vector>
 
 class ModelloRisultati;
+enum class Tabella : quint8;
 
 /// A piece of the rows of a search's results (ModelloRisultati), made anywhere (another
 /// thread too) and handed over whole.

@@ -1,5 +1,6 @@
 #include "dati/colonne_inventario.h"
 
+#include "core/codici_errore.h"
 #include "core/errore.h"
 
 #include <QStringList>

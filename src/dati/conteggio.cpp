@@ -5,6 +5,8 @@
 #include "core/dialetto.h"
 #include "core/numeri.h"
 #include "core/recordset.h"
+#include "core/codici_errore.h"
+#include "core/tabelle.h"
 #include "dati/colonne_inventario.h"
 #include "dati/lista_inventario.h"
 

@@ -4,13 +4,13 @@
 #include <QString>
 #include <QVariant>
 
-#include "core/tabelle.h"
 #include "dati/righe_inventario.h"
 
 #include <functional>
 
 class Connessione;
 class Errore;
+enum class Tabella : quint8;
 
 /// What one save writes: the product as the detail shows it and the quantity.
 struct Conteggio {

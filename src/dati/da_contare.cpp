@@ -3,6 +3,7 @@
 #include "core/connessione.h"
 #include "core/dialetto.h"
 #include "core/recordset.h"
+#include "core/tabelle.h"
 
 namespace DaContare {
 

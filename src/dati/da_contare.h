@@ -3,10 +3,10 @@
 #include <QString>
 #include <QVector>
 
-#include "core/tabelle.h"
 
 class Connessione;
 class Dialetto;
+enum class Tabella : quint8;
 
 namespace DaContare {
 

@@ -5,6 +5,7 @@
 #include "core/dialetto.h"
 #include "core/interruzione.h"
 #include "core/recordset.h"
+#include "core/tabelle.h"
 
 #include <QThread>
 

@@ -1,9 +1,6 @@
 #pragma once
 // The description search's statement, without the window or the worker.
-#include "core/tabelle.h"
 #include "dati/ricerca_codice.h"
-
-#include "core/errore.h"
 
 #include <functional>
 #include <optional>
@@ -11,7 +8,9 @@
 #include <vector>
 
 class Connessione;
+class Errore;
 class Interruzione;
+enum class Tabella : quint8;
 
 /// A scan of a whole SQLite table read in parts at once, the caller reading the
 /// first while helpers (each with a connection of its own to the same

@@ -1,9 +1,11 @@
 #include "dati/elenco.h"
 
+#include "core/codici_errore.h"
 #include "core/errore.h"
 #include "core/connessione.h"
 #include "core/interruzione.h"
 #include "core/recordset.h"
+#include "core/tabelle.h"
 #include "dati/descrizioni.h"
 
 #include <QElapsedTimer>

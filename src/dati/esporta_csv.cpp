@@ -1,5 +1,6 @@
 #include "dati/esporta_csv.h"
 
+#include "core/codici_errore.h"
 #include "core/errore.h"
 #include "core/numeri.h"
 #include "dati/righe_inventario.h"

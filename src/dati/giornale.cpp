@@ -1,6 +1,8 @@
 #include "dati/giornale.h"
 
+#include "core/codici_errore.h"
 #include "core/errore.h"
+#include "core/tabelle.h"
 
 #include <QAtomicInt>
 #include <QDir>

@@ -1,5 +1,6 @@
 #include "dati/lista_inventario.h"
 
+#include "core/codici_errore.h"
 #include "core/errore.h"
 #include "core/numeri.h"
 #include "core/recordset.h"

@@ -3,6 +3,7 @@
 #include "core/connessione.h"
 #include "core/dialetto.h"
 #include "core/recordset.h"
+#include "core/tabelle.h"
 
 bool CorreggiProdotto(Connessione& conn, Tabella daTabella, const QVariant& chiave, const CorrezioneProdotto& c,
                       const std::function<void()>& letta)

@@ -3,11 +3,11 @@
 #include <QString>
 #include <QVariant>
 
-#include "core/tabelle.h"
 
 #include <functional>
 
 class Connessione;
+enum class Tabella : quint8;
 
 /// The corrected values, trimmed as the dialog reads them.
 struct CorrezioneProdotto {

@@ -3,6 +3,7 @@
 #include "core/connessione.h"
 #include "core/numeri.h"
 #include "core/recordset.h"
+#include "core/tabelle.h"
 #include "dati/conteggio.h"
 #include "dati/righe_inventario.h"
 

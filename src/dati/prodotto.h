@@ -4,12 +4,11 @@
 #include <QList>
 #include <QVariant>
 
-#include "core/tabelle.h"
-
 #include <optional>
 
 class Connessione;
 struct RigheInventario;
+enum class Tabella : quint8;
 
 /// The columns of a product that the detail shows, as the database gave them
 /// (a Null column is a null QVariant).
@@ -38,7 +37,7 @@ std::optional<ProdottoContato> LeggiProdottoEContato(Connessione& conn, qint64 i
 /// shown, the numbers as the fields show them (not as the table holds them),
 /// its table and its id there.
 struct ProdottoCaricato {
-    Tabella tabella = Tabella::Prodotti;
+    Tabella tabella{};   // Prodotti
     qint64 id = 0;   // IDProdotto in its table
     QString codInterno, descrizione, barcode;
     double prezzoPubblico = 0, prezzoAcquisto = 0, giacenza = 0;
@@ -64,6 +63,6 @@ double QuantitaLetta(const QVariant& v);
 /// is looked up so): the id and the table of each.
 struct ProdottoDelCodice {
     qint64 id = 0;
-    Tabella tabella = Tabella::Prodotti;
+    Tabella tabella{};   // Prodotti
 };
 QList<ProdottoDelCodice> ProdottiDelCodice(Connessione& conn, const QString& codice);

@@ -1,6 +1,8 @@
 #include "dati/sessione_conteggio.h"
 
+#include "core/errore.h"
 #include "core/connessione.h"
+#include "core/tabelle.h"
 #include "dati/righe_inventario.h"
 
 SessioneConteggio::SessioneConteggio(Connessione& conn, QObject* parent) : QObject(parent), m_conn(conn) {}
@@ -93,7 +95,7 @@ EsitoSalvataggio SessioneConteggio::Salva(const Conteggio& c)
         r.guasto = TipoGuasto(errore);
         if (r.guasto == GuastoTransitorio::Nessuno)
             throw;
-        r.errore = errore;
+        r.errore = std::make_shared<const Errore>(errore);
         // A commit sent and its answer lost: whether it was applied is read
         // before the count is tried again or reported, never guessed.
         if (r.prima.commitInviato) {

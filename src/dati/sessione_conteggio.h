@@ -4,22 +4,23 @@
 #include <QString>
 #include <QVariant>
 
-#include "core/errore.h"
-#include "core/tabelle.h"
 #include "dati/annulla.h"
 #include "dati/conteggio.h"
 #include "dati/prodotto.h"
 
+#include <memory>
 #include <optional>
 
 class Connessione;
+class Errore;
 struct RigheInventario;
+enum class Tabella : quint8;
 
 /// The product a log line, a save and the product edit are about: its table,
 /// and its id there (the other table's id 0). The table is also the one the
 /// last code search found its matches in.
 struct SceltaProdotto {
-    Tabella tabella = Tabella::Prodotti;
+    Tabella tabella{};        // Prodotti
     qint64 idTarvino = 0;     // IDProdotto in Prodotti, 0 for a ProdottiC product
     qint64 idEliminato = 0;   // IDProdotto in ProdottiC, 0 for a Prodotti product
 };
@@ -43,7 +44,7 @@ struct EsitoSalvataggio {
     LetturaPrima prima;                      // what the locked read found, and whether the commit went
     std::optional<EsitoVerifica> verifica;   // read when the commit had gone and its answer did not come
     GuastoTransitorio guasto = GuastoTransitorio::Nessuno;
-    std::optional<Errore> errore;   // Guasto, Incerto: what the database said
+    std::shared_ptr<const Errore> errore;   // Guasto, Incerto: what the database said
 };
 
 /// The state of a count at one station, on its main connection: the product

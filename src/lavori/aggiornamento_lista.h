@@ -4,7 +4,7 @@
 // changed. Most refreshes read only the keys above the list's highest (an
 // index seek: other stations' new rows); the whole table is compared at a
 // period that grows with what that comparison costs.
-#include "core/errore.h"
+#include "core/codici_errore.h"
 #include "lavori/lavoratore.h"
 #include "dati/righe_inventario.h"
 

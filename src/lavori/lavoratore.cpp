@@ -1,6 +1,7 @@
 #include "lavori/lavoratore.h"
 
 #include "core/connessione.h"
+#include "core/errore.h"
 #include "core/interruzione.h"
 
 #include <QCoreApplication>

@@ -1,8 +1,6 @@
 #pragma once
 // Work off the window's thread: a thread with a database connection of its
 // own, that takes requests and answers on the thread that made them.
-#include "core/errore.h"
-
 #include <QObject>
 #include <QString>
 
@@ -15,6 +13,7 @@
 #include <optional>
 
 class Connessione;
+class Errore;
 class Interruzione;
 class QThread;
 
@@ -40,6 +39,7 @@ struct Collegamento {
 /// signals on the thread that made the worker, in the order they were given.
 class Lavoratore : public QObject {
     Q_OBJECT
+    Q_MOC_INCLUDE("core/errore.h")
 public:
     explicit Lavoratore(const QString& nome, QObject* parent = nullptr);
     /// Drops the requests waiting, interrupts the running one and waits for

@@ -2,6 +2,7 @@
 
 #include "core/errore.h"
 #include "core/connessione.h"
+#include "core/tabelle.h"
 #include "dati/da_contare.h"
 
 LetturaAvanzamento::LetturaAvanzamento(QObject* parent)

@@ -1,6 +1,7 @@
 #include "lavori/parti_scansione.h"
 
 #include "lavori/lavoratore.h"
+#include "core/errore.h"
 
 struct PartiScansione::Aiutante {
     Lavoratore lavoratore{QStringLiteral("PartiScansione")};

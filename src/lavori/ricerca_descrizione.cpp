@@ -4,6 +4,7 @@
 #include "core/connessione.h"
 #include "core/interruzione.h"
 #include "core/recordset.h"
+#include "core/tabelle.h"
 #include "dati/elenco.h"
 
 namespace {

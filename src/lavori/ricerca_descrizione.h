@@ -1,5 +1,5 @@
 #pragma once
-#include "core/errore.h"
+#include "core/codici_errore.h"
 #include "lavori/lavoratore.h"
 #include "lavori/parti_scansione.h"
 #include "dati/blocco_risultati.h"
@@ -15,7 +15,7 @@
 struct RigaRicerca {
     QString codice, descrizione;   // trimmed
     qint64 id = 0;
-    Tabella tabella = Tabella::Prodotti;
+    Tabella tabella{};   // Prodotti
     bool marcata = false;
 };
 

@@ -1,5 +1,6 @@
 #include "ui/configurazione/form_configurazione.h"
 #include "ui/inventario/frm_inventario.h"
+#include "support/piattaforma_prova.h"
 #include "support/servizi_prova.h"
 #include "support/supporto.h"
 

@@ -3,6 +3,7 @@
 #include "core/file_testo.h"
 #include "core/parametri.h"
 #include "core/stringa_connessione.h"
+#include "support/piattaforma_prova.h"
 #include "support/servizi_prova.h"
 #include "support/supporto.h"
 

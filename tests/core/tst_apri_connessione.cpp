@@ -1,8 +1,10 @@
 // The availability test, the main connection's opening and the connection open check.
+#include "core/connessione.h"
 #include "core/errore.h"
 #include "core/recordset.h"
 #include "lavori/prova_connessione.h"
 #include "support/database_prova.h"
+#include "support/piattaforma_prova.h"
 #include "support/servizi_prova.h"
 
 #include <QElapsedTimer>

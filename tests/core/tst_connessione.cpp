@@ -5,7 +5,9 @@
 #include "core/dialetto.h"
 #include "core/recordset.h"
 #include "core/stringa_connessione.h"
+#include "core/codici_errore.h"
 #include "support/database_prova.h"
+#include "support/piattaforma_prova.h"
 #include "../../bench/staffetta.h"
 
 #include <QRegularExpression>

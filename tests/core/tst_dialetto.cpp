@@ -5,6 +5,7 @@
 #include "core/recordset.h"
 #include "core/sqlite_like.h"
 #include "support/database_prova.h"
+#include "support/piattaforma_prova.h"
 
 #include <QtTest>
 

@@ -1,5 +1,6 @@
 #include "core/errore.h"
 #include "ui/comune/frm_errore.h"
+#include "support/piattaforma_prova.h"
 #include "support/servizi_prova.h"
 #include "support/supporto.h"
 

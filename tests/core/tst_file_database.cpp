@@ -1,8 +1,10 @@
 // An SQLite database file removed or replaced while the program runs: noticed,
 // said, and reopened at the next attempt.
+#include "core/codici_errore.h"
 #include "core/errore.h"
 #include "core/connessione.h"
 #include "core/recordset.h"
+#include "support/piattaforma_prova.h"
 #include "support/supporto.h"
 
 #include <QFile>

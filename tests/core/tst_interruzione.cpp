@@ -1,10 +1,12 @@
 // A bulk read stopped from another thread, on each backend: the statement ends
 // at once instead of running on (the searches of the main window rely on it).
+#include "core/codici_errore.h"
 #include "core/errore.h"
 #include "core/connessione.h"
 #include "core/interruzione.h"
 #include "core/recordset.h"
 #include "support/database_prova.h"
+#include "support/piattaforma_prova.h"
 #include "support/supporto.h"
 
 #include <QDir>

@@ -5,6 +5,7 @@
 #include "lavori/prova_connessione.h"
 #include "core/messaggi.h"
 #include "core/recordset.h"
+#include "support/piattaforma_prova.h"
 #include "support/supporto.h"
 
 #include <QFile>

@@ -1,3 +1,4 @@
+#include "core/codici_errore.h"
 #include "core/errore.h"
 #include "core/numeri.h"
 #include "ui/comune/campi.h"

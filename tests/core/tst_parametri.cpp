@@ -1,9 +1,11 @@
+#include "core/codici_errore.h"
 #include "core/errore.h"
 #include "core/file_testo.h"
 #include "core/parametri.h"
 #include "core/protezione.h"
 #include "core/segnalatore.h"
 #include "core/sistema_operativo.h"
+#include "support/piattaforma_prova.h"
 #include "support/supporto.h"
 
 #include <QDir>

@@ -1,6 +1,7 @@
 // contamerce-database crea: what it makes, and how it refuses.
 #include "core/connessione.h"
 #include "core/recordset.h"
+#include "support/piattaforma_prova.h"
 #include "support/supporto.h"
 
 #include <QCryptographicHash>

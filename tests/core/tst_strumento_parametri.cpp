@@ -3,6 +3,7 @@
 #include "core/segnalatore.h"
 #include "core/protezione.h"
 #include "core/sistema_operativo.h"
+#include "support/piattaforma_prova.h"
 #include "support/supporto.h"
 
 #include <QDir>

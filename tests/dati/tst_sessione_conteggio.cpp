@@ -2,10 +2,13 @@
 // loaded for a count and the pick, a save and its undo, the deletion of a
 // counted line as it was seen, a save that another station's lock holds up.
 #include "core/connessione.h"
+#include "core/errore.h"
+#include "core/tabelle.h"
 #include "dati/giornale.h"
 #include "dati/lista_inventario.h"
 #include "dati/sessione_conteggio.h"
 #include "support/database_prova.h"
+#include "support/piattaforma_prova.h"
 #include "dati/righe_inventario.h"
 
 #include <QSignalSpy>

@@ -1,11 +1,14 @@
 // The refresh of the counted list: the comparison by ranges of keys on the
 // three databases, and the model taking the ranges read.
 #include "core/connessione.h"
+#include "core/errore.h"
+#include "core/codici_errore.h"
 #include "lavori/aggiornamento_lista.h"
 #include "lavori/parti_scansione.h"
 #include "dati/lista_inventario.h"
 #include "ui/inventario/lista_modello.h"
 #include "support/database_prova.h"
+#include "support/piattaforma_prova.h"
 #include "staffetta_prova.h"
 
 #include <QAbstractItemModelTester>

@@ -1,9 +1,11 @@
 // The data functions behind the detail and the deletion, straight on the three
 // databases: the product load, its counted total, the deletion of a row as seen.
 #include "core/connessione.h"
+#include "core/tabelle.h"
 #include "dati/conteggio.h"
 #include "dati/prodotto.h"
 #include "support/database_prova.h"
+#include "support/piattaforma_prova.h"
 
 #include <QtTest>
 

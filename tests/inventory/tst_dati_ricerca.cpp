@@ -2,17 +2,20 @@
 // window tests do not reach every database: the first rows of a long list and
 // the query left for the worker, the whole list read in pieces, the reset's
 // product 0, the description's limit, the description read in parts at once.
+#include "core/codici_errore.h"
 #include "core/errore.h"
 #include "core/connessione.h"
 #include "core/dialetto.h"
 #include "core/interruzione.h"
 #include "core/recordset.h"
+#include "core/tabelle.h"
 #include "dati/descrizioni.h"
 #include "dati/elenco.h"
 #include "dati/ricerca_codice.h"
 #include "lavori/parti_scansione.h"
 #include "ui/inventario/risultati_modello.h"
 #include "support/database_prova.h"
+#include "support/piattaforma_prova.h"
 
 #include <QtTest>
 

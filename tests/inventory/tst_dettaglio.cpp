@@ -1,4 +1,5 @@
 // The detail load of a result row, and the two clear procedures.
+#include "core/tabelle.h"
 #include "support/finestra_prova.h"
 #include "ui/inventario/pannello_dettaglio.h"
 

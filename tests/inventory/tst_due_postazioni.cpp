@@ -7,6 +7,7 @@
 #include "dati/conteggio.h"
 #include "dati/lista_inventario.h"
 #include "support/database_prova.h"
+#include "support/piattaforma_prova.h"
 
 #include <QThread>
 

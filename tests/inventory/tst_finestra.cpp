@@ -1,5 +1,6 @@
 // The main window as a whole: layout, start, indicator, function keys, focus colours.
 #include "support/finestra_prova.h"
+#include "support/piattaforma_prova.h"
 
 #include <QAbstractItemModel>
 #include <QCheckBox>

@@ -4,6 +4,7 @@
 #include "staffetta_prova.h"
 #include "core/errore.h"
 #include "core/connessione.h"
+#include "core/tabelle.h"
 #include "dati/conteggio.h"
 #include "dati/giornale.h"
 #include "support/database_prova.h"

@@ -1,6 +1,7 @@
 // An operator's day through the window: a station moved to another database,
 // the cursor after a deletion or an undo, a count by the keyboard alone.
 #include "support/finestra_prova.h"
+#include "support/piattaforma_prova.h"
 
 #include "ui/inventario/frm_da_contare.h"
 

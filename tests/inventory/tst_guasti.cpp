@@ -6,8 +6,10 @@
 #include "lettore_prova.h"
 #include "core/errore.h"
 #include "core/connessione.h"
+#include "core/codici_errore.h"
 #include "dati/conteggio.h"
 #include "support/database_prova.h"
+#include "support/piattaforma_prova.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -1,4 +1,5 @@
 // The search panel driven with key clicks on the real window.
+#include "core/tabelle.h"
 #include "support/finestra_prova.h"
 
 #include <QAbstractItemModelTester>

@@ -4,6 +4,7 @@
 #include "core/recordset.h"
 #include "dati/conteggio.h"
 #include "support/finestra_prova.h"
+#include "support/piattaforma_prova.h"
 
 #include <QFont>
 

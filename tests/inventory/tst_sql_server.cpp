@@ -7,11 +7,14 @@
 #include "core/errore.h"
 #include "core/connessione.h"
 #include "core/recordset.h"
+#include "core/codici_errore.h"
+#include "core/tabelle.h"
 #include "dati/conteggio.h"
 #include "dati/descrizioni.h"
 #include "dati/ricerca_codice.h"
 #include "dati/modifica_prodotto.h"
 #include "support/database_prova.h"
+#include "support/piattaforma_prova.h"
 
 #include <QLineEdit>
 #include <QtTest>

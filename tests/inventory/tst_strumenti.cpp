@@ -2,7 +2,9 @@
 // blind count, the undo of the last count under two stations, the
 // spreadsheet file, the tones.
 #include "support/finestra_prova.h"
+#include "support/piattaforma_prova.h"
 #include "core/dialetto.h"
+#include "core/tabelle.h"
 
 #include "lavori/aggiornamento_lista.h"
 #include "dati/da_contare.h"

@@ -2,10 +2,12 @@
 // waiting one and the running one stopped, answers on the thread that made it
 // and in order, and its end while a request runs.
 #include "core/connessione.h"
+#include "core/errore.h"
 #include "core/interruzione.h"
 #include "core/recordset.h"
 #include "lavori/lavoratore.h"
 #include "support/database_prova.h"
+#include "support/piattaforma_prova.h"
 
 #include <QSemaphore>
 #include <QSqlDatabase>

@@ -1,8 +1,10 @@
 // The product edit's correction, straight on the three databases: the four
 // columns of the table it is told, nothing for a product that is not there.
 #include "core/connessione.h"
+#include "core/tabelle.h"
 #include "dati/modifica_prodotto.h"
 #include "support/database_prova.h"
+#include "support/piattaforma_prova.h"
 
 #include <QtTest>
 

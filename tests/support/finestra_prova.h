@@ -14,6 +14,7 @@
 #include "ui/inventario/suoni.h"
 #include "ui/inventario/vista_conteggi.h"
 #include "support/database_prova.h"
+#include "support/piattaforma_prova.h"
 #include "support/servizi_prova.h"
 #include "support/supporto.h"
 

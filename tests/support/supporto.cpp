@@ -15,19 +15,6 @@
 
 #include <sqlite3.h>
 
-PiattaformaProva::PiattaformaProva()
-{
-    QVERIFY2(m_cartella.isValid(), "temporary folder");
-}
-
-QByteArray PiattaformaProva::Leggi(const QString& nome) const
-{
-    QFile f(Percorso(nome));
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return f.readAll();
-}
-
 DiscoPiccolo::DiscoPiccolo(const QString& c, int kib) : cartella(c)
 {
     QProcess mount;

@@ -1,9 +1,7 @@
 #pragma once
-// Shared test support: a Piattaforma over a temporary folder, a small SQLite
-// fixture builder, term.ini's scramble, the lookup of a window's controls by
-// their names, and a helper that answers the modal box that is up.
-#include "core/piattaforma.h"
-
+// Shared test support: a small SQLite fixture builder, term.ini's scramble, the
+// lookup of a window's controls by their names, and a helper that answers the
+// modal box that is up.
 #include <QDateTime>
 #include <QList>
 #include <QMessageBox>
@@ -15,30 +13,6 @@
 #include <functional>
 #include <source_location>
 #include <type_traits>
-
-class PiattaformaProva : public Piattaforma {
-public:
-    PiattaformaProva();
-    QString CartellaProgramma() const override { return m_cartella.path(); }
-    QDateTime Adesso() const override { return adesso; }
-    void ApriDocumento(const QString& percorso) override { documentiAperti << percorso; }
-    void TerminaProcesso() override { ++terminazioni; }
-    QStringList IndirizziRicercaPredefiniti() const override { return indirizziPredefiniti; }
-    QString CartellaChiaveUtente() const override { return m_chiave.path(); }
-
-    QString Percorso(const QString& nome) const { return m_cartella.filePath(nome); }
-    /// Raw bytes of a file of the program's folder ("" when missing).
-    QByteArray Leggi(const QString& nome) const;
-
-    QDateTime adesso{QDate(2024, 12, 17), QTime(9, 5, 3)};
-    QStringList documentiAperti;
-    int terminazioni = 0;
-    QStringList indirizziPredefiniti{QStringLiteral("127.0.0.1")};
-
-private:
-    QTemporaryDir m_cartella;
-    QTemporaryDir m_chiave;
-};
 
 /// A small tmpfs mounted over `cartella` for as long as it lives (root only),
 /// for writes that meet a full disk; `montato` false (and `motivo` why) when

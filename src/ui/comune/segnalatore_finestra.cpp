@@ -4,6 +4,7 @@
 #include "core/errore.h"
 #include "ui/comune/frm_errore.h"
 #include "core/numeri.h"
+#include "core/codici_errore.h"
 
 #include <QApplication>
 #include <QMessageBox>

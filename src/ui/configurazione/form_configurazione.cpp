@@ -1,5 +1,6 @@
 #include "ui/configurazione/form_configurazione.h"
 
+#include "core/codici_errore.h"
 #include "core/piattaforma.h"
 #include "core/connessione.h"
 #include "lavori/prova_connessione.h"

@@ -1,4 +1,5 @@
 #include "ui/configurazione/ricerca_server.h"
+#include "core/codici_errore.h"
 #include "core/driver_odbc.h"
 #include "core/errore.h"
 #include "core/stringa_connessione.h"

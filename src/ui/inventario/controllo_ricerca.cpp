@@ -2,10 +2,12 @@
 // change, the arrows, the load of the row picked.
 #include "ui/inventario/controllo_ricerca.h"
 
+#include "core/connessione.h"
 #include "core/dialetto.h"
 #include "core/errore.h"
 #include "core/recordset.h"
 #include "core/segnalatore.h"
+#include "core/tabelle.h"
 #include "dati/conteggio.h"
 #include "dati/ricerca_codice.h"
 #include "dati/sessione_conteggio.h"

@@ -8,6 +8,7 @@
 #include "ui/comune/segnalatore_finestra.h"
 #include "core/segnalatore.h"
 #include "core/numeri.h"
+#include "core/tabelle.h"
 #include "dati/conteggio.h"
 #include "dati/giornale.h"
 #include "ui/inventario/lista_modello.h"

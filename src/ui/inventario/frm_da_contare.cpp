@@ -4,6 +4,7 @@
 #include "core/connessione.h"
 #include "core/segnalatore.h"
 #include "core/numeri.h"
+#include "core/tabelle.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -63,7 +63,7 @@ public:
 
     struct Scelta {
         qint64 id = 0;
-        Tabella tabella = Tabella::Prodotti;
+        Tabella tabella{};   // Prodotti
         QString codice;
         QString descrizione;
     };

@@ -21,6 +21,7 @@
 #include "ui/inventario/suoni.h"
 #include "ui/inventario/vista_conteggi.h"
 #include "core/log_salva_riga.h"
+#include "core/tabelle.h"
 
 #include <QApplication>
 #include <QCloseEvent>

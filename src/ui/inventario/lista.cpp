@@ -2,6 +2,7 @@
 #include "ui/inventario/esportazioni.h"
 #include "ui/inventario/riga_avanzamento.h"
 
+#include "core/connessione.h"
 #include "core/piattaforma.h"
 #include "lavori/connessione_principale.h"
 #include "ui/comune/segnalatore_finestra.h"

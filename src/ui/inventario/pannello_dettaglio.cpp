@@ -1,6 +1,7 @@
 #include "ui/inventario/pannello_dettaglio.h"
 
 #include "core/numeri.h"
+#include "core/tabelle.h"
 #include "dati/prodotto.h"
 #include "dati/sessione_conteggio.h"
 #include "ui/comune/sfondo.h"

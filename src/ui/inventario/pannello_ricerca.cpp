@@ -4,6 +4,7 @@
 #include "ui/comune/geometria_twips.h"
 #include "ui/inventario/risultati_modello.h"
 #include "lavori/ricerca_descrizione.h"
+#include "core/errore.h"
 
 #include <QCheckBox>
 #include <QEvent>

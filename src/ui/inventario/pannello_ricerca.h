@@ -1,7 +1,5 @@
 #pragma once
 // The search panel of the main window: the code and description fields and the result list.
-#include "core/errore.h"
-
 #include <QGroupBox>
 #include <QString>
 #include <QVariantList>
@@ -10,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+class Errore;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -26,6 +25,7 @@ struct EsitoRicerca;
 /// row the operator picks.
 class PannelloRicerca : public QGroupBox {
     Q_OBJECT
+    Q_MOC_INCLUDE("core/errore.h")
 public:
     explicit PannelloRicerca(QWidget* area);
     ~PannelloRicerca() override;

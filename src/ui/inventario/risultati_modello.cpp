@@ -1,5 +1,7 @@
 #include "ui/inventario/risultati_modello.h"
 
+#include "core/tabelle.h"
+
 #include <algorithm>
 
 namespace {

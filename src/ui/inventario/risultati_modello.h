@@ -3,10 +3,11 @@
 #include <QByteArray>
 #include <QByteArrayView>
 
-#include "core/tabelle.h"
 #include "dati/blocco_risultati.h"
 
 #include <vector>
+
+enum class Tabella : quint8;
 
 /// The rows of ListProdotti. Each row keeps only its compact fields (code,
 /// description, id, the table it came from, the marked form) and makes its

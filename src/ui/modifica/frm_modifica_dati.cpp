@@ -6,6 +6,7 @@
 #include "lavori/connessione_principale.h"
 #include "ui/comune/segnalatore_finestra.h"
 #include "core/numeri.h"
+#include "core/tabelle.h"
 #include "ui/comune/campi.h"
 #include "ui/comune/sfondo.h"
 #include "dati/modifica_prodotto.h"

@@ -2,7 +2,6 @@
 #include <QDialog>
 #include <QString>
 
-#include "core/tabelle.h"
 #include <functional>
 
 class QGroupBox;
@@ -12,6 +11,7 @@ class QLineEdit;
 class QPushButton;
 class ConnessionePrincipale;
 class SegnalatoreErrori;
+enum class Tabella : quint8;
 
 /// What the dialog takes from the main window when it opens: the detail
 /// fields of the product on display and the product id of the selected
@@ -23,7 +23,7 @@ struct DatiModificaProdotto {
     QString prezzoVendita;    // txtPrVe1
     QString prezzoAcquisto;   // txtPrezAcquisto
     qint64 idScelto = 0;      // IDProdotto of the selected row of ListProdotti
-    Tabella tabella = Tabella::Prodotti;   // the table of the product on display
+    Tabella tabella{};        // the table of the product on display ({}: Prodotti)
 };
 
 /// The product edit dialog: corrects barcode, description and prices of a
