@@ -2,7 +2,7 @@
 
 #include "lavori/connessione_principale.h"
 
-#include <QMouseEvent>
+#include <QEvent>
 
 IndicatoreCollegamento::IndicatoreCollegamento(ConnessionePrincipale& principale, QWidget* parent)
     : QLabel(parent)
@@ -13,6 +13,8 @@ IndicatoreCollegamento::IndicatoreCollegamento(ConnessionePrincipale& principale
     setToolTip(QStringLiteral("Click per Avviare il TEST"));
     setCursor(Qt::PointingHandCursor);
     InAttesa();
+    // the click is seen ahead of the label's own handling, enabled or not
+    installEventFilter(this);
     connect(&principale, &ConnessionePrincipale::CambioStato, this, &IndicatoreCollegamento::Imposta);
 }
 
@@ -38,8 +40,9 @@ void IndicatoreCollegamento::Imposta(bool ok)
 
 bool IndicatoreCollegamento::Ok() const { return text() == QLatin1String("OK"); }
 
-void IndicatoreCollegamento::mouseReleaseEvent(QMouseEvent* evento)
+bool IndicatoreCollegamento::eventFilter(QObject* oggetto, QEvent* evento)
 {
-    Q_EMIT Cliccato();
-    QLabel::mouseReleaseEvent(evento);
+    if (oggetto == this && evento->type() == QEvent::MouseButtonRelease)
+        Q_EMIT Cliccato();
+    return QLabel::eventFilter(oggetto, evento);
 }

@@ -21,5 +21,5 @@ Q_SIGNALS:
     void Cliccato();
 
 protected:
-    void mouseReleaseEvent(QMouseEvent* evento) override;
+    bool eventFilter(QObject* oggetto, QEvent* evento) override;
 };
