@@ -4,13 +4,11 @@
 #include <QMainWindow>
 
 #include "ui/comune/servizi.h"
-#include <QRect>
 
 #include "ui/inventario/controllo_ricerca.h"
 #include "ui/inventario/digitazione_anticipata.h"
 #include "ui/inventario/pannello_ricerca.h"
 
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <deque>
@@ -32,8 +30,6 @@ class Esportazioni;
 class ModelloRisultati;
 class ModelloInventario;
 class AggiornamentoLista;
-class Connessione;
-class Lavoratore;
 class RigaAvanzamento;
 struct EsitoAggiornamento;
 class QTimer;
