@@ -3,6 +3,7 @@
 #include "core/errore.h"
 #include "core/connessione.h"
 #include "core/dialetto.h"
+#include "core/log_salva_riga.h"
 #include "core/numeri.h"
 #include "core/recordset.h"
 #include "core/codici_errore.h"
@@ -299,4 +300,14 @@ bool EliminaRigaVista(Connessione& conn, qint64 chiave, double giacenzaVista)
         return false;
     tr.Conferma();
     return true;
+}
+
+QString DescrizioneLog(QString descrizione)
+{
+    return descrizione.replace(QLatin1Char('\''), QStringLiteral("''"));
+}
+
+bool ScriviLogConteggio(LogSalvaRiga& log, const Conteggio& c, const EsitoConteggio& e, QString* errore)
+{
+    return log.Scrivi(VoceLog{QStringLiteral("Salva"), e.nuovaRiga ? QVariant() : QVariant(e.chiave), DescrizioneLog(c.descrizione), c.idTarvino, c.idEliminato, c.barcode, c.codInterno, e.totale, e.nuovaRiga ? QVariant() : QVariant(c.quantita)}, errore);
 }

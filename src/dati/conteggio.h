@@ -10,6 +10,7 @@
 
 class Connessione;
 class Errore;
+class LogSalvaRiga;
 enum class Tabella : quint8;
 
 /// What one save writes: the product as the detail shows it and the quantity.
@@ -108,3 +109,10 @@ QString MessaggioGuasto(GuastoTransitorio g, const QString& azione);
 /// `giacenzaVista`, the total the operator saw; false (nothing deleted) when
 /// the row changed or is gone.
 bool EliminaRigaVista(Connessione& conn, qint64 chiave, double giacenzaVista);
+
+/// A description as a line of LOGSalvaRiga.Dat writes it: its apostrophes doubled.
+QString DescrizioneLog(QString descrizione);
+
+/// The line of LOGSalvaRiga.Dat of count `c` stored as `e`; false with
+/// `errore` when it could not be written.
+bool ScriviLogConteggio(LogSalvaRiga& log, const Conteggio& c, const EsitoConteggio& e, QString* errore);

@@ -3,6 +3,7 @@
 // they are applied once each, in order, with their lines of LOGSalvaRiga.Dat.
 #include "staffetta_prova.h"
 #include "support/finestra_prova.h"
+#include "ui/inventario/controllo_giornale.h"
 #include "ui/inventario/frm_da_verificare.h"
 #include "dati/giornale.h"
 
@@ -184,7 +185,7 @@ void TestGiornaleFinestra::interruzione()
     QVERIFY(b.errori.isEmpty());
 
     // the operator puts it on a product: stored there, and logged
-    FrmDaVerificare d(b.f(), &b.f());
+    FrmDaVerificare d(b.f().controlloGiornale().ripresa(), &b.f());
     d.show();
     RispondiModali r({QMessageBox::Yes});
     auto* codice = Widget<QLineEdit>(&d, "txtCodiceProdotto");
@@ -274,7 +275,7 @@ void TestGiornaleFinestra::rispostaPersa()
         const VoceGiornale v = p.giornale().DaVerificare().at(0);
         QVERIFY2(v.motivo.contains(QStringLiteral("Totale ora 12; con il conteggio sarebbe 7.")), qPrintable(v.motivo));
         // discarded by the operator, and logged
-        FrmDaVerificare d(b.f(), &b.f());
+        FrmDaVerificare d(b.f().controlloGiornale().ripresa(), &b.f());
         d.show();
         RispondiModali conferma({QMessageBox::Yes});
         QTest::mouseClick(Widget<QPushButton>(&d, "cmdScarta"), Qt::LeftButton);

@@ -3,6 +3,7 @@
 #include "support/finestra_prova.h"
 #include "support/piattaforma_prova.h"
 
+#include "ui/inventario/controllo_giornale.h"
 #include "ui/inventario/frm_da_contare.h"
 
 #include <QStatusBar>
@@ -218,7 +219,7 @@ void TestGiornata::conteggiDiUnAltroDatabase()
     QTest::mouseClick(p.Widget<QLabel>("lblTest1"), Qt::LeftButton);
     QCOMPARE(p.Widget<QLabel>("lblTest1")->text(), QStringLiteral("OK"));
     QCOMPARE(indicatore(), QStringLiteral("IN ATTESA 1 (altro database)"));
-    QVERIFY(p.f().ApplicaGiornale());
+    QVERIFY(p.f().controlloGiornale().ripresa().Applica());
     QCOMPARE(dopo.Valore(QStringLiteral("SELECT GiacenzaReale FROM InventarioReale WHERE IDProdottoTarvino = 2")),
              QStringLiteral("1"));
     QCOMPARE(dopo.Valore(QStringLiteral("SELECT COUNT(*) FROM InventarioReale")), QStringLiteral("1"));
@@ -241,7 +242,7 @@ void TestGiornata::conteggiDiUnAltroDatabase()
                  QStringLiteral("3"));
     QCOMPARE(indicatore(), QString());
     // once: neither another round nor a restart applies it again
-    QVERIFY(p.f().ApplicaGiornale());
+    QVERIFY(p.f().controlloGiornale().ripresa().Applica());
     p.Avvia();
     QTRY_COMPARE(p.Widget<QLabel>("lblTest1")->text(), QStringLiteral("OK"));
     QCOMPARE(prima.Valore(QStringLiteral("SELECT GiacenzaReale FROM InventarioReale WHERE IDProdottoTarvino = 2")),

@@ -5,8 +5,7 @@
 #include "core/file_testo.h"
 #include "core/numeri.h"
 #include "dati/conteggio.h"
-#include "lavori/connessione_principale.h"
-#include "ui/inventario/frm_inventario.h"
+#include "lavori/ripresa_giornale.h"
 #include "dati/giornale.h"
 #include "dati/prodotto.h"
 
@@ -19,7 +18,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-FrmDaVerificare::FrmDaVerificare(FrmInventario& finestra, QWidget* parent) : QDialog(parent), m_finestra(finestra)
+FrmDaVerificare::FrmDaVerificare(RipresaGiornale& ripresa, QWidget* parent) : QDialog(parent), m_ripresa(ripresa)
 {
     setObjectName(QStringLiteral("frmDaVerificare"));
     setWindowTitle(QStringLiteral("Conteggi da verificare"));
@@ -72,7 +71,7 @@ void FrmDaVerificare::Aggiorna()
 {
     QList<VoceGiornale> voci;
     try {
-        voci = m_finestra.giornale()->DaVerificare();
+        voci = m_ripresa.giornale()->DaVerificare();
     } catch (const Errore& e) {
         lblEsito->setText(e.Descrizione());
     }
@@ -112,7 +111,7 @@ void FrmDaVerificare::Applica()
         txtCodiceProdotto->setFocus();
         return;
     }
-    Connessione& conn = m_finestra.principale().connessione();
+    Connessione& conn = m_ripresa.connessione();
     try {
         const QList<ProdottoDelCodice> trovati = ProdottiDelCodice(conn, codice);
         const std::optional<ProdottoLetto> p =
@@ -127,7 +126,7 @@ void FrmDaVerificare::Applica()
             return;
         }
         const ProdottoCaricato prodotto = ProdottoDelDettaglio(*p, trovati[0].id, trovati[0].tabella);
-        const std::optional<VoceGiornale> v = m_finestra.giornale()->Voce(voce);
+        const std::optional<VoceGiornale> v = m_ripresa.giornale()->Voce(voce);
         if (!v)
             return;
         QMessageBox conferma(QMessageBox::Question, QStringLiteral("Contamerce"),
@@ -136,7 +135,7 @@ void FrmDaVerificare::Applica()
                              QMessageBox::Yes | QMessageBox::No, this);
         if (conferma.exec() != QMessageBox::Yes)
             return;
-        const bool applicata = m_finestra.ApplicaVoceAProdotto(voce, prodotto);
+        const bool applicata = m_ripresa.ApplicaVoceAProdotto(voce, prodotto);
         lblEsito->setText(applicata ? QStringLiteral("Conteggio applicato a \"%1\".").arg(prodotto.descrizione)
                                     : QStringLiteral("Il conteggio è in attesa: va nel database appena risponde."));
         txtCodiceProdotto->clear();
@@ -162,7 +161,7 @@ void FrmDaVerificare::Scarta()
     if (conferma.exec() != QMessageBox::Yes)
         return;
     try {
-        if (m_finestra.ScartaVoce(voce))
+        if (m_ripresa.Scarta(voce))
             lblEsito->setText(QStringLiteral("Conteggio scartato."));
     } catch (const Errore& e) {
         lblEsito->setText(e.Descrizione());

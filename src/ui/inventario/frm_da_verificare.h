@@ -1,7 +1,7 @@
 #pragma once
 #include <QDialog>
 
-class FrmInventario;
+class RipresaGiornale;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -14,7 +14,7 @@ class QTableWidget;
 class FrmDaVerificare : public QDialog {
     Q_OBJECT
 public:
-    FrmDaVerificare(FrmInventario& finestra, QWidget* parent = nullptr);
+    FrmDaVerificare(RipresaGiornale& ripresa, QWidget* parent = nullptr);
 
     /// Reads the list again from the journal.
     void Aggiorna();
@@ -24,7 +24,7 @@ private:
     void Scarta();
     qint64 VoceScelta() const;   // 0 when no line is chosen
 
-    FrmInventario& m_finestra;
+    RipresaGiornale& m_ripresa;
     QTableWidget* lstDaVerificare = nullptr;
     QLineEdit* txtCodiceProdotto = nullptr;
     QLabel* lblEsito = nullptr;

@@ -13,6 +13,7 @@
 #include "core/connessione.h"
 #include "dati/annulla.h"
 #include "lavori/parti_scansione.h"
+#include "ui/inventario/controllo_giornale.h"
 #include "ui/inventario/disegni_copiati.h"
 #include "lavori/lavoratore.h"
 #include "ui/inventario/filtro_lista.h"
@@ -36,6 +37,7 @@
 #include "ui/inventario/vista_conteggi.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
@@ -45,6 +47,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
@@ -267,19 +270,10 @@ void FrmInventario::CostruisciFinestra()
     // --- product detail -------------------------------------------------------
     m_dettaglio = new PannelloDettaglio(area, *m_sessione, *m_inventario);
     connect(m_sessione, &SessioneConteggio::ProdottoCambiato, this, [this] {
-        m_codiceDaVerificare.clear();
         // a product loaded for a count, not a line of the list picked
         const ProdottoCaricato* p = m_sessione->Prodotto();
         if (!p || m_sessione->RigaScelta())
             return;
-        // kept for the scans made while the database is away
-        if (m_giornale && !m_dalGiornale) {
-            try {
-                m_giornale->Ricorda(*p, m_piattaforma.Adesso());
-            } catch (const Errore&) {
-                // a copy for later only: the count goes on without it
-            }
-        }
         // in the time the quantity takes to type
         m_preparaSalto->start();
     });
@@ -351,7 +345,7 @@ void FrmInventario::CostruisciRicerca()
 {
     m_ricerca = new ControlloRicerca(
         *m_pannelloRicerca, m_principale, *m_sessione, m_segnalatore, *m_suoni,
-        *m_digitazione, [this] { return m_giornale != nullptr; }, this);
+        *m_digitazione, [this] { return giornale() != nullptr; }, this);
     connect(m_ricerca, &ControlloRicerca::NonTrovato, m_dettaglio, &PannelloDettaglio::SegnaNonTrovato);
     connect(m_ricerca, &ControlloRicerca::CaricamentoIniziato, m_dettaglio,
             [this] { m_dettaglio->ImpostaContato(QStringLiteral("0")); });
@@ -361,14 +355,72 @@ void FrmInventario::CostruisciRicerca()
     });
     connect(m_ricerca, &ControlloRicerca::Guasto, this,
             [this](GuastoTransitorio g, const QString& azione, const Errore& e) { AvvisoGuasto(g, azione, &e); });
-    connect(m_ricerca, &ControlloRicerca::SenzaDatabase, this, &FrmInventario::CercaSenzaDatabase);
+    connect(m_ricerca, &ControlloRicerca::SenzaDatabase, this, [this](const QString& codice) {
+        m_pannelloRicerca->SvuotaRisultati();
+        m_controlloGiornale->CercaSenzaDatabase(codice);
+    });
+}
+
+void FrmInventario::CostruisciGiornale()
+{
+    QMenu* strumenti = nullptr;
+    for (QAction* a : menuBar()->actions()) {
+        if (a->menu() && a->text() == QLatin1String("Strumenti"))
+            strumenti = a->menu();
+    }
+    // never in the middle of a handler's statements on the same connection
+    LavoriDellaFinestra lavori{
+        [this] { return Occupata() || m_pannelloRicerca->RicercaInCorso(); },
+        [this] { return m_avviato; },
+        [this](const std::function<bool()>& f) {
+            Lavoro lavoro(*this);
+            return f();
+        },
+    };
+    m_controlloGiornale = new ControlloGiornale(m_piattaforma, m_parametri, m_principale, m_log, m_segnalatore,
+                                                *m_sessione, std::move(lavori), this, centralWidget(), strumenti);
+    connect(m_controlloGiornale, &ControlloGiornale::RigheInAttesa, m_inventario, &ModelloInventario::ImpostaInAttesa);
+    connect(m_controlloGiornale, &ControlloGiornale::ConteggioAccodato, this,
+            [this] { m_lista->ScorriA(m_inventario->rowCount() - 1); });
+    connect(m_controlloGiornale, &ControlloGiornale::ProdottoSenzaDatabase, this, [this](const ProdottoCaricato& p) {
+        m_suoni->Suona(Suoni::Suono::Trovato);
+        m_sessione->Imposta(p);
+        m_dettaglio->ImpostaContato(QStringLiteral("?"));
+        TxtCopieReali->setFocus();
+        TxtCopieReali->selectAll();
+    });
+    RipresaGiornale& ripresa = m_controlloGiornale->ripresa();
+    connect(&ripresa, &RipresaGiornale::RigaApplicata, this,
+            [this](const RigheInventario& riga) { m_inventario->Applica(riga); });
+    connect(&ripresa, &RipresaGiornale::Applicati, this, [this] {
+        double statistico, reale;
+        m_inventario->Somme(statistico, reale);
+        MostraTotali(statistico, reale);
+        m_versioneDati = -1;   // a count whose row did not come back is not in the list: the whole table next
+        RichiediAggiornamento();
+        m_rigaAvanzamento->Aggiorna();
+    });
+}
+
+GiornaleConteggi* FrmInventario::giornale() const
+{
+    return m_controlloGiornale->giornale();
+}
+
+void FrmInventario::closeEvent(QCloseEvent* evento)
+{
+    if (!m_controlloGiornale->ChiusuraConsentita()) {
+        evento->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(evento);
 }
 
 void FrmInventario::Form_Load()
 {
     // before the connection: the counts of the last run are shown even when
     // the database is away
-    ApriGiornale();
+    m_controlloGiornale->Apri();
     AvviaCollegamento();
 }
 
@@ -419,7 +471,7 @@ void FrmInventario::PrimoCollegamento(bool avvio)
     }
     DopoAvvio();
     // what the last run left waiting goes first, before any new count
-    ApplicaGiornaleOra();
+    m_controlloGiornale->ripresa().ApplicaOra();
     // The background threads log in once the window has painted itself: their
     // logins and first statements must not hold up the start.
     QTimer::singleShot(0, this, [this] {
@@ -445,12 +497,7 @@ bool FrmInventario::ProvaCollegamento()
 {
     const bool ok = m_principale.Apri();
     m_indicatore->Imposta(ok);
-    if (m_giornale) {
-        // the counts of another database wait, the ones of this one go
-        m_giornale->ImpostaDatabase(DatabaseDeiConteggi());
-        MostraInAttesa();
-        PianificaRipresa(false);
-    }
+    m_controlloGiornale->ConnessioneProvata();
     if (m_avviato && m_sessione->DatabaseCambiato())
         CambioDatabase();
     return ok;
@@ -483,7 +530,7 @@ void FrmInventario::CambioDatabase()
     m_rigaAvanzamento->Aggiorna();
     PreparaAggiornamento();
     // back on a database whose counts waited meanwhile: they go now
-    ApplicaGiornaleOra();
+    m_controlloGiornale->ripresa().ApplicaOra();
 }
 
 void FrmInventario::Form_KeyUp(int tasto)

@@ -40,8 +40,7 @@ struct Conteggio;
 struct EsitoConteggio;
 struct ProdottoCaricato;
 class SessioneConteggio;
-struct LetturaPrima;
-struct VoceGiornale;
+class ControlloGiornale;
 class GiornaleConteggi;
 class QCloseEvent;
 class PartiScansione;
@@ -64,8 +63,9 @@ enum class Tabella : quint8;
 ///   modifica.cpp        the product edit dialog's flow
 ///   strumenti.cpp       what the "Strumenti" menu (MenuStrumenti) is wired to,
 ///                       blind count, the tones, the status and filter bars
-///   giornale_finestra.cpp  counting through an outage: the station's journal,
-///                       its waiting lines, their application, "da verificare"
+/// Counting through an outage is ControlloGiornale's (controllo_giornale.cpp:
+/// the waiting lines, "da verificare", the close question) over
+/// RipresaGiornale (src/lavori: the journal and the application of its counts).
 class FrmInventario : public QMainWindow {
     Q_OBJECT
 public:
@@ -152,20 +152,11 @@ public:
     bool RicaricaCompleta() const { return m_ricaricaCompleta; }
 
 
-    // --- counting through an outage (giornale_finestra.cpp) -----------------
+    // --- counting through an outage (ControlloGiornale) --------------------
+    ControlloGiornale& controlloGiornale() { return *m_controlloGiornale; }
     /// The station's journal; null with GiornaleConteggi=0 in term.ini (a
     /// count that cannot reach the database is refused, as before it).
-    GiornaleConteggi* giornale() const { return m_giornale.get(); }
-    /// Applies the waiting counts, oldest first, each as a save does, while
-    /// the database answers; true when none waits any more. Waits for a
-    /// handler at work (a save, a box) and tries again later.
-    bool ApplicaGiornale();
-    /// The counts the operator must look at: apply each to a product, or discard it.
-    void DaVerificare_Click();
-    /// Applies "da verificare" count `voce` to product `p` (chosen by the
-    /// operator), or discards it; each logged. False when it was not done.
-    bool ApplicaVoceAProdotto(qint64 voce, const ProdottoCaricato& p);
-    bool ScartaVoce(qint64 voce);
+    GiornaleConteggi* giornale() const;
 
     // --- type-ahead (DigitazioneAnticipata) ---------------------------------
     /// Held for the length of a save, a search or a reload: the keys that
@@ -204,9 +195,6 @@ private:
     RigaAvanzamento* m_rigaAvanzamento = nullptr;   // lblAvanzamento
     QLabel* lblAggiornamento = nullptr;    // when the list was last compared whole, on a long list
     QLineEdit* txtFiltroLista = nullptr;   // narrows the counted list by text
-    // counting through an outage
-    QLabel* lblInAttesa = nullptr;   // "IN ATTESA n"
-    QAction* mnuDaVerificare = nullptr;
 
     void CostruisciFinestra();
     void Form_KeyUp(int tasto);
@@ -244,26 +232,6 @@ private:
     void AvvisoNonSalvato(bool critico, const QString& motivo, const Errore* causa = nullptr);
     // counting through an outage
     void CostruisciGiornale();
-    void ApriGiornale();   // Form_Load: GiornaleConteggi of term.ini
-    /// The identity of the database new counts belong to (IdentitaDatabase).
-    QString DatabaseDeiConteggi() const;
-    void MostraInAttesa();   // the waiting lines and the indicator from the journal
-    /// The count goes to the journal (a code to look up with `codiceLetto`;
-    /// `prima` when its commit may have reached the database); false when
-    /// the journal could not take it (reported).
-    bool AccodaConteggio(const Conteggio& c, const QString& codiceLetto, const LetturaPrima* prima);
-    /// ApplicaGiornale without waiting: from a handler that holds the window.
-    bool ApplicaGiornaleOra();
-    enum class EsitoVoce { Applicata,
-                           DaVerificare,
-                           Ferma };
-    EsitoVoce ApplicaVoce(const VoceGiornale& v);
-    void PianificaRipresa(bool riuscita);
-    /// The database away: a scan finds the product in the journal's copy, or
-    /// takes the code to be looked up later.
-    void CercaSenzaDatabase(const QString& codice);
-    /// A save's line of LOGSalvaRiga.Dat; false with `errore` when it could not be written.
-    bool ScriviLogConteggio(const Conteggio& c, const EsitoConteggio& e, QString* errore);
 
     Piattaforma& m_piattaforma;
     Parametri& m_parametri;
@@ -301,12 +269,7 @@ private:
     Suoni* m_suoni = nullptr;
     FiltroLista* m_filtroLista = nullptr;
     bool m_cieco = false;
-    std::unique_ptr<GiornaleConteggi> m_giornale;
-    QTimer* m_ripresa = nullptr;   // the next attempt at the waiting counts
-    int m_attesaRipresaMs = 0;     // its back-off
-    bool m_applicazioneInCorso = false;
-    bool m_dalGiornale = false;      // the detail shows the journal's copy of a product
-    QString m_codiceDaVerificare;    // the detail holds a code no product was known for
+    ControlloGiornale* m_controlloGiornale = nullptr;
 
     DigitazioneAnticipata* m_digitazione = nullptr;
 };

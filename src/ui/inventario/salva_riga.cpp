@@ -1,4 +1,5 @@
 #include "ui/inventario/frm_inventario.h"
+#include "ui/inventario/controllo_giornale.h"
 #include "ui/inventario/controllo_ricerca.h"
 #include "ui/inventario/pannello_ricerca.h"
 
@@ -157,23 +158,23 @@ bool FrmInventario::SalvaRiga()
 
         // Counts kept on the station go first, in their order: this one waits
         // behind them, and all go now when the database answers.
-        if (m_giornale) {
-            const QString codice = m_codiceDaVerificare;
+        if (GiornaleConteggi* g = giornale()) {
+            const QString codice = m_controlloGiornale->CodiceDaVerificare();
             if (!codice.isEmpty()) {
                 c.descrizione.clear();
                 c.barcode = codice;
             }
             int attesa = 0;
             try {
-                attesa = m_giornale->ContaInAttesa();
+                attesa = g->ContaInAttesa();
             } catch (const Errore&) {
                 attesa = 0;
             }
             if (!codice.isEmpty() || attesa > 0) {
                 linea = 8;
-                if (!AccodaConteggio(c, codice, nullptr))
+                if (!m_controlloGiornale->Accoda(c, codice, nullptr))
                     return false;
-                const bool applicate = !conn.Persa() && ApplicaGiornaleOra();
+                const bool applicate = !conn.Persa() && m_controlloGiornale->ripresa().ApplicaOra();
                 m_suoni->Suona(applicate ? Suoni::Suono::Salvato : Suoni::Suono::InAttesa);
                 return true;
             }
@@ -181,7 +182,7 @@ bool FrmInventario::SalvaRiga()
 
         linea = 3;
         // a lost link is tried again by the save itself; what it cannot reach goes to the journal
-        if (!(m_giornale && conn.Persa()) && !m_principale.Collegata()) {
+        if (!(giornale() && conn.Persa()) && !m_principale.Collegata()) {
             setEnabled(true);
             AvvisoNonSalvato(true, TestoNonConnesso);
             return false;
@@ -198,16 +199,16 @@ bool FrmInventario::SalvaRiga()
             const EsitoVerifica& verifica = *esito.verifica;
             const QString figure = QStringLiteral("Totale della riga ora: %1; con questo conteggio sarebbe: %2.")
                                        .arg(TestoNumero(verifica.totaleOra), TestoNumero(verifica.totaleAtteso));
-            if (m_giornale) {
+            if (GiornaleConteggi* g = giornale()) {
                 linea = 8;
-                const qint64 voce = m_giornale->Accoda(c, m_piattaforma.Adesso(), {}, &esito.prima);
-                m_giornale->SegnaDaVerificare(
+                const qint64 voce = g->Accoda(c, m_piattaforma.Adesso(), {}, &esito.prima);
+                g->SegnaDaVerificare(
                     voce,
                     QStringLiteral("Il collegamento si è interrotto dopo l'invio e un'altra postazione ha "
                                    "cambiato la riga: non si può dire se il conteggio è stato salvato. ")
                         + figure,
                     verifica.totaleOra);
-                MostraInAttesa();
+                m_controlloGiornale->MostraInAttesa();
             }
             ScartaTastiInAttesa();
             QApplication::beep();
@@ -216,7 +217,7 @@ bool FrmInventario::SalvaRiga()
                                            "conteggio, e un'altra postazione ha cambiato la riga del prodotto: "
                                            "non si può dire se il conteggio è stato salvato.\n")
                                 + figure
-                                + (m_giornale ? QStringLiteral("\nIl conteggio è tra quelli da verificare "
+                                + (giornale() ? QStringLiteral("\nIl conteggio è tra quelli da verificare "
                                                                "(menu Strumenti).")
                                               : QStringLiteral("\nControllare la riga prima di contarlo di nuovo.")),
                             QMessageBox::Ok, this);
@@ -225,10 +226,10 @@ bool FrmInventario::SalvaRiga()
         }
         if (esito.tipo == EsitoSalvataggio::Tipo::Guasto) {
             const Errore& errore = *esito.errore;
-            if (m_giornale && DatabaseNonRaggiungibile(errore)) {
+            if (giornale() && DatabaseNonRaggiungibile(errore)) {
                 // kept on the station; a commit that may have gone is told by the row first
                 linea = 8;
-                if (!AccodaConteggio(c, {}, esito.verifica ? nullptr : &esito.prima))
+                if (!m_controlloGiornale->Accoda(c, {}, esito.verifica ? nullptr : &esito.prima))
                     return false;
                 m_suoni->Suona(Suoni::Suono::InAttesa);
                 return true;
@@ -266,7 +267,7 @@ bool FrmInventario::SalvaRiga()
         // The count is stored: its log line goes first, whatever the reload does.
         linea = 9;
         QString erroreLog;
-        const bool logScritto = ScriviLogConteggio(c, e, &erroreLog);
+        const bool logScritto = ScriviLogConteggio(m_log, c, e, &erroreLog);
 
         linea = e.nuovaRiga ? 6 : 7;
         int riga;

@@ -1,40 +1,24 @@
-#include "ui/inventario/frm_inventario.h"
-#include "ui/inventario/riga_avanzamento.h"
-#include "ui/comune/geometria_twips.h"
+#include "lavori/ripresa_giornale.h"
 
-#include "core/piattaforma.h"
-#include "core/errore.h"
 #include "core/connessione.h"
-#include "lavori/connessione_principale.h"
-#include "core/parametri.h"
-#include "core/segnalatore.h"
-#include "core/numeri.h"
-#include "core/stringa_connessione.h"
-#include "dati/conteggio.h"
-#include "ui/inventario/frm_da_verificare.h"
-#include "dati/giornale.h"
-#include "dati/sessione_conteggio.h"
-#include "ui/inventario/lista_modello.h"
-#include "dati/prodotto.h"
-#include "ui/inventario/pannello_dettaglio.h"
-#include "ui/inventario/pannello_lista.h"
-#include "ui/inventario/suoni.h"
-#include "ui/inventario/vista_conteggi.h"
+#include "core/errore.h"
 #include "core/log_salva_riga.h"
+#include "core/numeri.h"
+#include "core/parametri.h"
+#include "core/piattaforma.h"
+#include "core/segnalatore.h"
+#include "core/stringa_connessione.h"
 #include "core/tabelle.h"
+#include "dati/conteggio.h"
+#include "dati/giornale.h"
+#include "dati/prodotto.h"
+#include "lavori/connessione_principale.h"
 
-#include <QApplication>
-#include <QCloseEvent>
-#include <QLabel>
-#include <QLineEdit>
-#include <QMenuBar>
-#include <QMessageBox>
+#include <QList>
 #include <QScopedValueRollback>
 #include <QTimer>
 
-// Counting through an outage: a count the database cannot take waits in the
-// station's journal, shown as a line of its own, and is applied, oldest first
-// and exactly once, when the database answers again.
+#include <algorithm>
 
 namespace {
 
@@ -42,66 +26,27 @@ constexpr int PrimaRipresaMs = 2000;
 constexpr int UltimaRipresaMs = 30000;
 const QString Etichetta = QStringLiteral(" (frmInventarioReale - GiornaleConteggi)");
 
-/// The description as the save's log line writes it: its apostrophes doubled.
-QString DescrizioneLog(QString d)
-{
-    return d.replace(QLatin1Char('\''), QStringLiteral("''"));
-}
-
-RigaInAttesa RigaDellaVoce(const VoceGiornale& v)
-{
-    RigaInAttesa r;
-    const Conteggio& c = v.conteggio;
-    r.voce = v.id;
-    r.descrizione = c.descrizione;
-    r.barcode = v.codiceLetto.isEmpty() ? c.barcode : v.codiceLetto;
-    r.codInterno = c.codInterno;
-    r.quantita = c.quantita;
-    r.prezzoPubblico = c.prezzoPubblico;
-    r.prezzoAcquisto = c.prezzoAcquisto;
-    r.giacenzaStatistica = c.giacenzaStatistica;
-    r.idTarvino = c.idTarvino;
-    r.idEliminato = c.idEliminato;
-    r.giorno = c.data.isValid() ? c.data.toJulianDay() : 0;
-    r.daVerificare = v.stato == VoceGiornale::Stato::DaVerificare;
-    return r;
-}
-
 }   // namespace
 
-void FrmInventario::CostruisciGiornale()
+RipresaGiornale::RipresaGiornale(Piattaforma& piattaforma, Parametri& parametri, ConnessionePrincipale& principale,
+                                 LogSalvaRiga& log, SegnalatoreErrori& segnalatore, LavoriDellaFinestra lavori,
+                                 QObject* parent)
+    : QObject(parent), m_piattaforma(piattaforma), m_parametri(parametri), m_principale(principale), m_log(log),
+      m_segnalatore(segnalatore), m_lavori(std::move(lavori)), m_attesaRipresaMs(PrimaRipresaMs)
 {
-    lblInAttesa = new QLabel(centralWidget());
-    lblInAttesa->setObjectName(QStringLiteral("lblInAttesa"));
-    Twips::Imposta(lblInAttesa, QRect(5040, 0, 3300, 255));
-    lblInAttesa->setAutoFillBackground(true);
-    lblInAttesa->setAlignment(Qt::AlignCenter);
-    QFont f = lblInAttesa->font();
-    f.setPointSizeF(8.25);
-    f.setBold(true);
-    lblInAttesa->setFont(f);
-    QPalette p = lblInAttesa->palette();
-    p.setColor(QPalette::Window, QColor(255, 200, 0));
-    p.setColor(QPalette::WindowText, Qt::black);
-    lblInAttesa->setPalette(p);
-    lblInAttesa->setToolTip(QStringLiteral("Conteggi tenuti sulla postazione: vanno nel database appena risponde"));
-    lblInAttesa->hide();
-
-    for (QAction* a : menuBar()->actions()) {
-        if (a->menu() && a->text() == QLatin1String("Strumenti")) {
-            mnuDaVerificare = a->menu()->addAction(QStringLiteral("Conteggi da verificare..."));
-            mnuDaVerificare->setObjectName(QStringLiteral("mnuDaVerificare"));
-            mnuDaVerificare->setEnabled(false);
-            connect(mnuDaVerificare, &QAction::triggered, this, &FrmInventario::DaVerificare_Click);
-        }
-    }
     m_ripresa = new QTimer(this);
     m_ripresa->setSingleShot(true);
-    connect(m_ripresa, &QTimer::timeout, this, [this] { ApplicaGiornale(); });
-    m_attesaRipresaMs = PrimaRipresaMs;
+    connect(m_ripresa, &QTimer::timeout, this, [this] { Applica(); });
 }
 
-QString FrmInventario::DatabaseDeiConteggi() const
+RipresaGiornale::~RipresaGiornale() = default;
+
+Connessione& RipresaGiornale::connessione()
+{
+    return m_principale.connessione();
+}
+
+QString RipresaGiornale::DatabaseDeiConteggi() const
 {
     // the database the main connection is on, or is to be opened on
     const Connessione& c = m_principale.connessione();
@@ -110,7 +55,13 @@ QString FrmInventario::DatabaseDeiConteggi() const
     return IdentitaDatabase(m_principale.StringaConnessione, m_piattaforma.CartellaProgramma());
 }
 
-void FrmInventario::ApriGiornale()
+void RipresaGiornale::SeguiDatabase()
+{
+    if (m_giornale)
+        m_giornale->ImpostaDatabase(DatabaseDeiConteggi());
+}
+
+void RipresaGiornale::Apri()
 {
     m_giornale.reset();
     QString valore, configurato;
@@ -137,41 +88,9 @@ void FrmInventario::ApriGiornale()
             m_segnalatore.Segnala(e, 1, Etichetta);
         }
     }
-    MostraInAttesa();
 }
 
-void FrmInventario::MostraInAttesa()
-{
-    QVector<RigaInAttesa> righe;
-    int attesa = 0, verificare = 0, altri = 0;
-    if (m_giornale) {
-        try {
-            altri = m_giornale->ContaAltroDatabase();
-            for (const VoceGiornale& v : m_giornale->InAttesa())
-                righe << RigaDellaVoce(v);
-            attesa = int(righe.size());
-            for (const VoceGiornale& v : m_giornale->DaVerificare())
-                righe << RigaDellaVoce(v);
-            verificare = int(righe.size()) - attesa;
-        } catch (const Errore& e) {
-            m_segnalatore.Segnala(e, 2, Etichetta);
-        }
-    }
-    m_inventario->ImpostaInAttesa(righe);
-    QStringList testo;
-    if (attesa > 0)
-        testo << QStringLiteral("IN ATTESA %1").arg(attesa);
-    if (verificare > 0)
-        testo << QStringLiteral("DA VERIFICARE %1").arg(verificare);
-    if (altri > 0)
-        testo << QStringLiteral("IN ATTESA %1 (altro database)").arg(altri);
-    lblInAttesa->setText(testo.join(QStringLiteral(" - ")));
-    lblInAttesa->setVisible(!testo.isEmpty());
-    if (mnuDaVerificare)
-        mnuDaVerificare->setEnabled(verificare > 0);
-}
-
-bool FrmInventario::AccodaConteggio(const Conteggio& c, const QString& codiceLetto, const LetturaPrima* prima)
+bool RipresaGiornale::Accoda(const Conteggio& c, const QString& codiceLetto, const LetturaPrima* prima)
 {
     try {
         m_giornale->Accoda(c, m_piattaforma.Adesso(), codiceLetto, prima);
@@ -180,13 +99,10 @@ bool FrmInventario::AccodaConteggio(const Conteggio& c, const QString& codiceLet
         m_segnalatore.Segnala(e, 8, Etichetta);
         return false;
     }
-    MostraInAttesa();
-    m_lista->ScorriA(m_inventario->rowCount() - 1);
-    PianificaRipresa(false);
     return true;
 }
 
-void FrmInventario::PianificaRipresa(bool riuscita)
+void RipresaGiornale::Pianifica(bool riuscita)
 {
     if (!m_giornale)
         return;
@@ -209,24 +125,30 @@ void FrmInventario::PianificaRipresa(bool riuscita)
     }
 }
 
-bool FrmInventario::ApplicaGiornale()
+std::optional<int> RipresaGiornale::ProssimoTentativo() const
+{
+    if (!m_ripresa->isActive())
+        return std::nullopt;
+    return m_ripresa->interval();
+}
+
+bool RipresaGiornale::Applica()
 {
     if (!m_giornale)
         return true;
     // never in the middle of a handler's statements on the same connection
-    if (Occupata() || m_applicazioneInCorso || m_pannelloRicerca->RicercaInCorso()) {
+    if (m_lavori.occupata() || m_inCorso) {
         m_ripresa->start(500);
         return false;
     }
-    Lavoro lavoro(*this);
-    return ApplicaGiornaleOra();
+    return m_lavori.comeLavoro([this] { return ApplicaOra(); });
 }
 
-bool FrmInventario::ApplicaGiornaleOra()
+bool RipresaGiornale::ApplicaOra()
 {
-    if (!m_giornale || m_applicazioneInCorso || !m_avviato)
+    if (!m_giornale || m_inCorso || !m_lavori.avviata())
         return false;
-    const QScopedValueRollback inCorso(m_applicazioneInCorso, true);
+    const QScopedValueRollback inCorso(m_inCorso, true);
     QList<VoceGiornale> voci;
     // only the counts of the database the connection is on
     m_giornale->ImpostaDatabase(DatabaseDeiConteggi());
@@ -237,7 +159,7 @@ bool FrmInventario::ApplicaGiornaleOra()
         return false;
     }
     if (voci.isEmpty()) {
-        PianificaRipresa(true);
+        Pianifica(true);
         return true;
     }
     Connessione& conn = m_principale.connessione();
@@ -245,7 +167,7 @@ bool FrmInventario::ApplicaGiornaleOra()
         try {
             conn.Riapri();
         } catch (const Errore&) {
-            PianificaRipresa(false);
+            Pianifica(false);
             return false;
         }
     }
@@ -258,20 +180,14 @@ bool FrmInventario::ApplicaGiornaleOra()
         }
         applicate = applicate || e == EsitoVoce::Applicata;
     }
-    MostraInAttesa();
-    if (applicate) {
-        double statistico, reale;
-        m_inventario->Somme(statistico, reale);
-        MostraTotali(statistico, reale);
-        m_versioneDati = -1;   // a count whose row did not come back is not in the list: the whole table next
-        RichiediAggiornamento();
-        m_rigaAvanzamento->Aggiorna();
-    }
-    PianificaRipresa(!ferma);
+    Q_EMIT Cambiato();
+    if (applicate)
+        Q_EMIT Applicati();
+    Pianifica(!ferma);
     return !ferma;
 }
 
-FrmInventario::EsitoVoce FrmInventario::ApplicaVoce(const VoceGiornale& v)
+RipresaGiornale::EsitoVoce RipresaGiornale::ApplicaVoce(const VoceGiornale& v)
 {
     Connessione& conn = m_principale.connessione();
     Conteggio c = v.conteggio;
@@ -351,16 +267,10 @@ FrmInventario::EsitoVoce FrmInventario::ApplicaVoce(const VoceGiornale& v)
         }
         m_giornale->SegnaApplicata(v.id);
         QString erroreLog;
-        if (!ScriviLogConteggio(c, e, &erroreLog)) {
-            QMessageBox box(QMessageBox::Warning, QStringLiteral("Attenzione!!"),
-                            QStringLiteral("Il conteggio in attesa è stato salvato, ma la riga del registro "
-                                           "LOGSalvaRiga.Dat non è stata scritta:\n%1")
-                                .arg(erroreLog),
-                            QMessageBox::Ok, this);
-            box.exec();
-        }
+        if (!ScriviLogConteggio(m_log, c, e, &erroreLog))
+            Q_EMIT LogNonScritto(erroreLog);
         if (e.riga.size() == 1)
-            m_inventario->Applica(e.riga);
+            Q_EMIT RigaApplicata(e.riga);
         return EsitoVoce::Applicata;
     } catch (const Errore& errore) {
         const GuastoTransitorio g = TipoGuasto(errore);
@@ -383,98 +293,19 @@ FrmInventario::EsitoVoce FrmInventario::ApplicaVoce(const VoceGiornale& v)
     }
 }
 
-bool FrmInventario::ScriviLogConteggio(const Conteggio& c, const EsitoConteggio& e, QString* errore)
-{
-    return m_log.Scrivi(VoceLog{QStringLiteral("Salva"), e.nuovaRiga ? QVariant() : QVariant(e.chiave), DescrizioneLog(c.descrizione), c.idTarvino, c.idEliminato, c.barcode, c.codInterno, e.totale, e.nuovaRiga ? QVariant() : QVariant(c.quantita)}, errore);
-}
-
-void FrmInventario::CercaSenzaDatabase(const QString& codice)
-{
-    m_pannelloRicerca->SvuotaRisultati();
-    std::optional<ProdottoCaricato> p;
-    try {
-        p = m_giornale->CercaProdotto(codice);
-    } catch (const Errore& e) {
-        m_segnalatore.Segnala(e, 5, Etichetta);
-        return;
-    }
-    m_suoni->Suona(Suoni::Suono::Trovato);
-    if (p) {
-        const QScopedValueRollback dalGiornale(m_dalGiornale, true);
-        m_sessione->Imposta(*p);
-    } else {
-        // taken with its quantity, looked up when the database is back
-        ProdottoCaricato ignoto;
-        ignoto.barcode = codice;
-        ignoto.descrizione = QStringLiteral("in attesa di verifica");
-        const QScopedValueRollback dalGiornale(m_dalGiornale, true);
-        m_sessione->Imposta(ignoto);
-        m_codiceDaVerificare = codice;
-    }
-    m_dettaglio->ImpostaContato(QStringLiteral("?"));
-    TxtCopieReali->setFocus();
-    TxtCopieReali->selectAll();
-}
-
-void FrmInventario::closeEvent(QCloseEvent* evento)
-{
-    int attesa = 0, altri = 0;
-    if (m_giornale) {
-        try {
-            attesa = m_giornale->ContaInAttesa();
-            altri = m_giornale->ContaAltroDatabase();
-        } catch (const Errore&) {
-            attesa = 0;
-        }
-    }
-    if (attesa > 0 || altri > 0) {
-        QString testo;
-        if (attesa > 0)
-            testo = (attesa == 1 ? QStringLiteral("Un conteggio è in attesa del database.")
-                                 : QStringLiteral("%1 conteggi sono in attesa del database.").arg(attesa))
-                + QLatin1Char('\n');
-        if (altri > 0)
-            testo += (altri == 1 ? QStringLiteral("Un conteggio è in attesa di un altro database.")
-                                 : QStringLiteral("%1 conteggi sono in attesa di un altro database.").arg(altri))
-                + QLatin1Char('\n');
-        testo += altri == 0 ? QStringLiteral("Sono conservati su questa postazione e saranno applicati al "
-                                             "prossimo avvio.")
-                            : QStringLiteral("Sono conservati su questa postazione e saranno applicati quando "
-                                             "la postazione sarà collegata al loro database.");
-        QMessageBox box(QMessageBox::Question, QStringLiteral("Contamerce"),
-                        testo + QStringLiteral("\n\nChiudere il programma?"),
-                        QMessageBox::Yes | QMessageBox::No, this);
-        box.setDefaultButton(QMessageBox::No);
-        if (box.exec() != QMessageBox::Yes) {
-            evento->ignore();
-            return;
-        }
-    }
-    QMainWindow::closeEvent(evento);
-}
-
-void FrmInventario::DaVerificare_Click()
-{
-    if (!m_giornale)
-        return;
-    FrmDaVerificare finestra(*this, this);
-    finestra.exec();
-    MostraInAttesa();
-}
-
-bool FrmInventario::ApplicaVoceAProdotto(qint64 voce, const ProdottoCaricato& p)
+bool RipresaGiornale::ApplicaVoceAProdotto(qint64 voce, const ProdottoCaricato& p)
 {
     std::optional<VoceGiornale> v = m_giornale->Voce(voce);
     if (!v || v->stato != VoceGiornale::Stato::DaVerificare)
         return false;
     m_giornale->Sostituisci(voce, ConteggioDi(p, v->conteggio.quantita, v->conteggio.data));
     // waits again, as the oldest of its kind: applied now when the database answers
-    const bool tutte = ApplicaGiornaleOra();
-    MostraInAttesa();
+    const bool tutte = ApplicaOra();
+    Q_EMIT Cambiato();
     return tutte;
 }
 
-bool FrmInventario::ScartaVoce(qint64 voce)
+bool RipresaGiornale::Scarta(qint64 voce)
 {
     std::optional<VoceGiornale> v = m_giornale->Voce(voce);
     if (!v || v->stato != VoceGiornale::Stato::DaVerificare)
@@ -483,15 +314,10 @@ bool FrmInventario::ScartaVoce(qint64 voce)
     QString errore;
     // the log says what was given up, the journal keeps it as discarded
     if (!m_log.Scrivi(VoceLog{QStringLiteral("Scarta"), QVariant(), DescrizioneLog(c.descrizione), c.idTarvino, c.idEliminato, v->codiceLetto.isEmpty() ? c.barcode : v->codiceLetto, c.codInterno, v->totaleOra ? QVariant(*v->totaleOra) : QVariant(), c.quantita}, &errore)) {
-        QMessageBox box(QMessageBox::Warning, QStringLiteral("Attenzione!!"),
-                        QStringLiteral("Il conteggio non è stato scartato: la riga del registro LOGSalvaRiga.Dat "
-                                       "non si può scrivere:\n%1")
-                            .arg(errore),
-                        QMessageBox::Ok, this);
-        box.exec();
+        Q_EMIT ScartoNonRegistrato(errore);
         return false;
     }
     m_giornale->Scarta(voce, QStringLiteral("Scartato dall'operatore: ") + v->motivo);
-    MostraInAttesa();
+    Q_EMIT Cambiato();
     return true;
 }
