@@ -56,7 +56,7 @@ enum class Tabella : quint8;
 /// them to the detail. The handlers, split by behaviour:
 ///   frm_inventario.cpp  layout, menus, Form_Load, function keys, event routing
 ///   dettaglio.cpp       the quantity's preparation for the loaded product
-///   lista.cpp           counted list and totals, its refresh off the thread
+///   controllo_lista.cpp counted list and totals, its refresh off the thread
 ///   salva_riga.cpp      saving a counted row
 ///   non_salvato.cpp     the warning of a count that was not stored
 ///   selezione.cpp       picking and deleting counted rows, check marks
