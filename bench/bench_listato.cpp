@@ -14,6 +14,7 @@
 #include "dati/colonne_inventario.h"
 #include "ui/inventario/esportazioni.h"
 #include "ui/inventario/frm_inventario.h"
+#include "ui/inventario/pannello_lista.h"
 #include "ui/inventario/lista_modello.h"
 #include "support/servizi_prova.h"
 
@@ -255,7 +256,7 @@ int main(int argc, char* argv[])
     servizi.principale.connessione().Apri(QStringLiteral("Provider=SQLite;Data Source=") + database, cartella.path());
     FrmInventario finestra(servizi.servizi());
     finestra.show();
-    finestra.ImpostaColonneLista();
+    finestra.pannelloLista().ImpostaColonne();
     finestra.CaricaDati();
     QCoreApplication::processEvents();
 

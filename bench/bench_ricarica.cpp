@@ -16,6 +16,7 @@
 #include "core/piattaforma.h"
 #include "ui/inventario/esportazioni.h"
 #include "ui/inventario/frm_inventario.h"
+#include "ui/inventario/pannello_lista.h"
 #include "dati/lista_inventario.h"
 #include "lavori/lettura_avanzamento.h"
 #include "ui/inventario/lista_modello.h"
@@ -215,7 +216,7 @@ int main(int argc, char* argv[])
         FrmInventario finestra(servizi.servizi());
         auto* lvwProdotti = Controllo<VistaConteggi>(&finestra, "lvwProdotti");
         finestra.show();
-        finestra.ImpostaColonneLista();
+        finestra.pannelloLista().ImpostaColonne();
         QCoreApplication::processEvents();
         const size_t heapPrima = HeapInUso();
         finestra.CaricaDati();

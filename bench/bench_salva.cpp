@@ -30,6 +30,7 @@
 #include "core/piattaforma.h"
 #include "lavori/aggiornamento_lista.h"
 #include "ui/inventario/frm_inventario.h"
+#include "ui/inventario/controllo_lista.h"
 #include "dati/lista_inventario.h"
 #include "ui/inventario/lista_modello.h"
 #include "dati/conteggio.h"
@@ -331,7 +332,7 @@ Conteggio DiProdotto(qint64 id, double quantita)
 // Waits until the list's refresh is over; its time from `c`.
 double AttendiAggiornamento(FrmInventario& f, const QElapsedTimer& c)
 {
-    while (f.ListaInAggiornamento())
+    while (f.controlloLista().InAggiornamento())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     return Ms(c);
 }
@@ -599,7 +600,7 @@ Ritmo MisuraRitmo(const QString& stringa, const QString& cartella, int righe, in
         QElapsedTimer c;
         c.start();
         if (ogniVolta)
-            f.aggiornamento()->CompletaSubito();
+            f.controlloLista().aggiornamento()->CompletaSubito();
         SalvaNellaFinestra(f, i % 2 ? prossimo++ : 1 + (qint64(i) * 7919) % righe);
         if (altraPostazione) {
             Attendi(Passo / 2 - c.elapsed());
@@ -609,7 +610,7 @@ Ritmo MisuraRitmo(const QString& stringa, const QString& cartella, int righe, in
         }
         Attendi(Passo - c.elapsed());
     }
-    while (f.ListaInAggiornamento())
+    while (f.controlloLista().InAggiornamento())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     r.cpu = (CpuMs() - cpu0 - cpuAltra) / salvataggi;
     if (lette0 >= 0) {
@@ -620,8 +621,8 @@ Ritmo MisuraRitmo(const QString& stringa, const QString& cartella, int righe, in
     }
     if (relay)
         r.byte = double(relay->Totale() - b0) / salvataggi;
-    r.periodo = f.aggiornamento()->Periodo();
-    r.durata = f.aggiornamento()->DurataCompleta();
+    r.periodo = f.controlloLista().aggiornamento()->Periodo();
+    r.durata = f.controlloLista().aggiornamento()->DurataCompleta();
     if (!ogniVolta && !altra) {
         const double i0 = CpuMs();
         QElapsedTimer c;

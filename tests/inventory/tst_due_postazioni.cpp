@@ -163,7 +163,7 @@ void TestDuePostazioni::listaDellAltraPostazione()
     // while b is idle; b's check marks stay where a reload would keep no line.
     FinestraProva a(Prodotti(), Eliminati());
     FinestraProva b(a);
-    QVERIFY(!b.f().RicaricaCompleta());
+    QVERIFY(!b.f().controlloLista().RicaricaCompleta());
     a.Conta(QStringLiteral("8000000000011"), QStringLiteral("3"));
     a.Conta(QStringLiteral("8005555555555"), QStringLiteral("1"));
     b.Conta(QStringLiteral("8000000000028"), QStringLiteral("2"));
@@ -196,12 +196,12 @@ void TestDuePostazioni::ricaricaCompleta()
     FinestraProva b(a);
     QVERIFY(b.parametri.Scrivi(QStringLiteral("RicaricaCompleta"), QStringLiteral("1")));
     b.Avvia();
-    QVERIFY(b.f().RicaricaCompleta());
+    QVERIFY(b.f().controlloLista().RicaricaCompleta());
     a.Conta(QStringLiteral("8000000000011"), QStringLiteral("3"));
     b.Conta(QStringLiteral("8000000000028"), QStringLiteral("2"));
     QCOMPARE(b.lista().rowCount(), 2);
     QCOMPARE(b.lista().Evidenziata(), 1);
-    QVERIFY(!b.f().aggiornamento()->Occupato());
+    QVERIFY(!b.f().controlloLista().aggiornamento()->Occupato());
     QVERIFY(b.errori.isEmpty());
 }
 
@@ -233,12 +233,12 @@ void TestDuePostazioni::comeLaRicarica()
     FinestraProva b(a);
     FinestraProva riferimento(a);
     auto uguale = [&](const char* passo) {
-        auto fermo = [&] { return !b.f().ListaInAggiornamento(); };
+        auto fermo = [&] { return !b.f().controlloLista().InAggiornamento(); };
         for (bool completa : {false, true}) {
             QTRY_VERIFY(fermo());
             if (completa)
-                b.f().aggiornamento()->CompletaSubito();
-            b.f().RichiediAggiornamento();
+                b.f().controlloLista().aggiornamento()->CompletaSubito();
+            b.f().controlloLista().RichiediAggiornamento();
             QTRY_VERIFY(fermo());
         }
         riferimento.f().CaricaDati();

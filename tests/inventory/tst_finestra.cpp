@@ -129,7 +129,7 @@ void TestFinestra::menuEColori()
     QCOMPARE(risultati->font().pointSizeF(), 14.25);
     QVERIFY(risultati->font().bold() && risultati->uniformItemSizes());
     QVERIFY(risultati->model() == f.risultati()
-            && f.filtroLista()->sourceModel() == static_cast<QAbstractItemModel*>(f.inventario()));
+            && f.pannelloLista().filtro()->sourceModel() == static_cast<QAbstractItemModel*>(f.inventario()));
     QVERIFY(Widget<QLineEdit>(&f, "TxtIdInvReale")->isHidden());
 }
 
@@ -390,7 +390,7 @@ void TestFinestra::testiNonTagliati()
     quantita->setText(QStringLiteral("1"));
     QCOMPARE(quantita->font().pointSizeF(), 48.0);
     QHeaderView* h = p.Widget<VistaConteggi>("lvwProdotti")->header();
-    const QModelIndex data = p.f().IndiceLista(0, ModelloInventario::DataInv);
+    const QModelIndex data = p.f().pannelloLista().IndiceLista(0, ModelloInventario::DataInv);
     QVERIFY(h->sectionSize(ModelloInventario::DataInv)
             > QFontMetrics(p.Widget<VistaConteggi>("lvwProdotti")->font()).horizontalAdvance(data.data().toString()));
 }

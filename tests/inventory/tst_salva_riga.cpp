@@ -384,7 +384,7 @@ void TestSalvaRiga::evidenziaVisibile()
     QTRY_COMPARE(b.f().focusWidget(), b.Widget<QLineEdit>("txtCodice"));
     const QImage schermo = b.Widget<VistaConteggi>("lvwProdotti")->viewport()->grab().toImage();
     auto pixel = [&](int colonna, auto vicino) {
-        const QRect r = b.Widget<VistaConteggi>("lvwProdotti")->visualRect(b.f().IndiceLista(riga, colonna));
+        const QRect r = b.Widget<VistaConteggi>("lvwProdotti")->visualRect(b.f().pannelloLista().IndiceLista(riga, colonna));
         int n = 0;
         for (int y = r.top(); y <= r.bottom(); ++y)
             for (int x = r.left(); x <= r.right(); ++x)

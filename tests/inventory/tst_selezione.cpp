@@ -201,7 +201,7 @@ void TestSelezione::spunte()
     VistaConteggi* vista = b.Widget<VistaConteggi>("lvwProdotti");
     QStyleOptionViewItem opzioni;
     opzioni.initFrom(vista->viewport());
-    opzioni.rect = vista->visualRect(b.f().IndiceLista(1, 0));
+    opzioni.rect = vista->visualRect(b.f().pannelloLista().IndiceLista(1, 0));
     opzioni.features |= QStyleOptionViewItem::HasCheckIndicator;
     const QRect casella = vista->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opzioni, vista);
     QTest::mouseClick(vista->viewport(), Qt::LeftButton, {}, casella.center());

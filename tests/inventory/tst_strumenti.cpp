@@ -429,13 +429,13 @@ void TestStrumenti::avanzamentoDaAltrePostazioni()
     QTRY_COMPARE(riga->text(), QStringLiteral("Contati 1 di 5 prodotti (8,00 € di 40,50 €)"));
     b.Conta(QStringLiteral("8000000000011"), QStringLiteral("3"));
     b.Conta(QStringLiteral("8000000000011"), QStringLiteral("1"));   // the same product again: no more
-    a.f().RichiediAggiornamento();
+    a.f().controlloLista().RichiediAggiornamento();
     QTRY_COMPARE(a.lista().rowCount(), 3);
     QTRY_COMPARE(riga->text(), QStringLiteral("Contati 2 di 5 prodotti (20,50 € di 40,50 €)"));
     db.Esegui(QStringLiteral("DELETE FROM InventarioReale WHERE IDProdottoTarvino = 1"));
     // a deletion shows at the next comparison of the whole table: asked for now
-    a.f().aggiornamento()->CompletaSubito();
-    a.f().RichiediAggiornamento();
+    a.f().controlloLista().aggiornamento()->CompletaSubito();
+    a.f().controlloLista().RichiediAggiornamento();
     QTRY_COMPARE(a.lista().rowCount(), 2);
     QTRY_COMPARE(riga->text(), QStringLiteral("Contati 1 di 5 prodotti (8,00 € di 40,50 €)"));
     QVERIFY(a.errori.isEmpty());

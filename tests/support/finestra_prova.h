@@ -9,6 +9,8 @@
 #include "dati/sessione_conteggio.h"
 #include "ui/comune/geometria_twips.h"
 #include "ui/inventario/frm_inventario.h"
+#include "ui/inventario/controllo_lista.h"
+#include "ui/inventario/pannello_lista.h"
 #include "ui/inventario/lista_modello.h"
 #include "ui/inventario/risultati_modello.h"
 #include "ui/inventario/suoni.h"
@@ -172,7 +174,7 @@ struct FinestraProva {
     /// Clicks a line of the counted list.
     void ScegliRiga(int riga)
     {
-        const QModelIndex i = f().IndiceLista(riga, ModelloInventario::ID);
+        const QModelIndex i = f().pannelloLista().IndiceLista(riga, ModelloInventario::ID);
         auto* vista = Widget<VistaConteggi>("lvwProdotti");
         vista->scrollTo(i);
         const QRect r = vista->visualRect(i);

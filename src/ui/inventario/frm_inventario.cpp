@@ -11,12 +11,11 @@
 #include "core/piattaforma.h"
 #include "core/segnalatore.h"
 #include "core/connessione.h"
+#include "core/log_salva_riga.h"
 #include "dati/annulla.h"
-#include "lavori/parti_scansione.h"
 #include "ui/inventario/controllo_giornale.h"
 #include "ui/inventario/disegni_copiati.h"
 #include "lavori/lavoratore.h"
-#include "ui/inventario/filtro_lista.h"
 #include "dati/giornale.h"
 
 #include "lavori/connessione_principale.h"
@@ -25,11 +24,11 @@
 #include "core/numeri.h"
 #include "ui/comune/campi.h"
 #include "ui/comune/sfondo.h"
-#include "lavori/aggiornamento_lista.h"
 #include "ui/inventario/lista_modello.h"
 #include "dati/prodotto.h"
 #include "dati/sessione_conteggio.h"
 #include "ui/inventario/pannello_dettaglio.h"
+#include "ui/inventario/controllo_lista.h"
 #include "ui/inventario/pannello_lista.h"
 #include "lavori/lavoratore.h"
 #include "ui/inventario/risultati_modello.h"
@@ -141,7 +140,7 @@ FrmInventario::FrmInventario(const Servizi& servizi, QWidget* parent)
     connect(&m_principale, &ConnessionePrincipale::CambioStato, this, [this](bool aperta) {
         // Started while the server was down, opened now by an action: the
         // start's list and background work follow once that action is over.
-        if (aperta && !m_avviato)
+        if (aperta && !m_controlloLista->Avviata())
             QTimer::singleShot(0, this, &FrmInventario::AvvioDopoAzione);
     });
 }
@@ -205,42 +204,38 @@ void FrmInventario::CostruisciFinestra()
 
     // --- counted list -------------------------------------------------------
     m_lista = new PannelloLista(area);
-    m_inventario = m_lista->modello();
     m_esportazioni = new Esportazioni(m_piattaforma, m_principale, m_segnalatore, *m_digitazione, *m_lista, this);
-    m_filtroLista = m_lista->filtro();
-    auto istantanea = [this](bool completa) {
-        IstantaneaLista l;
-        l.generazione = m_inventario->Generazione();
-        l.ultima = m_chiaveLetta;
-        if (completa) {
-            InizioConfrontoCompleto();
-            // shared until the list next changes
-            l.id = m_inventario->righe().id;
-            l.giacenzaReale = m_inventario->righe().giacenzaReale;
-        } else {
-            m_inventario->RigheOltre(m_chiaveLetta, l.id, l.giacenzaReale);
-        }
-        return l;
+    ControlloLista::Finestra finestra;
+    finestra.widget = this;
+    finestra.occupata = [this] { return Occupata(); };
+    finestra.avvisoGuasto = [this](GuastoTransitorio g, const QString& azione, const Errore* causa) {
+        AvvisoGuasto(g, azione, causa);
     };
-    auto scrittoAltrove = [this] {
-        const qint64 prima = m_versioneDati;
-        m_versioneDati = VersioneDati();
-        return prima < 0 || m_versioneDati < 0 || m_versioneDati != prima;
+    finestra.voceEliminazione = [this] {
+        VoceLog v;
+        v.idInventario = m_dettaglio->TestoChiaveRiga();
+        v.descrizione = m_dettaglio->TestoDescrizione();
+        v.barcode = m_dettaglio->TestoBarcode();
+        v.codProd = m_dettaglio->TestoCodice();
+        return v;
     };
-    m_aggiornamento = new AggiornamentoLista(istantanea, scrittoAltrove, this);
-    connect(m_aggiornamento, &AggiornamentoLista::Pronto, this, &FrmInventario::ApplicaAggiornamento);
-    m_preparaSalto = new QTimer(this);
-    m_preparaSalto->setSingleShot(true);
-    // after the scan's paint and the focus in the quantity, well before its
-    // typing is done
-    m_preparaSalto->setInterval(30);
-    connect(m_preparaSalto, &QTimer::timeout, this, [this] { PreparaSalto(); });
-    m_inattivita = new QTimer(this);
-    m_inattivita->setInterval(3000);
-    connect(m_inattivita, &QTimer::timeout, this, [this] {
-        if (!Occupata())
-            RichiediAggiornamento();
+    finestra.provaCollegamento = [this] {
+        ProvaCollegamento();
+        return m_indicatore->Ok();
+    };
+    finestra.rileggi = [this] {
+        CaricaDati();
+        m_ricerca->AzzeraRicerca();
+    };
+    finestra.alCodice = [this] { CursoreAlCodice(); };
+    m_controlloLista = new ControlloLista(*m_lista, m_principale, *m_sessione, m_segnalatore, m_piattaforma, m_log,
+                                          *m_digitazione, std::move(finestra), this);
+    // the progress line follows other stations' rows and a deletion
+    connect(m_controlloLista, &ControlloLista::AltrePostazioni, this, [this](const QHash<qint32, int>& prodotti) {
+        m_rigaAvanzamento->DaAltrePostazioni(prodotti, inventario()->righe());
     });
+    connect(m_controlloLista, &ControlloLista::RigaEliminata, this, [this] { m_rigaAvanzamento->Aggiorna(); });
+    connect(m_controlloLista, &ControlloLista::RigaScelta, this, &FrmInventario::CaricaRigaLista);
     m_pannelloRicerca->raise();   // the panel grows over the list while it shows results
     m_lista->AlzaPiede();
 
@@ -268,15 +263,7 @@ void FrmInventario::CostruisciFinestra()
     cmdSalva->setFont(grassetto);
 
     // --- product detail -------------------------------------------------------
-    m_dettaglio = new PannelloDettaglio(area, *m_sessione, *m_inventario);
-    connect(m_sessione, &SessioneConteggio::ProdottoCambiato, this, [this] {
-        // a product loaded for a count, not a line of the list picked
-        const ProdottoCaricato* p = m_sessione->Prodotto();
-        if (!p || m_sessione->RigaScelta())
-            return;
-        // in the time the quantity takes to type
-        m_preparaSalto->start();
-    });
+    m_dettaglio = new PannelloDettaglio(area, *m_sessione, *m_lista->modello());
 
     cmdModifica = new PulsanteImmagine(QStringLiteral("&Modifica Dati"),
                                        style()->standardIcon(QStyle::SP_FileDialogDetailedView), area);
@@ -307,10 +294,7 @@ void FrmInventario::CostruisciFinestra()
     });
     connect(MnuFileInvTab, &QAction::triggered, m_esportazioni, &Esportazioni::Listato);
     connect(cmdSalva, &QPushButton::clicked, this, &FrmInventario::cmdSalva_Click);
-    connect(m_lista, &PannelloLista::RigaCliccata, this, &FrmInventario::lvwProdotti_ItemClick);
-    connect(CmdElimina, &QPushButton::clicked, this, &FrmInventario::CmdElimina_Click);
-    connect(m_lista, &PannelloLista::SelezionaTutto, this, &FrmInventario::cmdSelezionaTutto_Click);
-    connect(m_lista, &PannelloLista::DeselezionaTutto, this, &FrmInventario::cmdDeselezionaTutto_Click);
+    connect(CmdElimina, &QPushButton::clicked, m_controlloLista, &ControlloLista::EliminaRiga);
     connect(cmdModifica, &QPushButton::clicked, this, &FrmInventario::cmdModifica_Click);
 
     m_pannelloRicerca->FiltraCampi(this);
@@ -334,8 +318,7 @@ void FrmInventario::CostruisciFinestra()
     // the counted list and its filter. The read-only fields take the mouse
     // only; the result rows follow the arrows of the search fields.
     const QList<QWidget*> giro = m_pannelloRicerca->GiroTab()
-        + QList<QWidget*>{TxtCopieReali, cmdSalva, cmdModifica, CmdElimina} + m_lista->GiroTab()
-        + QList<QWidget*>{txtFiltroLista};
+        + QList<QWidget*>{TxtCopieReali, cmdSalva, cmdModifica, CmdElimina} + m_lista->GiroTab();
     for (qsizetype i = 1; i < giro.size(); ++i)
         setTabOrder(giro[i - 1], giro[i]);
     setFixedSize(sizeHint());
@@ -371,7 +354,7 @@ void FrmInventario::CostruisciGiornale()
     // never in the middle of a handler's statements on the same connection
     LavoriDellaFinestra lavori{
         [this] { return Occupata() || m_pannelloRicerca->RicercaInCorso(); },
-        [this] { return m_avviato; },
+        [this] { return m_controlloLista->Avviata(); },
         [this](const std::function<bool()>& f) {
             Lavoro lavoro(*this);
             return f();
@@ -379,9 +362,10 @@ void FrmInventario::CostruisciGiornale()
     };
     m_controlloGiornale = new ControlloGiornale(m_piattaforma, m_parametri, m_principale, m_log, m_segnalatore,
                                                 *m_sessione, std::move(lavori), this, centralWidget(), strumenti);
-    connect(m_controlloGiornale, &ControlloGiornale::RigheInAttesa, m_inventario, &ModelloInventario::ImpostaInAttesa);
+    connect(m_controlloGiornale, &ControlloGiornale::RigheInAttesa, m_lista->modello(),
+            &ModelloInventario::ImpostaInAttesa);
     connect(m_controlloGiornale, &ControlloGiornale::ConteggioAccodato, this,
-            [this] { m_lista->ScorriA(m_inventario->rowCount() - 1); });
+            [this] { m_lista->ScorriA(inventario()->rowCount() - 1); });
     connect(m_controlloGiornale, &ControlloGiornale::ProdottoSenzaDatabase, this, [this](const ProdottoCaricato& p) {
         m_suoni->Suona(Suoni::Suono::Trovato);
         m_sessione->Imposta(p);
@@ -391,13 +375,11 @@ void FrmInventario::CostruisciGiornale()
     });
     RipresaGiornale& ripresa = m_controlloGiornale->ripresa();
     connect(&ripresa, &RipresaGiornale::RigaApplicata, this,
-            [this](const RigheInventario& riga) { m_inventario->Applica(riga); });
+            [this](const RigheInventario& riga) { inventario()->Applica(riga); });
     connect(&ripresa, &RipresaGiornale::Applicati, this, [this] {
-        double statistico, reale;
-        m_inventario->Somme(statistico, reale);
-        MostraTotali(statistico, reale);
-        m_versioneDati = -1;   // a count whose row did not come back is not in the list: the whole table next
-        RichiediAggiornamento();
+        m_controlloLista->AggiornaTotali();
+        m_controlloLista->DimenticaVersione();   // a count whose row did not come back is not in the list
+        m_controlloLista->RichiediAggiornamento();
         m_rigaAvanzamento->Aggiorna();
     });
 }
@@ -414,6 +396,36 @@ void FrmInventario::closeEvent(QCloseEvent* evento)
         return;
     }
     QMainWindow::closeEvent(evento);
+}
+
+bool FrmInventario::Occupata() const
+{
+    return m_salvataggioInCorso || m_esportazioni->InCorso() || LavoroInCorso() || !isEnabled()
+        || QApplication::activeModalWidget();
+}
+
+ModelloInventario* FrmInventario::inventario() const { return m_lista->modello(); }
+
+void FrmInventario::CaricaDati()
+{
+    Lavoro lavoro(*this);
+    m_controlloLista->Svuota();
+    m_sessione->Svuota();
+    m_pannelloRicerca->Svuota(PannelloRicerca::Campo::Nome);
+    m_controlloLista->Leggi();
+}
+
+void FrmInventario::CaricaRigaLista(int riga)
+{
+    try {
+        m_sessione->Svuota();
+        m_pannelloRicerca->Svuota(PannelloRicerca::Campo::Nome);
+        // the detail shows the line as the list does; a count takes its values, not these texts back
+        m_sessione->ScegliRiga(inventario()->righe(), riga);
+    } catch (const Errore& e) {
+        m_segnalatore.Segnala(e);
+        setEnabled(true);
+    }
 }
 
 void FrmInventario::Form_Load()
@@ -433,14 +445,14 @@ void FrmInventario::AvviaCollegamento()
     const bool ok = ProvaCollegamento();
     m_testInCorso = false;
     m_lista->MostraPrimoAvvio(!ok && m_principale.StringaConnessione.trimmed().isEmpty());
-    if (!ok || m_avviato)
+    if (!ok || m_controlloLista->Avviata())
         return;
     PrimoCollegamento(true);
 }
 
 void FrmInventario::AvvioDopoAzione()
 {
-    if (m_avviato || !m_principale.connessione().Aperta())
+    if (m_controlloLista->Avviata() || !m_principale.connessione().Aperta())
         return;
     if (Occupata()) {   // the action that opened it is still at work
         QTimer::singleShot(50, this, &FrmInventario::AvvioDopoAzione);
@@ -451,23 +463,19 @@ void FrmInventario::AvvioDopoAzione()
 
 void FrmInventario::PrimoCollegamento(bool avvio)
 {
-    m_avviato = true;
     m_sessione->ContaSu(m_sessione->DatabaseAperto());
+    bool ricaricaCompleta = false;
     try {
-        m_ricaricaCompleta = m_parametri.Leggi(QStringLiteral("RicaricaCompleta")).trimmed()
-            == QLatin1String("1");
+        ricaricaCompleta = m_parametri.Leggi(QStringLiteral("RicaricaCompleta")).trimmed() == QLatin1String("1");
     } catch (const Errore&) {
-        m_ricaricaCompleta = false;
     }
-    if (!m_ricaricaCompleta)
-        m_inattivita->start();
-    ImpostaColonneLista();
+    m_controlloLista->Avvia(ricaricaCompleta);
     if (avvio) {
         CaricaDati();
         m_ricerca->AzzeraRicerca();
         TxtCopieReali->setText(QStringLiteral("1"));
     } else {
-        LeggiLista();   // the product the operator has in the detail stays
+        m_controlloLista->Leggi();   // the product the operator has in the detail stays
     }
     DopoAvvio();
     // what the last run left waiting goes first, before any new count
@@ -478,7 +486,7 @@ void FrmInventario::PrimoCollegamento(bool avvio)
         if (m_principale.connessione().Aperta())
             m_pannelloRicerca->PreparaRicerca(Collegamento::Di(m_principale.connessione()));
         m_rigaAvanzamento->Aggiorna();
-        PreparaAggiornamento();
+        m_controlloLista->PreparaAggiornamento();
     });
     // What the first scan would make on its way (the busy pointer's shape,
     // the sound output: 2-6 ms), made once the window's own paints are done
@@ -498,7 +506,7 @@ bool FrmInventario::ProvaCollegamento()
     const bool ok = m_principale.Apri();
     m_indicatore->Imposta(ok);
     m_controlloGiornale->ConnessioneProvata();
-    if (m_avviato && m_sessione->DatabaseCambiato())
+    if (m_controlloLista->Avviata() && m_sessione->DatabaseCambiato())
         CambioDatabase();
     return ok;
 }
@@ -511,12 +519,11 @@ void FrmInventario::CambioDatabase()
     // connection may still hold its string, to open it at the next action).
     const bool aperta = m_principale.connessione().Aperta();
     m_sessione->ContaSu(aperta ? m_sessione->DatabaseAperto() : QString());
-    m_preparaSalto->stop();
     m_pannelloRicerca->SvuotaRisultati();
     m_pannelloRicerca->Svuota(PannelloRicerca::Campo::Codice);
     m_pannelloRicerca->Svuota(PannelloRicerca::Campo::Nome);
     if (!aperta) {
-        m_inventario->Svuota();
+        m_controlloLista->Svuota();
         m_sessione->Svuota();
         m_pannelloRicerca->Svuota(PannelloRicerca::Campo::Nome);
         m_lista->SvuotaTotali();
@@ -528,7 +535,7 @@ void FrmInventario::CambioDatabase()
     TxtCopieReali->setText(QStringLiteral("1"));
     m_pannelloRicerca->PreparaRicerca(Collegamento::Di(m_principale.connessione()));
     m_rigaAvanzamento->Aggiorna();
-    PreparaAggiornamento();
+    m_controlloLista->PreparaAggiornamento();
     // back on a database whose counts waited meanwhile: they go now
     m_controlloGiornale->ripresa().ApplicaOra();
 }
@@ -552,8 +559,8 @@ bool FrmInventario::FiltroApplicazione(QObject* oggetto, QEvent* evento)
     // The idle refresh waits while the operator types or clicks here: on
     // SQLite its reading would hold back the commit of the save that follows.
     if ((evento->type() == QEvent::KeyPress || evento->type() == QEvent::MouseButtonPress)
-        && m_inattivita->isActive() && oggetto->isWidgetType() && static_cast<QWidget*>(oggetto)->window() == this)
-        m_inattivita->start();
+        && oggetto->isWidgetType() && static_cast<QWidget*>(oggetto)->window() == this)
+        m_controlloLista->Rimanda();
     if (m_digitazione->eventFilter(oggetto, evento))
         return true;
     // an export runs in a loop of this window's events: no handler starts inside it

@@ -29,13 +29,11 @@ class MenuStrumenti;
 class Esportazioni;
 class ModelloRisultati;
 class ModelloInventario;
-class AggiornamentoLista;
+class ControlloLista;
 class RigaAvanzamento;
-struct EsitoAggiornamento;
 class QTimer;
 class Suoni;
 class VistaConteggi;
-class FiltroLista;
 struct Conteggio;
 struct EsitoConteggio;
 struct ProdottoCaricato;
@@ -43,23 +41,20 @@ class SessioneConteggio;
 class ControlloGiornale;
 class GiornaleConteggi;
 class QCloseEvent;
-class PartiScansione;
 enum class GuastoTransitorio;
 enum class Tabella : quint8;
 
 /// The main window, "Controllo Magazzino": the layout, the menus and the
 /// handlers over its panels (PannelloRicerca, PannelloDettaglio,
 /// PannelloLista, IndicatoreCollegamento, RigaAvanzamento, which own the
-/// controls; MenuStrumenti, Esportazioni) and its counting session
+/// controls; MenuStrumenti, Esportazioni; ControlloLista, which reads and
+/// refreshes the counted list) and its counting session
 /// (SessioneConteggio: the loaded product, the pick, the last save). The
 /// searches are ControlloRicerca's (controllo_ricerca.h), the window wires
 /// them to the detail. The handlers, split by behaviour:
 ///   frm_inventario.cpp  layout, menus, Form_Load, function keys, event routing
-///   dettaglio.cpp       the quantity's preparation for the loaded product
-///   controllo_lista.cpp counted list and totals, its refresh off the thread
 ///   salva_riga.cpp      saving a counted row
 ///   non_salvato.cpp     the warning of a count that was not stored
-///   selezione.cpp       picking and deleting counted rows, check marks
 ///   modifica.cpp        the product edit dialog's flow
 ///   strumenti.cpp       what the "Strumenti" menu (MenuStrumenti) is wired to,
 ///                       blind count, the tones, the status and filter bars
@@ -97,20 +92,15 @@ public:
     // --- product detail -----------------------------------------------------
     /// The fields of the session's product (PannelloDettaglio).
     PannelloDettaglio& dettaglio() { return *m_dettaglio; }
+    /// Line `riga` of the counted list picked: the session loads it as the list shows it.
+    void CaricaRigaLista(int riga);
 
-    // --- counted list ---------------------------------------------------------
-    void ImpostaColonneLista();
+    // --- counted list (ControlloLista over PannelloLista) ------------------------
+    /// The list emptied with the detail, then read again.
     void CaricaDati();
-    /// CaricaDati's reading of the rows and totals, without emptying the detail.
-    void LeggiLista();
-    /// The columns widened to their title and to the texts of the first lines.
-    void AllargaColonne();
-    /// Brings the list to the table's content off this thread (coalesced);
-    /// nothing with RicaricaCompleta=1, before the start or without a connection.
-    void RichiediAggiornamento();
-    /// Once the window is up: the refreshes' connection opened and the database
-    /// file written to disk off this thread, before the first save needs either.
-    void PreparaAggiornamento();
+    ControlloLista& controlloLista() { return *m_controlloLista; }
+    PannelloLista& pannelloLista() { return *m_lista; }
+    ModelloInventario* inventario() const;
 
     // --- saving ---------------------------------------------------------------
     void cmdSalva_Click();
@@ -118,12 +108,6 @@ public:
     /// can wait out (busy or lost database): the window keeps the product and
     /// the quantity. True otherwise, stored or not (an irreversible error).
     bool SalvaRiga();
-
-    // --- selection and deletion -----------------------------------------------
-    void lvwProdotti_ItemClick(int riga);
-    void CmdElimina_Click();
-    void cmdSelezionaTutto_Click();
-    void cmdDeselezionaTutto_Click();
 
     // --- exports, product edit, configuration ---------------------------------
     /// The listing and the spreadsheet file.
@@ -138,18 +122,6 @@ public:
     /// ConteggioCieco=1 in term.ini: the book stock is not shown.
     bool ConteggioCieco() const { return m_cieco; }
     Suoni* suoni() const { return m_suoni; }
-    FiltroLista* filtroLista() const { return m_filtroLista; }
-    /// The index lvwProdotti shows for a line of the counted list (invalid
-    /// when the filter hides it); the line of an index of lvwProdotti.
-    QModelIndex IndiceLista(int riga, int colonna = 0) const;
-    int RigaLista(const QModelIndex& vista) const;
-
-    ModelloInventario* inventario() const { return m_inventario; }
-    AggiornamentoLista* aggiornamento() const { return m_aggiornamento; }
-    /// A refresh of the list is running, waiting, or its result waits for a handler to end.
-    bool ListaInAggiornamento() const;
-    /// RicaricaCompleta=1 in term.ini: every save reloads the whole list.
-    bool RicaricaCompleta() const { return m_ricaricaCompleta; }
 
 
     // --- counting through an outage (ControlloGiornale) --------------------
@@ -193,8 +165,6 @@ private:
     // "Strumenti" menu
     MenuStrumenti* m_strumenti = nullptr;
     RigaAvanzamento* m_rigaAvanzamento = nullptr;   // lblAvanzamento
-    QLabel* lblAggiornamento = nullptr;    // when the list was last compared whole, on a long list
-    QLineEdit* txtFiltroLista = nullptr;   // narrows the counted list by text
 
     void CostruisciFinestra();
     void Form_KeyUp(int tasto);
@@ -212,11 +182,6 @@ private:
     void CostruisciRicerca();   // the searches over the panel, and their wiring
     // saving
     void TxtCopieReali_KeyUp(int tasto);
-    // counted list
-    void MostraTotali(double statistico, double reale);
-    void ApplicaAggiornamento(const EsitoAggiornamento& e);
-    void RiprovaAggiornamento();
-    void InizioConfrontoCompleto();
     /// A handler is at work (a save, a disabled window, a modal box).
     bool Occupata() const;
     // "Strumenti" menu
@@ -240,34 +205,15 @@ private:
     SegnalatoreErrori& m_segnalatore;
     SessioneConteggio* m_sessione = nullptr;
     ControlloRicerca* m_ricerca = nullptr;
-    ModelloInventario* m_inventario = nullptr;
-    AggiornamentoLista* m_aggiornamento = nullptr;
+    ControlloLista* m_controlloLista = nullptr;
     Esportazioni* m_esportazioni = nullptr;
-    std::unique_ptr<PartiScansione> m_partiLista;                 // a long list's read in ranges at once
-    std::shared_ptr<EsitoAggiornamento> m_aggiornamentoSospeso;   // waiting for a handler to end
-    // The highest key read from the table (a load, a refresh): the refreshes
-    // read the keys above it. Never this window's own saves: another
-    // station's rows below such a key may not have been read yet.
-    qint64 m_chiaveLetta = 0;
-    qint64 m_versioneDati = -1;   // VersioneDati when the list was last read or compared whole
-    /// SQLite's count of the commits of other connections (PRAGMA data_version)
-    /// on the main connection, -1 where there is none (SQL Server) or on failure.
-    qint64 VersioneDati();
-    QTimer* m_inattivita = nullptr;     // refresh of the list while nobody saves
-    QTimer* m_preparaSalto = nullptr;   // see PreparaSalto
-    /// While the operator types the quantity of a product counted already,
-    /// the lines its save will show get their texts laid out.
-    void PreparaSalto();
-    bool m_ricaricaCompleta = false;
-    bool m_salvataggioInCorso = false;    // a save ignores further confirmations
-    bool m_avviato = false;               // list columns built and counted rows loaded
+    bool m_salvataggioInCorso = false;   // a save ignores further confirmations
     void CambioDatabase();
     bool m_testInCorso = false;
     QObject* m_invioPremutoSu = nullptr;   // field that got the last Enter press
     QObject* m_anteprimaTasti = nullptr;
     // "Strumenti" menu
     Suoni* m_suoni = nullptr;
-    FiltroLista* m_filtroLista = nullptr;
     bool m_cieco = false;
     ControlloGiornale* m_controlloGiornale = nullptr;
 

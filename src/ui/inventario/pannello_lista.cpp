@@ -13,7 +13,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegion>
+#include <QStatusBar>
 #include <QStyledItemDelegate>
+#include <QToolBar>
 
 #include <array>
 
@@ -177,6 +179,32 @@ PannelloLista::PannelloLista(QWidget* area) : QWidget(area)
 
 void PannelloLista::AlzaPiede() { m_piede->raise(); }
 
+void PannelloLista::MettiFiltro(QToolBar* barra)
+{
+    barra->addWidget(new QLabel(QStringLiteral(" Filtro elenco contati: "), barra));
+    txtFiltroLista = new QLineEdit(barra);
+    txtFiltroLista->setObjectName(QStringLiteral("txtFiltroLista"));
+    txtFiltroLista->setClearButtonEnabled(true);
+    txtFiltroLista->setPlaceholderText(QStringLiteral("descrizione, codice o barcode"));
+    txtFiltroLista->setFixedWidth(320);
+    barra->addWidget(txtFiltroLista);
+    connect(txtFiltroLista, &QLineEdit::textChanged, this,
+            [this](const QString& t) { m_filtro->ImpostaTesto(t.trimmed()); });
+}
+
+void PannelloLista::MettiStato(QStatusBar* stato)
+{
+    lblAggiornamento = new QLabel(stato);
+    lblAggiornamento->setObjectName(QStringLiteral("lblAggiornamento"));
+    stato->addPermanentWidget(lblAggiornamento);
+}
+
+void PannelloLista::MostraAggiornamento(const QString& testo)
+{
+    if (lblAggiornamento)
+        lblAggiornamento->setText(testo);
+}
+
 void PannelloLista::ImpostaColonne()
 {
     QStringList intestazioni;
@@ -305,4 +333,10 @@ void PannelloLista::Cieco()
 
 void PannelloLista::MostraPrimoAvvio(bool mostra) { lblPrimoAvvio->setVisible(mostra); }
 
-QList<QWidget*> PannelloLista::GiroTab() const { return {lvwProdotti, cmdSelezionaTutto, cmdDeselezionaTutto}; }
+QList<QWidget*> PannelloLista::GiroTab() const
+{
+    QList<QWidget*> giro{lvwProdotti, cmdSelezionaTutto, cmdDeselezionaTutto};
+    if (txtFiltroLista)
+        giro << txtFiltroLista;
+    return giro;
+}

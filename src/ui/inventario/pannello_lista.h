@@ -6,6 +6,8 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QStatusBar;
+class QToolBar;
 class FiltroLista;
 class ModelloInventario;
 class VistaConteggi;
@@ -56,6 +58,11 @@ public:
     /// The buttons and the totals over the area's other controls (the search
     /// panel, which grows over the list down to them).
     void AlzaPiede();
+    /// The text field that narrows the list, with its caption, in `barra`.
+    void MettiFiltro(QToolBar* barra);
+    /// In `stato`, on its right: when the list was last compared whole, on a long list.
+    void MettiStato(QStatusBar* stato);
+    void MostraAggiornamento(const QString& testo);
     /// The controls in the order the Tab key goes through them.
     QList<QWidget*> GiroTab() const;
 
@@ -77,6 +84,8 @@ private:
     QLineEdit* TxtDiff = nullptr;
     QLabel* lblConteggioCieco = nullptr;
     QLabel* lblPrimoAvvio = nullptr;
+    QLineEdit* txtFiltroLista = nullptr;   // narrows the lines by text
+    QLabel* lblAggiornamento = nullptr;    // when the list was last compared whole
     ModelloInventario* m_modello = nullptr;
     FiltroLista* m_filtro = nullptr;
     QWidget* m_piede = nullptr;   // the buttons and the totals

@@ -1,6 +1,7 @@
 #include "ui/inventario/frm_inventario.h"
 #include "ui/inventario/controllo_giornale.h"
 #include "ui/inventario/controllo_ricerca.h"
+#include "ui/inventario/controllo_lista.h"
 #include "ui/inventario/pannello_ricerca.h"
 
 #include "core/piattaforma.h"
@@ -271,31 +272,29 @@ bool FrmInventario::SalvaRiga()
 
         linea = e.nuovaRiga ? 6 : 7;
         int riga;
-        if (m_ricaricaCompleta || e.riga.size() != 1) {
+        if (m_controlloLista->RicaricaCompleta() || e.riga.size() != 1) {
             {
                 const PuntatoreOccupato attesa;
                 CaricaDati();
             }
             m_ricerca->AzzeraRicerca();
             // by its key: the server need not list a new row last
-            riga = m_inventario->RigaDiChiave(e.chiave);
+            riga = inventario()->RigaDiChiave(e.chiave);
         } else {
             // The saved row, as stored, goes into the list at once; the rest of
             // the table (other stations' counts) follows off this thread.
             m_sessione->Svuota();
             m_pannelloRicerca->Svuota(PannelloRicerca::Campo::Nome);
-            m_inventario->TogliSpunte();
-            riga = m_inventario->Applica(e.riga);
-            double statistico, reale;
-            m_inventario->Somme(statistico, reale);
-            MostraTotali(statistico, reale);
+            inventario()->TogliSpunte();
+            riga = inventario()->Applica(e.riga);
+            m_controlloLista->AggiornaTotali();
             m_ricerca->AzzeraRicerca();
-            RichiediAggiornamento();
+            m_controlloLista->RichiediAggiornamento();
         }
         if (riga >= 0) {
             // a line the filter hides keeps its highlight for when it shows
             m_lista->RendiCorrente(riga, true);
-            m_inventario->Evidenzia(riga);
+            inventario()->Evidenzia(riga);
         }
         QCoreApplication::processEvents();
         if (e.nuovaRiga) {
@@ -311,7 +310,7 @@ bool FrmInventario::SalvaRiga()
             box.exec();
         }
     } catch (const Errore& e) {
-        m_versioneDati = -1;   // what was stored may not be in the list: the next whole comparison runs
+        m_controlloLista->DimenticaVersione();   // what was stored may not be in the list
         m_segnalatore.Segnala(e, linea, Etichetta);
     }
     return true;

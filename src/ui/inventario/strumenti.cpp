@@ -6,7 +6,6 @@
 #include "ui/inventario/pannello_ricerca.h"
 
 #include "core/parametri.h"
-#include "ui/inventario/filtro_lista.h"
 #include "ui/inventario/lista_modello.h"
 #include "dati/prodotto.h"
 #include "dati/sessione_conteggio.h"
@@ -49,9 +48,7 @@ void FrmInventario::CostruisciStrumenti()
         m_ricerca->AzzeraRicerca();
     });
     connect(m_strumenti, &MenuStrumenti::AnnulloConcluso, this, &FrmInventario::CursoreAlCodice);
-    lblAggiornamento = new QLabel(this);
-    lblAggiornamento->setObjectName(QStringLiteral("lblAggiornamento"));
-    statusBar()->addPermanentWidget(lblAggiornamento);
+    m_lista->MettiStato(statusBar());
     statusBar()->setSizeGripEnabled(false);
 
     // The filter of the counted list, above the client area, which keeps its layout.
@@ -60,15 +57,7 @@ void FrmInventario::CostruisciStrumenti()
     barra->setMovable(false);
     barra->setFloatable(false);
     barra->toggleViewAction()->setVisible(false);
-    barra->addWidget(new QLabel(QStringLiteral(" Filtro elenco contati: "), barra));
-    txtFiltroLista = new QLineEdit(barra);
-    txtFiltroLista->setObjectName(QStringLiteral("txtFiltroLista"));
-    txtFiltroLista->setClearButtonEnabled(true);
-    txtFiltroLista->setPlaceholderText(QStringLiteral("descrizione, codice o barcode"));
-    txtFiltroLista->setFixedWidth(320);
-    barra->addWidget(txtFiltroLista);
-    connect(txtFiltroLista, &QLineEdit::textChanged, this,
-            [this](const QString& t) { m_filtroLista->ImpostaTesto(t.trimmed()); });
+    m_lista->MettiFiltro(barra);
 
     m_suoni = new Suoni(this);
     m_suoni->attivi = suoni != QLatin1String("0");
@@ -76,10 +65,6 @@ void FrmInventario::CostruisciStrumenti()
         m_lista->Cieco();
     m_dettaglio->NascondiGiacenza(m_cieco);   // txtQta keeps its text: the save still stores the book stock
 }
-
-QModelIndex FrmInventario::IndiceLista(int riga, int colonna) const { return m_lista->IndiceLista(riga, colonna); }
-
-int FrmInventario::RigaLista(const QModelIndex& vista) const { return m_lista->RigaLista(vista); }
 
 void FrmInventario::DopoAvvio()
 {
