@@ -1,6 +1,8 @@
 // The counted list and its totals: the model under QAbstractItemModelTester,
 // the columns, the reload through the real window and its failures.
+#include "lavori/aggiornamento_lista.h"
 #include "support/finestra_prova.h"
+#include "ui/inventario/digitazione_anticipata.h"
 
 #include <QAbstractItemModelTester>
 #include <QHeaderView>
@@ -52,6 +54,8 @@ private Q_SLOTS:
     void rigaIllegibileSegnata_data();
     void rigaIllegibileSegnata();
     void connessioneChiusa();
+    void aggiornamentoAttendeLaFinestra_data();
+    void aggiornamentoAttendeLaFinestra();
     void testiLatin1();
 };
 
@@ -424,6 +428,57 @@ void TestLista::testiLatin1()
             const QString parte = tutti[j].mid(1, 2);
             QCOMPARE(ContieneTesto(x, parte), tutti[i].contains(parte, Qt::CaseInsensitive));
         }
+}
+
+// The list's refresh without the window: a result that brings another
+// station's row waits while the window is at work, then comes with its
+// totals and the rows it brought.
+void TestLista::aggiornamentoAttendeLaFinestra_data() { MotoriProva(); }
+void TestLista::aggiornamentoAttendeLaFinestra()
+{
+    PiattaformaProva piattaforma;
+    DatabaseProva db(MotoreCorrente(), piattaforma.CartellaProgramma());
+    db.Riempi(Prodotti(), {}, {Riga(1, 10, 4)});
+    QList<RapportoErrore> errori;
+    ServiziProva s(piattaforma, [&](const RapportoErrore& r) { errori << r; });
+    s.principale.connessione().Apri(db.Stringa(), piattaforma.CartellaProgramma());
+    QWidget area;
+    area.resize(1100, 600);
+    auto* pannello = new PannelloLista(&area);
+    SessioneConteggio sessione(s.principale.connessione());
+    DigitazioneAnticipata digitazione(&area);
+    bool occupata = false;
+    QStringList avvisi;
+    ControlloLista::Finestra finestra;
+    finestra.widget = &area;
+    finestra.occupata = [&] { return occupata; };
+    finestra.avvisoGuasto = [&](GuastoTransitorio, const QString& azione, const Errore*) { avvisi << azione; };
+    ControlloLista lista(*pannello, s.principale, sessione, s.segnalatore, piattaforma, s.log, digitazione,
+                         finestra);
+    QList<QHash<qint32, int>> altre;
+    connect(&lista, &ControlloLista::AltrePostazioni, this, [&](const QHash<qint32, int>& p) { altre << p; });
+    lista.Avvia(false);
+    lista.Leggi();
+    QCOMPARE(lista.modello()->rowCount(), 1);
+    QCOMPARE(pannello->TestoTotaleReale(), TestoNumero(4));
+
+    db.Riempi({}, {}, {Riga(1, 10, 5, 2)});   // another station's count
+    occupata = true;
+    QSignalSpy concluso(lista.aggiornamento(), &AggiornamentoLista::Concluso);
+    lista.RichiediAggiornamento();
+    QTRY_VERIFY_WITH_TIMEOUT(!concluso.isEmpty(), 60000);
+    QCOMPARE(lista.modello()->rowCount(), 1);
+    QVERIFY(lista.InAggiornamento());   // the result waits
+    QVERIFY(altre.isEmpty());
+
+    occupata = false;
+    QTRY_COMPARE_WITH_TIMEOUT(lista.modello()->rowCount(), 2, 60000);
+    QVERIFY(!lista.InAggiornamento());
+    QCOMPARE(lista.modello()->Testo(1, ModelloInventario::QtaReale), TestoNumero(5));
+    QCOMPARE(pannello->TestoTotaleReale(), TestoNumero(9));
+    QCOMPARE(altre, (QList<QHash<qint32, int>>{{{2, 1}}}));
+    QVERIFY(avvisi.isEmpty());
+    QVERIFY(errori.isEmpty());
 }
 
 QTEST_MAIN(TestLista)
