@@ -128,6 +128,7 @@ void ControlloLista::Avvia(bool ricaricaCompleta)
     if (!m_ricaricaCompleta)
         m_inattivita->start();
     m_pannello.ImpostaColonne();
+    m_pannello.Ordinabile();
 }
 
 void ControlloLista::Rimanda()
@@ -182,6 +183,22 @@ void ControlloLista::AggiornaTotali()
     double statistico, reale;
     modello()->Somme(statistico, reale);
     MostraTotali(statistico, reale);
+}
+
+int ControlloLista::ApplicaSalvata(const RigheInventario& riga)
+{
+    ModelloInventario* m = modello();
+    m->TogliSpunte();
+    const int r = m->Applica(riga);
+    AggiornaTotali();
+    return r;
+}
+
+void ControlloLista::MostraSalvata(int riga)
+{
+    // a line the filter hides keeps its highlight for when it shows
+    m_pannello.RendiCorrente(riga, true);
+    modello()->Evidenzia(riga);
 }
 
 void ControlloLista::MostraTotali(double statistico, double reale)

@@ -21,6 +21,7 @@ class QWidget;
 class SegnalatoreErrori;
 class SessioneConteggio;
 struct EsitoAggiornamento;
+struct RigheInventario;
 struct VoceLog;
 enum class GuastoTransitorio;
 
@@ -60,8 +61,8 @@ public:
     ModelloInventario* modello() const;
     AggiornamentoLista* aggiornamento() const { return m_aggiornamento; }
 
-    /// The connection is open for the first time: the columns, and the
-    /// refresh while nobody saves unless `ricaricaCompleta` (every save
+    /// The connection is open for the first time: the columns (sorted by a
+    /// click on their titles), and the refresh while nobody saves unless `ricaricaCompleta` (every save
     /// reloads the whole list then).
     void Avvia(bool ricaricaCompleta);
     /// The columns are built and the rows have been read once.
@@ -75,6 +76,11 @@ public:
     /// The totals of the lines as they are now.
     void AggiornaTotali();
     void MostraTotali(double statistico, double reale);
+    /// A save's row as stored (one line) in the list at once, the check
+    /// marks taken off and the totals after it; its line.
+    int ApplicaSalvata(const RigheInventario& riga);
+    /// The line of a save current, scrolled to and highlighted.
+    void MostraSalvata(int riga);
 
     /// Brings the list to the table's content off this thread (coalesced);
     /// nothing with RicaricaCompleta=1, before the start or without a connection.

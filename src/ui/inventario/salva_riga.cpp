@@ -285,17 +285,12 @@ bool FrmInventario::SalvaRiga()
             // the table (other stations' counts) follows off this thread.
             m_sessione->Svuota();
             m_pannelloRicerca->Svuota(PannelloRicerca::Campo::Nome);
-            inventario()->TogliSpunte();
-            riga = inventario()->Applica(e.riga);
-            m_controlloLista->AggiornaTotali();
+            riga = m_controlloLista->ApplicaSalvata(e.riga);
             m_ricerca->AzzeraRicerca();
             m_controlloLista->RichiediAggiornamento();
         }
-        if (riga >= 0) {
-            // a line the filter hides keeps its highlight for when it shows
-            m_lista->RendiCorrente(riga, true);
-            inventario()->Evidenzia(riga);
-        }
+        if (riga >= 0)
+            m_controlloLista->MostraSalvata(riga);
         QCoreApplication::processEvents();
         if (e.nuovaRiga) {
             m_sessione->Svuota();

@@ -68,8 +68,6 @@ void FrmInventario::CostruisciStrumenti()
 
 void FrmInventario::DopoAvvio()
 {
-    // Set here: the columns are built.
-    m_lista->Ordinabile();
     m_rigaAvanzamento->InLettura();   // read once the window is up
 }
 
