@@ -5,6 +5,7 @@
 #include "lavori/lettura_avanzamento.h"
 #include "support/servizi_prova.h"
 #include "ui/inventario/frm_inventario.h"
+#include "core/rapporto_errore.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

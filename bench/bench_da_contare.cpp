@@ -9,11 +9,13 @@
 #include "ui/comune/piattaforma_sistema.h"
 #include "core/dialetto.h"
 #include "core/piattaforma.h"
+#include "core/rapporto_errore.h"
 #include "core/tabelle.h"
 #include "dati/da_contare.h"
 #include "ui/inventario/frm_da_contare.h"
 #include "ui/inventario/frm_inventario.h"
 #include "ui/inventario/riga_avanzamento.h"
+#include "support/segnalatore_prova.h"
 #include "support/servizi_prova.h"
 
 #include <QApplication>

@@ -10,6 +10,7 @@
 #include "core/connessione.h"
 #include "core/dialetto.h"
 #include "core/piattaforma.h"
+#include "core/rapporto_errore.h"
 #include "ui/inventario/frm_inventario.h"
 #include "support/servizi_prova.h"
 

@@ -17,6 +17,7 @@
 #include "banco.h"
 #include "inventory/staffetta_prova.h"
 #include "core/connessione.h"
+#include "core/rapporto_errore.h"
 #include "ui/inventario/frm_inventario.h"
 #include "dati/giornale.h"
 #include "support/database_prova.h"

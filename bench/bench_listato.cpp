@@ -10,6 +10,7 @@
 #include "banco.h"
 #include "core/connessione.h"
 #include "core/piattaforma.h"
+#include "core/rapporto_errore.h"
 #include "core/sistema_operativo.h"
 #include "dati/colonne_inventario.h"
 #include "ui/inventario/esportazioni.h"

@@ -15,6 +15,7 @@
 #include "core/connessione.h"
 #include "core/piattaforma.h"
 #include "ui/inventario/esportazioni.h"
+#include "core/rapporto_errore.h"
 #include "ui/inventario/frm_inventario.h"
 #include "ui/inventario/pannello_lista.h"
 #include "dati/lista_inventario.h"

@@ -12,6 +12,7 @@
 #include "core/connessione.h"
 #include "core/dialetto.h"
 #include "core/piattaforma.h"
+#include "core/rapporto_errore.h"
 #include "core/recordset.h"
 #include "core/sqlite_like.h"
 #include "ui/inventario/frm_inventario.h"

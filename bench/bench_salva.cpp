@@ -28,6 +28,7 @@
 #include "core/errore.h"
 #include "core/connessione.h"
 #include "core/piattaforma.h"
+#include "core/rapporto_errore.h"
 #include "lavori/aggiornamento_lista.h"
 #include "ui/inventario/frm_inventario.h"
 #include "ui/inventario/controllo_lista.h"

@@ -3,15 +3,7 @@
 #include <functional>
 
 class Errore;
-
-/// The five values of an error report, as the error dialog shows them.
-struct RapportoErrore {
-    double numero = 0;
-    short linea = 0;
-    QString descrizione;
-    QString formAttivo;
-    QString oggettoAttivo;
-};
+struct RapportoErrore;
 
 /// Where the errors that a procedure trapped go: in the program the error
 /// dialog (SegnalatoreFinestra, in the ui), in the tools and the tests a

@@ -3,6 +3,7 @@
 #include "support/piattaforma_prova.h"
 #include "support/servizi_prova.h"
 #include "support/supporto.h"
+#include "core/rapporto_errore.h"
 
 #include <QAction>
 #include <QPlainTextEdit>

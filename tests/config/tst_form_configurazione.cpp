@@ -2,8 +2,10 @@
 #include "ui/configurazione/form_configurazione.h"
 #include "core/file_testo.h"
 #include "core/parametri.h"
+#include "core/rapporto_errore.h"
 #include "core/stringa_connessione.h"
 #include "support/piattaforma_prova.h"
+#include "support/segnalatore_prova.h"
 #include "support/servizi_prova.h"
 #include "support/supporto.h"
 

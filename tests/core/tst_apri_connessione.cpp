@@ -6,6 +6,7 @@
 #include "support/database_prova.h"
 #include "support/piattaforma_prova.h"
 #include "support/servizi_prova.h"
+#include "ui/comune/segnalatore_finestra.h"
 
 #include <QElapsedTimer>
 #include <QSqlDatabase>

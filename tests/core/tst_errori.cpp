@@ -1,6 +1,8 @@
 #include "core/errore.h"
+#include "core/rapporto_errore.h"
 #include "ui/comune/frm_errore.h"
 #include "support/piattaforma_prova.h"
+#include "support/segnalatore_prova.h"
 #include "support/servizi_prova.h"
 #include "support/supporto.h"
 

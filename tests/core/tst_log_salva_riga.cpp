@@ -1,6 +1,7 @@
 #include "core/codici_errore.h"
 #include "core/errore.h"
 #include "core/log_salva_riga.h"
+#include "core/rapporto_errore.h"
 #include "core/segnalatore.h"
 #include "support/piattaforma_prova.h"
 #include "support/supporto.h"

@@ -3,6 +3,7 @@
 #include "core/file_testo.h"
 #include "core/parametri.h"
 #include "core/protezione.h"
+#include "core/rapporto_errore.h"
 #include "core/segnalatore.h"
 #include "core/sistema_operativo.h"
 #include "support/piattaforma_prova.h"

@@ -1,5 +1,6 @@
 // contamerce-parametri from outside, as an administrator or a script meets it.
 #include "core/parametri.h"
+#include "core/rapporto_errore.h"
 #include "core/segnalatore.h"
 #include "core/protezione.h"
 #include "core/sistema_operativo.h"

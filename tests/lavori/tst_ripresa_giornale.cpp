@@ -4,6 +4,7 @@
 #include "core/file_testo.h"
 #include "core/log_salva_riga.h"
 #include "core/parametri.h"
+#include "core/rapporto_errore.h"
 #include "core/segnalatore.h"
 #include "dati/conteggio.h"
 #include "dati/giornale.h"

@@ -1,10 +1,12 @@
 // The product edit dialog on its own, over a small SQLite database: layout,
 // keys, price forms and the save to the product's own table.
 #include "core/connessione.h"
+#include "core/rapporto_errore.h"
 #include "core/tabelle.h"
 #include "ui/modifica/frm_modifica_dati.h"
 #include "support/database_prova.h"
 #include "support/piattaforma_prova.h"
+#include "support/segnalatore_prova.h"
 #include "support/servizi_prova.h"
 
 #include <QApplication>

@@ -6,6 +6,7 @@
 #include "core/connessione.h"
 #include "core/file_testo.h"
 #include "core/numeri.h"
+#include "core/rapporto_errore.h"
 #include "dati/sessione_conteggio.h"
 #include "ui/comune/geometria_twips.h"
 #include "ui/inventario/frm_inventario.h"

@@ -4,45 +4,32 @@
 #include "core/log_salva_riga.h"
 #include "core/parametri.h"
 #include "lavori/connessione_principale.h"
-#include "ui/comune/segnalatore_finestra.h"
 #include "ui/comune/servizi.h"
 
 #include <functional>
+#include <memory>
 
-/// The window's reporter with the dialog left out: a report goes to
-/// `SuErrore` (the dialog when it is empty); the active window and control are
-/// named and a lost link gets its message box, as in the program.
-class SegnalatoreProva : public SegnalatoreFinestra {
-public:
-    SegnalatoreProva(Piattaforma& piattaforma, std::function<void(const RapportoErrore&)> suErrore)
-        : SegnalatoreFinestra(piattaforma), SuErrore(std::move(suErrore))
-    {
-    }
-    void MostraErrore(const RapportoErrore& r) override
-    {
-        if (SuErrore)
-            SuErrore(r);
-        else
-            SegnalatoreFinestra::MostraErrore(r);
-    }
-    std::function<void(const RapportoErrore&)> SuErrore;
-};
+struct RapportoErrore;
+class SegnalatoreProva;
 
-/// One station's services, on a platform that outlives them.
+/// One station's services, on a platform that outlives them. The reporter is
+/// a SegnalatoreProva (support/segnalatore_prova.h), behind a pointer so that
+/// a test that only keeps the reports does not see the window's reporter.
 struct ServiziProva {
-    ServiziProva(Piattaforma& p, std::function<void(const RapportoErrore&)> suErrore)
-        : piattaforma(p), segnalatore(p, std::move(suErrore)), parametri(p, segnalatore), log(p, segnalatore),
-          principale(p, parametri)
-    {
-    }
+    ServiziProva(Piattaforma& p, std::function<void(const RapportoErrore&)> suErrore);
+    ~ServiziProva();
     ServiziProva(const ServiziProva&) = delete;
     ServiziProva& operator=(const ServiziProva&) = delete;
 
     /// What the main window is built with.
-    Servizi servizi() { return Servizi{piattaforma, parametri, principale, log, segnalatore}; }
+    Servizi servizi();
 
+private:
+    std::unique_ptr<SegnalatoreProva> m_segnalatore;
+
+public:
     Piattaforma& piattaforma;
-    SegnalatoreProva segnalatore;
+    SegnalatoreProva& segnalatore;
     Parametri parametri;
     LogSalvaRiga log;
     ConnessionePrincipale principale;

@@ -9,6 +9,7 @@
 // standard input, so that a password need not appear on the command line.
 #include "core/numeri.h"
 #include "core/parametri.h"
+#include "core/rapporto_errore.h"
 #include "core/segnalatore.h"
 #include "ui/comune/piattaforma_sistema.h"
 #include "core/sistema_operativo.h"

@@ -27,6 +27,7 @@
 #include "core/log_salva_riga.h"
 #include "core/parametri.h"
 #include "core/piattaforma.h"
+#include "core/rapporto_errore.h"
 #include "lavori/connessione_principale.h"
 #include "ui/comune/segnalatore_finestra.h"
 #include "ui/inventario/frm_inventario.h"

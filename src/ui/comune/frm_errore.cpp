@@ -5,6 +5,7 @@
 #include "core/file_testo.h"
 #include "core/numeri.h"
 #include "core/piattaforma.h"
+#include "core/rapporto_errore.h"
 #include "core/segnalatore.h"
 #include "core/versione.h"
 

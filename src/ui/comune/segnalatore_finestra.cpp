@@ -5,6 +5,7 @@
 #include "ui/comune/frm_errore.h"
 #include "core/numeri.h"
 #include "core/codici_errore.h"
+#include "core/rapporto_errore.h"
 
 #include <QApplication>
 #include <QMessageBox>
