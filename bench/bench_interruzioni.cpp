@@ -16,7 +16,6 @@
 // Loopback only; bounded: the wait for the journals ends after 120 s.
 #include "banco.h"
 #include "inventory/staffetta_prova.h"
-#include "core/connessione.h"
 #include "core/rapporto_errore.h"
 #include "ui/inventario/frm_inventario.h"
 #include "dati/giornale.h"

@@ -1,6 +1,5 @@
 #include "core/messaggi.h"
 
-#include "core/errore.h"
 #include <iterator>
 
 namespace {

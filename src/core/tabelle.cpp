@@ -1,7 +1,6 @@
 #include "core/tabelle.h"
 
 #include "core/errore.h"
-#include "core/connessione.h"
 #include "core/recordset.h"
 #include "core/codici_errore.h"
 

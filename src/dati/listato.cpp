@@ -1,6 +1,5 @@
 #include "dati/listato.h"
 
-#include "core/connessione.h"
 #include "core/file_testo.h"
 #include "core/numeri.h"
 #include "core/recordset.h"

@@ -1,6 +1,5 @@
 #include "dati/prodotto.h"
 
-#include "core/connessione.h"
 #include "core/numeri.h"
 #include "core/recordset.h"
 #include "core/tabelle.h"

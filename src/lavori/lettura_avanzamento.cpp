@@ -1,7 +1,6 @@
 #include "lavori/lettura_avanzamento.h"
 
 #include "core/errore.h"
-#include "core/connessione.h"
 #include "core/tabelle.h"
 #include "dati/da_contare.h"
 

@@ -1,7 +1,6 @@
 #include "lavori/ricerca_descrizione.h"
 
 #include "core/errore.h"
-#include "core/connessione.h"
 #include "core/interruzione.h"
 #include "core/recordset.h"
 #include "core/tabelle.h"

@@ -1,5 +1,4 @@
 #include "core/codici_errore.h"
-#include "core/errore.h"
 #include "core/log_salva_riga.h"
 #include "core/rapporto_errore.h"
 #include "core/segnalatore.h"

@@ -1,5 +1,4 @@
 #include "core/codici_errore.h"
-#include "core/errore.h"
 #include "core/file_testo.h"
 #include "core/parametri.h"
 #include "core/protezione.h"

@@ -1,7 +1,6 @@
 #include "ui/comune/frm_errore.h"
 
 #include "core/piattaforma.h"
-#include "core/errore.h"
 #include "core/file_testo.h"
 #include "core/numeri.h"
 #include "core/piattaforma.h"

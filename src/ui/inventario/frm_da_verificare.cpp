@@ -1,7 +1,6 @@
 #include "ui/inventario/frm_da_verificare.h"
 
 #include "core/errore.h"
-#include "core/connessione.h"
 #include "core/file_testo.h"
 #include "core/numeri.h"
 #include "dati/conteggio.h"
