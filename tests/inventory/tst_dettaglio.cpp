@@ -1,6 +1,8 @@
 // The detail load of a result row, and the two clear procedures.
+#include "core/connessione.h"
 #include "core/tabelle.h"
 #include "support/finestra_prova.h"
+#include "support/piattaforma_prova.h"
 #include "ui/inventario/pannello_dettaglio.h"
 
 #include <QCheckBox>

@@ -3,6 +3,9 @@
 
 #include "dati/esporta_csv.h"
 #include "ui/inventario/esportazioni.h"
+#include "core/connessione.h"
+#include "core/file_testo.h"
+#include "support/piattaforma_prova.h"
 
 #include <QAction>
 #include <QDir>

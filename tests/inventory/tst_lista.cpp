@@ -2,7 +2,11 @@
 // the columns, the reload through the real window and its failures.
 #include "lavori/aggiornamento_lista.h"
 #include "support/finestra_prova.h"
+#include "support/piattaforma_prova.h"
+#include "support/segnalatore_prova.h"
 #include "ui/inventario/digitazione_anticipata.h"
+
+#include "core/connessione.h"
 
 #include <QAbstractItemModelTester>
 #include <QHeaderView>

@@ -1,6 +1,7 @@
 // The search panel driven with key clicks on the real window.
 #include "core/tabelle.h"
 #include "support/finestra_prova.h"
+#include "support/piattaforma_prova.h"
 
 #include <QAbstractItemModelTester>
 #include <QCheckBox>

@@ -1,5 +1,6 @@
 // Picking a counted line, deleting it, and the check-all buttons, through the
 // real window.
+#include "core/connessione.h"
 #include "core/tabelle.h"
 #include "support/finestra_prova.h"
 

@@ -2,6 +2,7 @@
 // over a product found by the search, and the window reset afterwards.
 #include "ui/modifica/frm_modifica_dati.h"
 #include "support/finestra_prova.h"
+#include "core/connessione.h"
 
 #include <memory>
 

@@ -3,8 +3,6 @@
 // (term.ini, Form_Load), driven with keys and clicks as an operator drives it.
 // One station per FinestraProva; a second one on the same database for the
 // tests of two stations. For the tests that link the inventory library.
-#include "core/connessione.h"
-#include "core/file_testo.h"
 #include "core/numeri.h"
 #include "core/rapporto_errore.h"
 #include "dati/sessione_conteggio.h"
@@ -17,7 +15,6 @@
 #include "ui/inventario/suoni.h"
 #include "ui/inventario/vista_conteggi.h"
 #include "support/database_prova.h"
-#include "support/piattaforma_prova.h"
 #include "support/servizi_prova.h"
 #include "support/supporto.h"
 
@@ -32,7 +29,10 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
+
+class PiattaformaProva;
 
 /// How a FinestraProva starts its window.
 enum class Avvio {
@@ -48,12 +48,17 @@ enum class Avvio {
 };
 
 struct FinestraProva {
-    PiattaformaProva piattaforma;
+private:
+    // behind a pointer: a test that does not use the platform does not see core/piattaforma.h
+    std::unique_ptr<PiattaformaProva> m_piattaforma;
+
+public:
+    PiattaformaProva& piattaforma;   // support/piattaforma_prova.h
     /// The database: made here, or shared with another station (null when
     /// the test made it and gave its connection string).
     std::shared_ptr<DatabaseProva> dati;
     QList<RapportoErrore> errori;
-    ServiziProva servizi{piattaforma, [this](const RapportoErrore& r) { errori << r; }};
+    ServiziProva servizi;
     Parametri& parametri = servizi.parametri;
     ConnessionePrincipale& principale = servizi.principale;
     std::unique_ptr<FrmInventario> finestra;
@@ -64,40 +69,18 @@ struct FinestraProva {
     /// A new database on the backend of the current data row (MotoriProva):
     /// a file in this station's folder, or a database of its own on the server.
     FinestraProva(const QList<ProdottoProva>& prodotti, const QList<ProdottoProva>& eliminati = {},
-                  const QList<ContatoProva>& contati = {}, Avvio avvio = Avvio::Programma)
-        : dati(std::make_shared<DatabaseProva>(MotoreDellaRiga(), piattaforma.CartellaProgramma()))
-    {
-        dati->Riempi(prodotti, eliminati, contati);
-        db = dati->File();
-        stringa = dati->Stringa();
-        if (avvio == Avvio::Programma) {
-            Prepara(stringa, {}, true);
-            return;
-        }
-        Prepara(QString(), {}, false);
-        if (avvio == Avvio::Connessa) {
-            principale.connessione().Apri(stringa, piattaforma.CartellaProgramma());
-            finestra->ricerca().AzzeraRicerca();
-        }
-    }
+                  const QList<ContatoProva>& contati = {}, Avvio avvio = Avvio::Programma);
 
     /// A second station on the database of another; `odbc` reaches an SQLite
     /// file through the SQLite ODBC driver, the client path of SQL Server.
-    explicit FinestraProva(FinestraProva& altra, bool odbc = false) : dati(altra.dati), db(altra.db)
-    {
-        stringa = odbc && !dati->SqlServer() ? dati->StringaOdbc() : dati->Stringa();
-        Prepara(stringa, {}, true);
-    }
+    explicit FinestraProva(FinestraProva& altra, bool odbc = false);
 
     /// A station on a database the test made, by its connection string;
     /// `chiavi`: further keys of term.ini, written before the start;
     /// `avvia` false leaves the start (Avvia) to the test.
     explicit FinestraProva(const QString& stringaConnessione, const QList<QPair<QString, QString>>& chiavi = {},
-                           bool avvia = true)
-        : stringa(stringaConnessione)
-    {
-        Prepara(stringa, chiavi, avvia);
-    }
+                           bool avvia = true);
+    ~FinestraProva();
 
     /// The program started again: a new window, the connection opened anew
     /// (nothing of the last run stays but term.ini and the folder).
@@ -206,15 +189,7 @@ struct FinestraProva {
     }
 
     /// The lines of LOGSalvaRiga.Dat, without their CR LF (which is checked).
-    QStringList RigheLog()
-    {
-        const QByteArray b = piattaforma.Leggi(QStringLiteral("LOGSalvaRiga.Dat"));
-        if (b.isEmpty())
-            return {};
-        if (!b.endsWith("\r\n"))
-            qWarning("log without CR LF at its end");
-        return DaCp1252(b.left(b.size() - 2)).split(QStringLiteral("\r\n"));
-    }
+    QStringList RigheLog();
 
     /// The three totals under the list: book, counted, difference.
     QString Totali()
@@ -226,30 +201,10 @@ struct FinestraProva {
 private:
     /// Writes term.ini (`connessione`, when given, and `chiavi`), then
     /// starts the window, or only shows it.
-    void Prepara(const QString& connessione, const QList<QPair<QString, QString>>& chiavi, bool avvia)
-    {
-        [&] {
-            if (!connessione.isEmpty())
-                QVERIFY(parametri.Scrivi(QStringLiteral("StrConnPrincipale"), connessione));
-            for (const auto& [chiave, valore] : chiavi)
-                QVERIFY(parametri.Scrivi(chiave, valore));
-        }();
-        if (avvia)
-            Avvia();
-        else
-            Costruisci();
-    }
-
-    void Costruisci()
-    {
-        finestra.reset();
-        principale.connessione().Chiudi();
-        finestra = std::make_unique<FrmInventario>(servizi.servizi());
-        finestra->suoni()->SuSuono = [this](Suoni::Suono s) { suoni << s; };
-        finestra->show();
-        finestra->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(finestra.get()));
-    }
+    void Prepara(const QString& connessione, const QList<QPair<QString, QString>>& chiavi, bool avvia);
+    void Costruisci();
+    /// Where the services hand the error reports: errori.
+    std::function<void(const RapportoErrore&)> Raccogli();
 };
 
 /// A product of Prodotti or ProdottiC.
