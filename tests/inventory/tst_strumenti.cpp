@@ -150,6 +150,8 @@ class TestStrumenti : public QObject {
 private Q_SLOTS:
     void daContare_data() { MotoriProva(); }
     void daContare();
+    void daContareSparito_data() { MotoriProva(); }
+    void daContareSparito();
     void daContarePagine();
     void pianoDaContare();
     void conteggioCieco_data() { MotoriProva(); }
@@ -241,6 +243,33 @@ void TestStrumenti::daContare()
         Widget<QPushButton>(d, "cmdChiudi")->click();
     });
     QCOMPARE(p.Widget<QLineEdit>("TxtIdProdotto")->text(), QString());
+    QVERIFY(p.errori.isEmpty());
+}
+
+void TestStrumenti::daContareSparito()
+{
+    // a product deleted by another station after the list was read
+    PiattaformaProva cartella;
+    DatabaseProva db(MotoreCorrente(), cartella.CartellaProgramma());
+    db.Riempi(Prodotti(), Eliminati(), GiaContati());
+    FinestraProva p(db.Stringa());
+    RispondiModali risposte;
+    risposte.suDialogo = [&](QWidget* w) {
+        auto* d = qobject_cast<FrmDaContare*>(w);
+        QVERIFY(d);
+        QCOMPARE(Codici(d), (QStringList{"A1", "C3", "D4", "E5"}));
+        db.Esegui(QStringLiteral("DELETE FROM Prodotti WHERE IDProdotto = 3"));
+        DoppioClic(d, 1);
+    };
+    p.Tasto(Qt::Key_F3);
+    QCOMPARE(risposte.visti.size(), 2);
+    QCOMPARE(risposte.visti[1].testo, QStringLiteral("Il prodotto \"Caffè d'orzo\" non si può caricare dall'elenco: "
+                                                     "cercalo per barcode o per codice."));
+    // nothing a quantity could go to, the code field ready for a scan
+    QVERIFY(!p.f().sessione().Prodotto());
+    QCOMPARE(p.Widget<QLineEdit>("TxtIdProdotto")->text(), QString());
+    QCOMPARE(p.f().risultati()->rowCount(), 0);
+    QCOMPARE(p.f().focusWidget(), p.Widget<QLineEdit>("txtCodice"));
     QVERIFY(p.errori.isEmpty());
 }
 

@@ -21,6 +21,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMessageBox>
 #include <QWidget>
 
 namespace {
@@ -336,4 +337,34 @@ void ControlloRicerca::CaricaRigaScelta()
     }
     linea = 7;
     m_finestra->setEnabled(true);
+}
+
+void ControlloRicerca::CaricaProdotto(qint64 id, Tabella tabella, const QString& codice, const QString& descrizione)
+{
+    m_sessione.Svuota();
+    m_pannello.Svuota(PannelloRicerca::Campo::Nome);
+    m_pannello.SvuotaRisultati();
+    m_pannello.Svuota(PannelloRicerca::Campo::Codice);
+    m_pannello.risultati()->Accoda(codice, descrizione, id, tabella, tabella == Tabella::ProdottiC);
+    m_pannello.risultati()->Pubblica();
+    m_pannello.DimensionaLista(1, false);
+    m_pannello.MostraRisultati(true);
+    m_pannello.SelezionaRiga(0);   // the detail load runs here
+    // the product may be gone since the list was read
+    const ProdottoCaricato* p = m_sessione.Prodotto();
+    const bool giusto = p && p->tabella == tabella && p->id == id;
+    if (!giusto) {
+        m_sessione.Svuota();
+        m_pannello.Svuota(PannelloRicerca::Campo::Nome);
+        m_pannello.SvuotaRisultati();
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("Attenzione!!"),
+                        QStringLiteral("Il prodotto \"%1\" non si può caricare dall'elenco: cercalo per "
+                                       "barcode o per codice.")
+                            .arg(descrizione),
+                        QMessageBox::Ok, m_finestra);
+        box.exec();
+        m_pannello.Fuoco(PannelloRicerca::Campo::Codice);
+        return;
+    }
+    Q_EMIT AllaQuantita();
 }

@@ -14,6 +14,7 @@ class SegnalatoreErrori;
 class SessioneConteggio;
 class Suoni;
 enum class GuastoTransitorio;
+enum class Tabella : quint8;
 
 /// The searches of PannelloRicerca: the code search's four passes on the main
 /// connection (and the every-product list of an empty code), the description
@@ -45,6 +46,10 @@ public:
     void NomeRilasciato(int tasto);
     /// Up or Down pressed in a search field: the next or previous result.
     void Freccia(PannelloRicerca::Campo campo, int tasto);
+    /// A product chosen elsewhere (what is left to count) loaded as a search
+    /// would, its row alone in the list, ready to be counted; a box says so
+    /// when it cannot be loaded (gone since it was listed).
+    void CaricaProdotto(qint64 id, Tabella tabella, const QString& codice, const QString& descrizione);
 
     /// The next key release in txtCodice is not a search's (the one that
     /// closed the product edit may still come).

@@ -5,6 +5,7 @@
 #include "ui/comune/geometria_twips.h"
 #include "ui/inventario/indicatore_collegamento.h"
 #include "ui/inventario/controllo_ricerca.h"
+#include "ui/inventario/menu_strumenti.h"
 #include "ui/inventario/pannello_ricerca.h"
 
 #include "core/errore.h"
@@ -342,6 +343,7 @@ void FrmInventario::CostruisciRicerca()
         m_pannelloRicerca->SvuotaRisultati();
         m_controlloGiornale->CercaSenzaDatabase(codice);
     });
+    connect(m_strumenti, &MenuStrumenti::ProdottoScelto, m_ricerca, &ControlloRicerca::CaricaProdotto);
 }
 
 void FrmInventario::CostruisciGiornale()

@@ -115,8 +115,6 @@ public:
     void cmdModifica_Click();
 
     // --- "Strumenti" menu (strumenti.cpp) ------------------------------------
-    /// Loads a product into the detail as a search would, ready to be counted.
-    void CaricaProdotto(qint64 id, Tabella tabella, const QString& codice, const QString& descrizione);
     /// lblAvanzamento: "Contati N di M prodotti (V € di W €)".
     RigaAvanzamento& avanzamento() { return *m_rigaAvanzamento; }
     /// ConteggioCieco=1 in term.ini: the book stock is not shown.

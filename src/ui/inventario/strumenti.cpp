@@ -20,7 +20,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
-#include <QMessageBox>
 #include <QHeaderView>
 #include <QStatusBar>
 #include <QToolBar>
@@ -42,7 +41,6 @@ void FrmInventario::CostruisciStrumenti()
     statusBar()->addWidget(m_rigaAvanzamento, 1);
     m_strumenti = new MenuStrumenti(
         *this, {m_principale, m_segnalatore, *m_sessione, m_log, *m_rigaAvanzamento, *m_esportazioni}, m_cieco);
-    connect(m_strumenti, &MenuStrumenti::ProdottoScelto, this, &FrmInventario::CaricaProdotto);
     connect(m_strumenti, &MenuStrumenti::Annullato, this, [this] {
         CaricaDati();
         m_ricerca->AzzeraRicerca();
@@ -75,36 +73,4 @@ void FrmInventario::DopoConteggio(const Conteggio& c, const EsitoConteggio& e)
 {
     m_suoni->Suona(Suoni::Suono::Salvato);
     m_rigaAvanzamento->DopoConteggio(c, e);
-}
-
-void FrmInventario::CaricaProdotto(qint64 id, Tabella tabella, const QString& codice,
-                                   const QString& descrizione)
-{
-    m_sessione->Svuota();
-    m_pannelloRicerca->Svuota(PannelloRicerca::Campo::Nome);
-    m_pannelloRicerca->SvuotaRisultati();
-    m_pannelloRicerca->Svuota(PannelloRicerca::Campo::Codice);
-    m_pannelloRicerca->risultati()->Accoda(codice, descrizione, id,
-                                           tabella, tabella == Tabella::ProdottiC);
-    m_pannelloRicerca->risultati()->Pubblica();
-    m_pannelloRicerca->DimensionaLista(1, false);
-    m_pannelloRicerca->MostraRisultati(true);
-    m_pannelloRicerca->SelezionaRiga(0);   // the detail load runs here
-    // the product may be gone since the list was read
-    const ProdottoCaricato* p = m_sessione->Prodotto();
-    const bool giusto = p && p->tabella == tabella && p->id == id;
-    if (!giusto) {
-        m_sessione->Svuota();
-        m_pannelloRicerca->Svuota(PannelloRicerca::Campo::Nome);
-        m_pannelloRicerca->SvuotaRisultati();
-        QMessageBox box(QMessageBox::Warning, QStringLiteral("Attenzione!!"),
-                        QStringLiteral("Il prodotto \"%1\" non si può caricare dall'elenco: cercalo per "
-                                       "barcode o per codice.")
-                            .arg(descrizione),
-                        QMessageBox::Ok, this);
-        box.exec();
-        m_pannelloRicerca->Fuoco(PannelloRicerca::Campo::Codice);
-        return;
-    }
-    TxtCopieReali->setFocus();
 }
