@@ -102,17 +102,29 @@ bool RipresaGiornale::Accoda(const Conteggio& c, const QString& codiceLetto, con
     return true;
 }
 
+void RipresaGiornale::AccodaDaVerificare(const Conteggio& c, const LetturaPrima& prima, const QString& motivo,
+                                         double totaleOra)
+{
+    const qint64 voce = m_giornale->Accoda(c, m_piattaforma.Adesso(), {}, &prima);
+    m_giornale->SegnaDaVerificare(voce, motivo, totaleOra);
+}
+
+int RipresaGiornale::ContaInAttesa() const
+{
+    if (!m_giornale)
+        return 0;
+    try {
+        return m_giornale->ContaInAttesa();
+    } catch (const Errore&) {
+        return 0;
+    }
+}
+
 void RipresaGiornale::Pianifica(bool riuscita)
 {
     if (!m_giornale)
         return;
-    int attesa = 0;
-    try {
-        attesa = m_giornale->ContaInAttesa();
-    } catch (const Errore&) {
-        attesa = 0;
-    }
-    if (attesa == 0) {
+    if (ContaInAttesa() == 0) {
         m_attesaRipresaMs = PrimaRipresaMs;
         m_ripresa->stop();
         return;

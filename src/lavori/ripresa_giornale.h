@@ -63,6 +63,12 @@ public:
     /// `prima` when its commit may have reached the database); false when
     /// the journal could not take it (reported).
     bool Accoda(const Conteggio& c, const QString& codiceLetto, const LetturaPrima* prima);
+    /// A count whose save cannot be told stored or not (`prima`: what it read
+    /// under the lock): it goes to the operator at once, with `motivo` and the
+    /// row's total now. Throws Errore.
+    void AccodaDaVerificare(const Conteggio& c, const LetturaPrima& prima, const QString& motivo, double totaleOra);
+    /// The counts waiting (0 when the journal cannot tell, or there is none).
+    int ContaInAttesa() const;
     /// Applies the waiting counts, oldest first, each as a save does, while
     /// the database answers; true when none waits any more. Waits for a
     /// handler at work (a save, a box) and tries again later.

@@ -62,7 +62,7 @@ struct Stazione {
     }
     /// A count of product `id` of Prodotti as the detail showed it, or of a
     /// code no product was known for (`id` 0).
-    void Accoda(qint64 id, const QString& codice, double quantita)
+    static Conteggio Di(qint64 id, const QString& codice, double quantita)
     {
         Conteggio c;
         c.idTarvino = id;
@@ -71,7 +71,11 @@ struct Stazione {
         c.descrizione = id != 0 ? QStringLiteral("prodotto %1").arg(id) : QString();
         c.quantita = quantita;
         c.data = QDate(2024, 12, 17);
-        QVERIFY(ripresa.Accoda(c, id != 0 ? QString() : codice, nullptr));
+        return c;
+    }
+    void Accoda(qint64 id, const QString& codice, double quantita)
+    {
+        QVERIFY(ripresa.Accoda(Di(id, codice, quantita), id != 0 ? QString() : codice, nullptr));
     }
     QString Totali()
     {
@@ -110,6 +114,10 @@ void TestRipresaGiornale::voci()
     Stazione s;
     s.Collega();
     s.Apri();
+    // a save that could not tell whether it was stored: the operator's at once, never applied
+    LetturaPrima prima;
+    prima.letta = prima.commitInviato = true;
+    s.ripresa.AccodaDaVerificare(Stazione::Di(3, QStringLiteral("C3"), 7), prima, QStringLiteral("non si sa"), 12);
     s.Accoda(1, QStringLiteral("A1"), 2);
     s.Accoda(0, QStringLiteral("8000000000028"), 3);   // looked up now: product 2
     s.Accoda(0, QStringLiteral("8009999999999"), 1);
@@ -135,7 +143,8 @@ void TestRipresaGiornale::voci()
     QStringList motivi;
     for (const VoceGiornale& v : g.DaVerificare())
         motivi << v.motivo;
-    QCOMPARE(motivi, (QStringList{QStringLiteral("Nessun prodotto ha il codice 8009999999999."), QStringLiteral("Più prodotti hanno il codice 8000000000035."), QStringLiteral("Il prodotto non c'è più nel database.")}));
+    QCOMPARE(g.DaVerificare().at(0).totaleOra, 12.0);
+    QCOMPARE(motivi, (QStringList{QStringLiteral("non si sa"), QStringLiteral("Nessun prodotto ha il codice 8009999999999."), QStringLiteral("Più prodotti hanno il codice 8000000000035."), QStringLiteral("Il prodotto non c'è più nel database.")}));
     QCOMPARE(s.ripresa.ProssimoTentativo(), std::nullopt);   // nothing waits: no next attempt
     QVERIFY2(s.errori.isEmpty(), qPrintable(s.errori.join(QLatin1Char('\n'))));
 

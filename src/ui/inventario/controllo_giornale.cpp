@@ -149,6 +149,13 @@ bool ControlloGiornale::Accoda(const Conteggio& c, const QString& codiceLetto, c
     return true;
 }
 
+void ControlloGiornale::AccodaDaVerificare(const Conteggio& c, const LetturaPrima& prima, const QString& motivo,
+                                           double totaleOra)
+{
+    m_ripresa.AccodaDaVerificare(c, prima, motivo, totaleOra);
+    MostraInAttesa();
+}
+
 bool ControlloGiornale::CercaSenzaDatabase(const QString& codice)
 {
     std::optional<ProdottoCaricato> p;

@@ -45,6 +45,9 @@ public:
     /// The count goes to the journal (RipresaGiornale::Accoda), shown waiting;
     /// false when the journal could not take it (reported).
     bool Accoda(const Conteggio& c, const QString& codiceLetto, const LetturaPrima* prima);
+    /// A count whose save cannot be told stored or not goes to the operator,
+    /// shown at once (RipresaGiornale::AccodaDaVerificare). Throws Errore.
+    void AccodaDaVerificare(const Conteggio& c, const LetturaPrima& prima, const QString& motivo, double totaleOra);
 
     /// The database away: a scan of `codice` finds the product in the
     /// journal's copy, or takes the code to be looked up later; the detail

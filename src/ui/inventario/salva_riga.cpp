@@ -159,19 +159,13 @@ bool FrmInventario::SalvaRiga()
 
         // Counts kept on the station go first, in their order: this one waits
         // behind them, and all go now when the database answers.
-        if (GiornaleConteggi* g = giornale()) {
+        if (giornale()) {
             const QString codice = m_controlloGiornale->CodiceDaVerificare();
             if (!codice.isEmpty()) {
                 c.descrizione.clear();
                 c.barcode = codice;
             }
-            int attesa = 0;
-            try {
-                attesa = g->ContaInAttesa();
-            } catch (const Errore&) {
-                attesa = 0;
-            }
-            if (!codice.isEmpty() || attesa > 0) {
+            if (!codice.isEmpty() || m_controlloGiornale->ripresa().ContaInAttesa() > 0) {
                 linea = 8;
                 if (!m_controlloGiornale->Accoda(c, codice, nullptr))
                     return false;
@@ -200,16 +194,14 @@ bool FrmInventario::SalvaRiga()
             const EsitoVerifica& verifica = *esito.verifica;
             const QString figure = QStringLiteral("Totale della riga ora: %1; con questo conteggio sarebbe: %2.")
                                        .arg(TestoNumero(verifica.totaleOra), TestoNumero(verifica.totaleAtteso));
-            if (GiornaleConteggi* g = giornale()) {
+            if (giornale()) {
                 linea = 8;
-                const qint64 voce = g->Accoda(c, m_piattaforma.Adesso(), {}, &esito.prima);
-                g->SegnaDaVerificare(
-                    voce,
+                m_controlloGiornale->AccodaDaVerificare(
+                    c, esito.prima,
                     QStringLiteral("Il collegamento si è interrotto dopo l'invio e un'altra postazione ha "
                                    "cambiato la riga: non si può dire se il conteggio è stato salvato. ")
                         + figure,
                     verifica.totaleOra);
-                m_controlloGiornale->MostraInAttesa();
             }
             ScartaTastiInAttesa();
             QApplication::beep();
