@@ -295,7 +295,7 @@ Conteggio DiProdotto(qint64 id, double quantita)
 {
     QElapsedTimer c;
     c.start();
-    f.cmdSalva_Click();
+    f.salvataggio().cmdSalva_Click();
     // what the handler left to paint, as the event loop paints it once it returns
     QCoreApplication::processEvents();
     return Ms(c);

@@ -624,7 +624,7 @@ void TestSalvaRiga::secondaConfermaDuranteIlSalvataggio()
     int conferme = 0;
     QObject::connect(&b.lista(), &QAbstractItemModel::modelReset, &b.f(), [&] {
         if (conferme++ == 0)
-            b.f().cmdSalva_Click();
+            b.f().salvataggio().cmdSalva_Click();
     });
     b.Conta(QStringLiteral("8000000000011"), QStringLiteral("3"));
     QVERIFY(conferme > 0);

@@ -31,6 +31,7 @@
 #include "ui/inventario/pannello_dettaglio.h"
 #include "ui/inventario/controllo_lista.h"
 #include "ui/inventario/pannello_lista.h"
+#include "ui/inventario/pulsante_immagine.h"
 #include "lavori/lavoratore.h"
 #include "ui/inventario/risultati_modello.h"
 #include "ui/inventario/suoni.h"
@@ -52,8 +53,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
-#include <QStyleOptionButton>
-#include <QStylePainter>
 #include <QStyledItemDelegate>
 #include <QTimer>
 
@@ -65,46 +64,6 @@ namespace {
 
 using Twips::Pixel;
 using Twips::Punti;
-
-/// A tall button: its picture above the caption, the caption wrapped.
-class PulsanteImmagine : public QPushButton {
-public:
-    PulsanteImmagine(const QString& testo, const QIcon& icona, QWidget* parent)
-        : QPushButton(testo, parent), m_icona(icona) {}
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QStylePainter p(this);
-        QStyleOptionButton opt;
-        initStyleOption(&opt);
-        opt.text.clear();
-        opt.icon = QIcon();
-        p.drawControl(QStyle::CE_PushButton, opt);
-        const QRect area = rect().adjusted(4, 4, -4, -4);
-        QRect zonaTesto = area;
-        int allineamento = Qt::AlignCenter;
-        if (!m_icona.isNull()) {
-            const int lato = qMin(32, area.height() / 2);
-            const QRect zonaIcona(area.left(), area.top() + 4, area.width(), lato);
-            m_icona.paint(&p, zonaIcona, Qt::AlignCenter,
-                          isEnabled() ? QIcon::Normal : QIcon::Disabled);
-            zonaTesto.setTop(zonaIcona.bottom() + 4);
-            allineamento = Qt::AlignHCenter | Qt::AlignTop;
-        }
-        p.drawItemText(zonaTesto, allineamento | Qt::TextWordWrap | Qt::TextShowMnemonic,
-                       palette(), isEnabled(), text(), QPalette::ButtonText);
-        if (hasFocus()) {
-            QStyleOptionFocusRect fr;
-            fr.initFrom(this);
-            fr.rect = area;
-            p.drawPrimitive(QStyle::PE_FrameFocusRect, fr);
-        }
-    }
-
-private:
-    QIcon m_icona;
-};
 
 /// The key preview: sees every event of the application before its receiver.
 class FiltroEventi : public QObject {
@@ -184,11 +143,6 @@ void FrmInventario::CostruisciFinestra()
         posa(e, nome, l, t, lar, alt);
         return e;
     };
-    auto campo = [&](QWidget* padre, const char* nome, int l, int t, int lar, int alt) {
-        auto* c = new QLineEdit(padre);
-        posa(c, nome, l, t, lar, alt);
-        return c;
-    };
 
     // --- connection indicator -----------------------------------------------
     m_indicatore = new IndicatoreCollegamento(m_principale, area);
@@ -210,7 +164,7 @@ void FrmInventario::CostruisciFinestra()
     finestra.widget = this;
     finestra.occupata = [this] { return Occupata(); };
     finestra.avvisoGuasto = [this](GuastoTransitorio g, const QString& azione, const Errore* causa) {
-        AvvisoGuasto(g, azione, causa);
+        m_salvataggio->AvvisoGuasto(g, azione, causa);
     };
     finestra.voceEliminazione = [this] {
         VoceLog v;
@@ -241,27 +195,13 @@ void FrmInventario::CostruisciFinestra()
     m_lista->AlzaPiede();
 
     // --- counted quantity and saving -------------------------------------------
-    TxtCopieReali = campo(area, "TxtCopieReali", 12480, 600, 1335, 1455);
-    TxtCopieReali->setText(QStringLiteral("1"));
-    QFont grande = base;
-    grande.setPointSizeF(Punti(48));
-    TxtCopieReali->setFont(grande);
-    TxtCopieReali->setAlignment(Qt::AlignCenter);
-    Sfondo(TxtCopieReali, QColor(255, 128, 0));
-    // "2,5" or "-12" in 48 points is wider than the field: the figure gets
-    // smaller until it fits, never cut
-    connect(TxtCopieReali, &QLineEdit::textChanged, this, [this, grande](const QString& t) {
-        QFont f = grande;
-        const int spazio = TxtCopieReali->contentsRect().width() - 8;
-        const int serve = QFontMetrics(f).horizontalAdvance(t);
-        if (serve > spazio && spazio > 0)
-            f.setPointSizeF(qMax(Punti(12), grande.pointSizeF() * spazio / serve));
-        TxtCopieReali->setFont(f);
-    });
-    cmdSalva = new PulsanteImmagine(QStringLiteral("Salva Riga"),
-                                    style()->standardIcon(QStyle::SP_DialogSaveButton), area);
-    posa(cmdSalva, "cmdSalva", 13920, 600, 1215, 1455);
-    cmdSalva->setFont(grassetto);
+    m_suoni = new Suoni(this);
+    m_salvataggio = new PannelloSalvataggio(area, {*m_sessione, m_principale, m_piattaforma, m_log, m_segnalatore, *m_digitazione, *m_pannelloRicerca, *m_suoni, *this});
+    connect(m_salvataggio, &PannelloSalvataggio::Salvato, this, &FrmInventario::DopoConteggio);
+    connect(m_salvataggio, &PannelloSalvataggio::Registrato, this,
+            [this](const Conteggio&, const EsitoConteggio& e) { MostraSalvato(e); });
+    // what was stored may not be in the list
+    connect(m_salvataggio, &PannelloSalvataggio::Fallito, m_controlloLista, &ControlloLista::DimenticaVersione);
 
     // --- product detail -------------------------------------------------------
     m_dettaglio = new PannelloDettaglio(area, *m_sessione, *m_lista->modello());
@@ -294,12 +234,11 @@ void FrmInventario::CostruisciFinestra()
         FormConfigurazione::Apri(m_piattaforma, m_parametri, m_principale, m_segnalatore, this);
     });
     connect(MnuFileInvTab, &QAction::triggered, m_esportazioni, &Esportazioni::Listato);
-    connect(cmdSalva, &QPushButton::clicked, this, &FrmInventario::cmdSalva_Click);
     connect(CmdElimina, &QPushButton::clicked, m_controlloLista, &ControlloLista::EliminaRiga);
     connect(cmdModifica, &QPushButton::clicked, this, &FrmInventario::cmdModifica_Click);
 
     m_pannelloRicerca->FiltraCampi(this);
-    TxtCopieReali->installEventFilter(this);
+    m_salvataggio->FiltraCampo(this);
     m_anteprimaTasti = new FiltroEventi(
         [this](QObject* o, QEvent* e) { return FiltroApplicazione(o, e); }, this);
     qApp->installEventFilter(m_anteprimaTasti);
@@ -319,7 +258,7 @@ void FrmInventario::CostruisciFinestra()
     // the counted list and its filter. The read-only fields take the mouse
     // only; the result rows follow the arrows of the search fields.
     const QList<QWidget*> giro = m_pannelloRicerca->GiroTab()
-        + QList<QWidget*>{TxtCopieReali, cmdSalva, cmdModifica, CmdElimina} + m_lista->GiroTab();
+        + m_salvataggio->GiroTab() + QList<QWidget*>{cmdModifica, CmdElimina} + m_lista->GiroTab();
     for (qsizetype i = 1; i < giro.size(); ++i)
         setTabOrder(giro[i - 1], giro[i]);
     setFixedSize(sizeHint());
@@ -334,11 +273,13 @@ void FrmInventario::CostruisciRicerca()
     connect(m_ricerca, &ControlloRicerca::CaricamentoIniziato, m_dettaglio,
             [this] { m_dettaglio->ImpostaContato(QStringLiteral("0")); });
     connect(m_ricerca, &ControlloRicerca::AllaQuantita, this, [this] {
-        if (TxtCopieReali->isEnabled())
-            TxtCopieReali->setFocus(Qt::OtherFocusReason);
+        if (m_salvataggio->Attivo())
+            m_salvataggio->Fuoco();
     });
     connect(m_ricerca, &ControlloRicerca::Guasto, this,
-            [this](GuastoTransitorio g, const QString& azione, const Errore& e) { AvvisoGuasto(g, azione, &e); });
+            [this](GuastoTransitorio g, const QString& azione, const Errore& e) {
+                m_salvataggio->AvvisoGuasto(g, azione, &e);
+            });
     connect(m_ricerca, &ControlloRicerca::SenzaDatabase, this, [this](const QString& codice) {
         m_pannelloRicerca->SvuotaRisultati();
         m_controlloGiornale->CercaSenzaDatabase(codice);
@@ -372,8 +313,7 @@ void FrmInventario::CostruisciGiornale()
         m_suoni->Suona(Suoni::Suono::Trovato);
         m_sessione->Imposta(p);
         m_dettaglio->ImpostaContato(QStringLiteral("?"));
-        TxtCopieReali->setFocus();
-        TxtCopieReali->selectAll();
+        m_salvataggio->Fuoco(true);
     });
     RipresaGiornale& ripresa = m_controlloGiornale->ripresa();
     connect(&ripresa, &RipresaGiornale::RigaApplicata, this,
@@ -391,6 +331,47 @@ GiornaleConteggi* FrmInventario::giornale() const
     return m_controlloGiornale->giornale();
 }
 
+QString FrmInventario::CodiceDaVerificare() const { return m_controlloGiornale->CodiceDaVerificare(); }
+
+int FrmInventario::ConteggiInAttesa() { return m_controlloGiornale->ripresa().ContaInAttesa(); }
+
+bool FrmInventario::AccodaConteggio(const Conteggio& c, const QString& codiceLetto, const LetturaPrima* prima)
+{
+    return m_controlloGiornale->Accoda(c, codiceLetto, prima);
+}
+
+bool FrmInventario::ApplicaConteggiInAttesa() { return m_controlloGiornale->ripresa().ApplicaOra(); }
+
+void FrmInventario::AccodaDaVerificare(const Conteggio& c, const LetturaPrima& prima, const QString& motivo,
+                                       double totaleOra)
+{
+    m_controlloGiornale->AccodaDaVerificare(c, prima, motivo, totaleOra);
+}
+
+void FrmInventario::MostraSalvato(const EsitoConteggio& e)
+{
+    int riga;
+    if (m_controlloLista->RicaricaCompleta() || e.riga.size() != 1) {
+        {
+            const PuntatoreOccupato attesa;
+            CaricaDati();
+        }
+        m_ricerca->AzzeraRicerca();
+        // by its key: the server need not list a new row last
+        riga = inventario()->RigaDiChiave(e.chiave);
+    } else {
+        // The saved row, as stored, goes into the list at once; the rest of
+        // the table (other stations' counts) follows off this thread.
+        m_sessione->Svuota();
+        m_pannelloRicerca->Svuota(PannelloRicerca::Campo::Nome);
+        riga = m_controlloLista->ApplicaSalvata(e.riga);
+        m_ricerca->AzzeraRicerca();
+        m_controlloLista->RichiediAggiornamento();
+    }
+    if (riga >= 0)
+        m_controlloLista->MostraSalvata(riga);
+}
+
 void FrmInventario::closeEvent(QCloseEvent* evento)
 {
     if (!m_controlloGiornale->ChiusuraConsentita()) {
@@ -402,7 +383,7 @@ void FrmInventario::closeEvent(QCloseEvent* evento)
 
 bool FrmInventario::Occupata() const
 {
-    return m_salvataggioInCorso || m_esportazioni->InCorso() || LavoroInCorso() || !isEnabled()
+    return m_salvataggio->InCorso() || m_esportazioni->InCorso() || LavoroInCorso() || !isEnabled()
         || QApplication::activeModalWidget();
 }
 
@@ -475,7 +456,7 @@ void FrmInventario::PrimoCollegamento(bool avvio)
     if (avvio) {
         CaricaDati();
         m_ricerca->AzzeraRicerca();
-        TxtCopieReali->setText(QStringLiteral("1"));
+        m_salvataggio->QuantitaIniziale();
     } else {
         m_controlloLista->Leggi();   // the product the operator has in the detail stays
     }
@@ -534,7 +515,7 @@ void FrmInventario::CambioDatabase()
     }
     CaricaDati();
     m_ricerca->AzzeraRicerca();
-    TxtCopieReali->setText(QStringLiteral("1"));
+    m_salvataggio->QuantitaIniziale();
     m_pannelloRicerca->PreparaRicerca(Collegamento::Di(m_principale.connessione()));
     m_rigaAvanzamento->Aggiorna();
     m_controlloLista->PreparaAggiornamento();
@@ -591,10 +572,6 @@ bool FrmInventario::eventFilter(QObject* oggetto, QEvent* evento)
         auto* tasto = static_cast<QKeyEvent*>(evento);
         if (tasto->key() == Qt::Key_Return || tasto->key() == Qt::Key_Enter)
             m_invioPremutoSu = oggetto;
-        if (oggetto == TxtCopieReali && TastoDecimaleTastierino(*tasto)) {
-            TxtCopieReali->insert(QStringLiteral(","));
-            return true;
-        }
         if (const std::optional<PannelloRicerca::Campo> campo = m_pannelloRicerca->CampoDi(oggetto);
             campo && (tasto->key() == Qt::Key_Up || tasto->key() == Qt::Key_Down))
             m_ricerca->Freccia(*campo, tasto->key());
@@ -618,28 +595,10 @@ bool FrmInventario::eventFilter(QObject* oggetto, QEvent* evento)
             m_ricerca->CodiceRilasciato(codice);
         else if (campo == PannelloRicerca::Campo::Nome)
             m_ricerca->NomeRilasciato(codice);
-        else if (oggetto == TxtCopieReali)
-            TxtCopieReali_KeyUp(codice);
+        else if (m_salvataggio->CampoQuantita(oggetto))
+            m_salvataggio->TxtCopieReali_KeyUp(codice);
         break;
     }
-    case QEvent::FocusIn:
-        // the search fields are highlighted by their panel
-        if (oggetto == TxtCopieReali)
-            EvidenziaCampo(TxtCopieReali);
-        break;
-    case QEvent::MouseButtonRelease:
-        if (oggetto == TxtCopieReali) {
-            // A click, into the field or within it, would leave the caret where
-            // the mouse is and the quantity unselected: the next key or scan
-            // must replace it, as after entering it with the keyboard.
-            QMetaObject::invokeMethod(
-                TxtCopieReali, [this] {
-                    if (TxtCopieReali->hasFocus())
-                        EvidenziaCampo(TxtCopieReali);
-                },
-                Qt::QueuedConnection);
-        }
-        break;
     default:
         break;
     }

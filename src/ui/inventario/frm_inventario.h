@@ -8,6 +8,7 @@
 #include "ui/inventario/controllo_ricerca.h"
 #include "ui/inventario/digitazione_anticipata.h"
 #include "ui/inventario/pannello_ricerca.h"
+#include "ui/inventario/pannello_salvataggio.h"
 
 #include <functional>
 #include <memory>
@@ -46,22 +47,20 @@ enum class Tabella : quint8;
 
 /// The main window, "Controllo Magazzino": the layout, the menus and the
 /// handlers over its panels (PannelloRicerca, PannelloDettaglio,
-/// PannelloLista, IndicatoreCollegamento, RigaAvanzamento, which own the
+/// PannelloSalvataggio, PannelloLista, IndicatoreCollegamento, RigaAvanzamento, which own the
 /// controls; MenuStrumenti, Esportazioni; ControlloLista, which reads and
 /// refreshes the counted list) and its counting session
 /// (SessioneConteggio: the loaded product, the pick, the last save). The
 /// searches are ControlloRicerca's (controllo_ricerca.h), the window wires
 /// them to the detail. The handlers, split by behaviour:
 ///   frm_inventario.cpp  layout, menus, Form_Load, function keys, event routing
-///   salva_riga.cpp      saving a counted row
-///   non_salvato.cpp     the warning of a count that was not stored
 ///   modifica.cpp        the product edit dialog's flow
 ///   strumenti.cpp       what the "Strumenti" menu (MenuStrumenti) is wired to,
 ///                       blind count, the tones, the status and filter bars
 /// Counting through an outage is ControlloGiornale's (controllo_giornale.cpp:
 /// the waiting lines, "da verificare", the close question) over
 /// RipresaGiornale (src/lavori: the journal and the application of its counts).
-class FrmInventario : public QMainWindow {
+class FrmInventario : public QMainWindow, private CodaConteggi {
     Q_OBJECT
 public:
     explicit FrmInventario(const Servizi& servizi, QWidget* parent = nullptr);
@@ -103,11 +102,8 @@ public:
     ModelloInventario* inventario() const;
 
     // --- saving ---------------------------------------------------------------
-    void cmdSalva_Click();
-    /// False when the count could not be stored for a reason the operator
-    /// can wait out (busy or lost database): the window keeps the product and
-    /// the quantity. True otherwise, stored or not (an irreversible error).
-    bool SalvaRiga();
+    /// The quantity and its save (TxtCopieReali, cmdSalva), with the warnings.
+    PannelloSalvataggio& salvataggio() { return *m_salvataggio; }
 
     // --- exports, product edit, configuration ---------------------------------
     /// The listing and the spreadsheet file.
@@ -150,11 +146,10 @@ private:
     // --- controls (objectName() is the same name; tests find them by it) -------
     IndicatoreCollegamento* m_indicatore = nullptr;   // lblTest1
     QLabel* Label10 = nullptr;
-    QLineEdit* TxtCopieReali = nullptr;
-    QPushButton* cmdSalva = nullptr;
     PannelloRicerca* m_pannelloRicerca = nullptr;   // Frame3: txtCodice, txtNome, ListProdotti
     PannelloLista* m_lista = nullptr;               // lvwProdotti, its buttons and the totals
     PannelloDettaglio* m_dettaglio = nullptr;       // TxtBarcode ... txtProdeliminto, TxtIdInvReale
+    PannelloSalvataggio* m_salvataggio = nullptr;   // TxtCopieReali, cmdSalva
     QPushButton* cmdModifica = nullptr;
     QPushButton* CmdElimina = nullptr;
     QAction* mnuEsci = nullptr;
@@ -179,20 +174,23 @@ private:
     bool FiltroApplicazione(QObject* oggetto, QEvent* evento);
     void CostruisciRicerca();   // the searches over the panel, and their wiring
     // saving
-    void TxtCopieReali_KeyUp(int tasto);
+    /// A stored count in the counted list: the list read again, or the row
+    /// applied and the rest of the table asked for off this thread.
+    void MostraSalvato(const EsitoConteggio& e);
     /// A handler is at work (a save, a disabled window, a modal box).
     bool Occupata() const;
     // "Strumenti" menu
     void CostruisciStrumenti();
     void DopoAvvio();   // the list is loaded: blind columns, progress line
     void DopoConteggio(const Conteggio& c, const EsitoConteggio& e);
-    /// A busy or lost database: the keys that waited go, the message says what
-    /// was not done.
-    void AvvisoGuasto(GuastoTransitorio g, const QString& azione, const Errore* causa = nullptr);
-    /// A count not stored (non_salvato.cpp): `motivo` in a warning (`critico`:
-    /// the critical icon) that only a click or Escape closes, the product and
-    /// the quantity in lblNonSalvato until then.
-    void AvvisoNonSalvato(bool critico, const QString& motivo, const Errore* causa = nullptr);
+    // what a save asks of the journal (CodaConteggi)
+    bool CodaAttiva() const override { return giornale() != nullptr; }
+    QString CodiceDaVerificare() const override;
+    int ConteggiInAttesa() override;
+    bool AccodaConteggio(const Conteggio& c, const QString& codiceLetto, const LetturaPrima* prima) override;
+    bool ApplicaConteggiInAttesa() override;
+    void AccodaDaVerificare(const Conteggio& c, const LetturaPrima& prima, const QString& motivo,
+                            double totaleOra) override;
     // counting through an outage
     void CostruisciGiornale();
 
@@ -205,7 +203,6 @@ private:
     ControlloRicerca* m_ricerca = nullptr;
     ControlloLista* m_controlloLista = nullptr;
     Esportazioni* m_esportazioni = nullptr;
-    bool m_salvataggioInCorso = false;   // a save ignores further confirmations
     void CambioDatabase();
     bool m_testInCorso = false;
     QObject* m_invioPremutoSu = nullptr;   // field that got the last Enter press

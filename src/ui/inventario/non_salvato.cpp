@@ -1,4 +1,5 @@
-#include "ui/inventario/frm_inventario.h"
+#include "ui/inventario/pannello_salvataggio.h"
+#include "ui/inventario/digitazione_anticipata.h"
 #include "ui/inventario/pannello_ricerca.h"
 
 #include "core/errore.h"
@@ -44,21 +45,21 @@ private:
 
 }   // namespace
 
-void FrmInventario::AvvisoNonSalvato(bool critico, const QString& motivo, const Errore* causa)
+void PannelloSalvataggio::AvvisoNonSalvato(bool critico, const QString& motivo, const Errore* causa)
 {
     // the keys typed while it waited are not for the window as it is now
-    ScartaTastiInAttesa();
+    m_digitazione.Scarta();
     QApplication::beep();
     // the quantity first: a long description is cut at the end of the bar
-    const ProdottoCaricato* p = m_sessione->Prodotto();
+    const ProdottoCaricato* p = m_sessione.Prodotto();
     const QString cosa =
         QStringLiteral("NON SALVATO: quantità %1 di %2 %3")
             .arg(TxtCopieReali->text(), p ? p->codInterno : QString(), p ? p->descrizione : QString());
     // where the operator looks, for as long as the warning is up
-    m_pannelloRicerca->MostraNonSalvato(cosa);
+    m_ricerca.MostraNonSalvato(cosa);
 
     QMessageBox box(critico ? QMessageBox::Critical : QMessageBox::Warning, QStringLiteral("Attenzione!!"), motivo,
-                    QMessageBox::Ok, this);
+                    QMessageBox::Ok, window());
     QString dettaglio = cosa;
     // a database file removed or replaced is said as such
     if (causa && causa->Descrizione().startsWith(QLatin1String("Il file del database")))
@@ -71,5 +72,5 @@ void FrmInventario::AvvisoNonSalvato(bool critico, const QString& motivo, const 
     qApp->installEventFilter(&filtro);
     box.exec();
     qApp->removeEventFilter(&filtro);
-    m_pannelloRicerca->NascondiNonSalvato();
+    m_ricerca.NascondiNonSalvato();
 }

@@ -57,7 +57,6 @@ void FrmInventario::CostruisciStrumenti()
     barra->toggleViewAction()->setVisible(false);
     m_lista->MettiFiltro(barra);
 
-    m_suoni = new Suoni(this);
     m_suoni->attivi = suoni != QLatin1String("0");
     if (m_cieco)
         m_lista->Cieco();
