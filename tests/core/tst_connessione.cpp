@@ -6,8 +6,8 @@
 #include "core/recordset.h"
 #include "core/stringa_connessione.h"
 #include "core/codici_errore.h"
+#include "support/cartella_prova.h"
 #include "support/database_prova.h"
-#include "support/piattaforma_prova.h"
 #include "../../bench/staffetta.h"
 
 #include <QRegularExpression>
@@ -18,7 +18,7 @@ class TstConnessione : public QObject {
     Q_OBJECT
 
 private:
-    PiattaformaProva m_p;
+    CartellaProva m_p;
     std::unique_ptr<DatabaseProva> m_db;
 
     void Backend() { MotoriProva(); }

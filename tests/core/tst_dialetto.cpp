@@ -4,8 +4,8 @@
 #include "core/dialetto.h"
 #include "core/recordset.h"
 #include "core/sqlite_like.h"
+#include "support/cartella_prova.h"
 #include "support/database_prova.h"
-#include "support/piattaforma_prova.h"
 
 #include <QtTest>
 
@@ -14,7 +14,7 @@
 class TstDialetto : public QObject {
     Q_OBJECT
 
-    PiattaformaProva m_p;
+    CartellaProva m_p;
 
     void Backend()
     {

@@ -4,7 +4,7 @@
 #include "core/errore.h"
 #include "core/connessione.h"
 #include "core/recordset.h"
-#include "support/piattaforma_prova.h"
+#include "support/cartella_prova.h"
 #include "support/supporto.h"
 
 #include <QFile>
@@ -39,7 +39,7 @@ private Q_SLOTS:
 
 void TstFileDatabase::sostituito()
 {
-    PiattaformaProva p;
+    CartellaProva p;
     const QString file = p.Percorso(QStringLiteral("negozio.db"));
     CreaDatabaseProva(file, {{1, "A1", "Vecchio", QVariant(), 1, 1, 1}});
     CreaDatabaseProva(p.Percorso(QStringLiteral("nuovo.db")), {{1, "A1", "Nuovo", QVariant(), 1, 1, 1}});
@@ -73,7 +73,7 @@ void TstFileDatabase::sostituito()
 
 void TstFileDatabase::rimossoERimesso()
 {
-    PiattaformaProva p;
+    CartellaProva p;
     const QString file = p.Percorso(QStringLiteral("negozio.db"));
     CreaDatabaseProva(file, {{1, "A1", "Uno", QVariant(), 1, 1, 1}});
     Connessione c;

@@ -5,8 +5,8 @@
 #include "core/connessione.h"
 #include "core/interruzione.h"
 #include "core/recordset.h"
+#include "support/cartella_prova.h"
 #include "support/database_prova.h"
-#include "support/piattaforma_prova.h"
 #include "support/supporto.h"
 
 #include <QDir>
@@ -39,7 +39,7 @@ QString ServerTds()
 class TstInterruzione : public QObject {
     Q_OBJECT
 
-    PiattaformaProva m_p;
+    CartellaProva m_p;
 
 private Q_SLOTS:
     void initTestCase()

@@ -5,7 +5,7 @@
 #include "lavori/prova_connessione.h"
 #include "core/messaggi.h"
 #include "core/recordset.h"
-#include "support/piattaforma_prova.h"
+#include "support/cartella_prova.h"
 #include "support/supporto.h"
 
 #include <QFile>
@@ -32,7 +32,7 @@ QString Descrizione(const std::function<void()>& f)
 
 class TstMessaggi : public QObject {
     Q_OBJECT
-    PiattaformaProva m_p;
+    CartellaProva m_p;
 
 private Q_SLOTS:
     void testi_data()

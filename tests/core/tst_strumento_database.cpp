@@ -1,7 +1,7 @@
 // contamerce-database crea: what it makes, and how it refuses.
 #include "core/connessione.h"
 #include "core/recordset.h"
-#include "support/piattaforma_prova.h"
+#include "support/cartella_prova.h"
 #include "support/supporto.h"
 
 #include <QCryptographicHash>
@@ -11,7 +11,7 @@
 class TstStrumentoDatabase : public QObject {
     Q_OBJECT
 
-    PiattaformaProva m_p;
+    CartellaProva m_p;
 
     struct Esito {
         int codice = -1;

@@ -7,8 +7,8 @@
 #include "dati/giornale.h"
 #include "dati/lista_inventario.h"
 #include "dati/sessione_conteggio.h"
+#include "support/cartella_prova.h"
 #include "support/database_prova.h"
-#include "support/piattaforma_prova.h"
 #include "dati/righe_inventario.h"
 
 #include <QSignalSpy>
@@ -18,7 +18,7 @@ class TestSessioneConteggio : public QObject {
     Q_OBJECT
 
 private:
-    PiattaformaProva m_p;
+    CartellaProva m_p;
     std::unique_ptr<DatabaseProva> m_db;
     Connessione m_conn;
 

@@ -7,8 +7,8 @@
 #include "lavori/parti_scansione.h"
 #include "dati/lista_inventario.h"
 #include "ui/inventario/lista_modello.h"
+#include "support/cartella_prova.h"
 #include "support/database_prova.h"
-#include "support/piattaforma_prova.h"
 #include "staffetta_prova.h"
 
 #include <QAbstractItemModelTester>
@@ -108,7 +108,7 @@ private Q_SLOTS:
 
 void TestAggiornamentoLista::confronto()
 {
-    PiattaformaProva p;
+    CartellaProva p;
     DatabaseProva db(MotoreCorrente(), p.CartellaProgramma());
     QList<ContatoProva> contati;
     for (int i = 1; i <= 6; ++i)
@@ -235,7 +235,7 @@ void TestAggiornamentoLista::postazioneInFondo()
 {
     // The worker: its own thread and connection, results on this thread, one
     // refresh at a time with the requests made meanwhile joined into one.
-    PiattaformaProva p;
+    CartellaProva p;
     DatabaseProva db(Motore::Sqlite, p.CartellaProgramma());
     db.Riempi({}, {}, {Contato(1, 1), Contato(2, 2)});
     Connessione c;
@@ -290,7 +290,7 @@ void TestAggiornamentoLista::nuoveChiavi()
     // whatever their number, as the list reads them; the whole comparison
     // then finds what it leaves (totals changed, rows deleted), and the two
     // together give the list a reload gives.
-    PiattaformaProva p;
+    CartellaProva p;
     DatabaseProva db(MotoreCorrente(), p.CartellaProgramma());
     db.Riempi({}, {}, {Contato(1, 1), Contato(2, 2), Contato(3, 3)});
     Connessione c;
@@ -346,7 +346,7 @@ void TestAggiornamentoLista::nuoveChiavi()
 // read it in one).
 void TestAggiornamentoLista::letturaInParti()
 {
-    PiattaformaProva p;
+    CartellaProva p;
     DatabaseProva db(MotoreCorrente(), p.CartellaProgramma());
     QList<ContatoProva> contati;
     for (int i = 1; i <= 40; ++i) {
@@ -387,7 +387,7 @@ void TestAggiornamentoLista::letturaInParti()
 // Latin-1, descriptions as long as the column, keys near the largest.
 void TestAggiornamentoLista::letturaABlocchi()
 {
-    PiattaformaProva p;
+    CartellaProva p;
     DatabaseProva db(MotoreCorrente(), p.CartellaProgramma());
     QList<ContatoProva> contati;
     const QString lunga = QStringLiteral("Ωmega ").repeated(42) + QStringLiteral("€ fine");
@@ -491,7 +491,7 @@ void TestAggiornamentoLista::linkPersoNellaLettura()
     QFETCH(int, tipo);
     if (StringaTds().isEmpty())
         QSKIP("CONTAMERCE_TDS is not set");
-    PiattaformaProva p;
+    CartellaProva p;
     DatabaseProva db(Motore::Tds, p.CartellaProgramma());
     QList<ContatoProva> contati;
     for (int i = 1; i <= 500; ++i)

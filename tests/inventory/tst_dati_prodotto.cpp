@@ -4,8 +4,8 @@
 #include "core/tabelle.h"
 #include "dati/conteggio.h"
 #include "dati/prodotto.h"
+#include "support/cartella_prova.h"
 #include "support/database_prova.h"
-#include "support/piattaforma_prova.h"
 
 #include <QtTest>
 
@@ -13,7 +13,7 @@ class TestDatiProdotto : public QObject {
     Q_OBJECT
 
 private:
-    PiattaformaProva m_p;
+    CartellaProva m_p;
     std::unique_ptr<DatabaseProva> m_db;
 
     // Product 1 in both tables; product 1 of Prodotti counted (4), product 5 of ProdottiC counted with a Null total.

@@ -14,8 +14,8 @@
 #include "dati/ricerca_codice.h"
 #include "lavori/parti_scansione.h"
 #include "ui/inventario/risultati_modello.h"
+#include "support/cartella_prova.h"
 #include "support/database_prova.h"
-#include "support/piattaforma_prova.h"
 
 #include <QtTest>
 
@@ -25,7 +25,7 @@ class TestDatiRicerca : public QObject {
     Q_OBJECT
 
 private:
-    PiattaformaProva m_p;
+    CartellaProva m_p;
     std::unique_ptr<DatabaseProva> m_db;
 
     // K1..K5 ("Articolo n") begin with "K"; "XK" and product 0 do not; ProdottiC holds "Articolo vecchio".

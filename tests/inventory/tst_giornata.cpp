@@ -1,10 +1,10 @@
 // An operator's day through the window: a station moved to another database,
 // the cursor after a deletion or an undo, a count by the keyboard alone.
 #include "support/finestra_prova.h"
-#include "support/piattaforma_prova.h"
 
 #include "ui/inventario/controllo_giornale.h"
 #include "ui/inventario/frm_da_contare.h"
+#include "support/cartella_prova.h"
 
 #include <QStatusBar>
 #include <QTableView>
@@ -97,7 +97,7 @@ void TestGiornata::cambioDatabase_data()
 void TestGiornata::cambioDatabase()
 {
     QFETCH(Motore, verso);
-    PiattaformaProva cartella;
+    CartellaProva cartella;
     DatabaseProva prima(Motore::Sqlite, cartella.CartellaProgramma(), QStringLiteral("demo.db"));
     prima.Riempi(Negozio(QStringLiteral("A"), QStringLiteral("Pane")), {},
                  {Contato(QStringLiteral("Pane uno"), 1, 4)});
@@ -152,7 +152,7 @@ void TestGiornata::cambioDatabase()
 // nothing is counted into it.
 void TestGiornata::cambioVersoDatabaseAssente()
 {
-    PiattaformaProva cartella;
+    CartellaProva cartella;
     DatabaseProva prima(Motore::Sqlite, cartella.CartellaProgramma(), QStringLiteral("demo.db"));
     prima.Riempi(Negozio(QStringLiteral("A"), QStringLiteral("Pane")), {},
                  {Contato(QStringLiteral("Pane uno"), 1, 4)});
@@ -194,7 +194,7 @@ void TestGiornata::conteggiDiUnAltroDatabase()
 #ifdef Q_OS_WIN
     QSKIP("Windows does not let an open database file be moved away");
 #endif
-    PiattaformaProva cartella;
+    CartellaProva cartella;
     DatabaseProva prima(Motore::Sqlite, cartella.CartellaProgramma(), QStringLiteral("demo.db"));
     prima.Riempi(Negozio(QStringLiteral("A"), QStringLiteral("Pane")), {}, {Contato(QStringLiteral("Pane uno"), 1, 4)});
     DatabaseProva dopo(verso, cartella.CartellaProgramma(), QStringLiteral("negozio.db"));

@@ -3,6 +3,7 @@
 // that refuses a product (the server then ends the transaction by itself), a
 // barcode stored with a trailing blank, TOP n in key order. Every database of
 // the TDS server carries an audit trigger on InventarioReale already.
+#include "support/cartella_prova.h"
 #include "support/finestra_prova.h"
 #include "core/errore.h"
 #include "core/connessione.h"
@@ -14,7 +15,6 @@
 #include "dati/ricerca_codice.h"
 #include "dati/modifica_prodotto.h"
 #include "support/database_prova.h"
-#include "support/piattaforma_prova.h"
 
 #include <QLineEdit>
 #include <QtTest>
@@ -67,7 +67,7 @@ void TriggerCheRifiuta(DatabaseProva& db, const QString& tabella, const QString&
 
 class TestSqlServer : public QObject {
     Q_OBJECT
-    PiattaformaProva m_p;
+    CartellaProva m_p;
 
 private Q_SLOTS:
     void testoUnicode_data() { MotoriProva(); }

@@ -6,8 +6,8 @@
 #include "core/interruzione.h"
 #include "core/recordset.h"
 #include "lavori/lavoratore.h"
+#include "support/cartella_prova.h"
 #include "support/database_prova.h"
-#include "support/piattaforma_prova.h"
 
 #include <QSemaphore>
 #include <QSqlDatabase>
@@ -65,7 +65,7 @@ struct Consegne {
 class TstLavoratore : public QObject {
     Q_OBJECT
 
-    PiattaformaProva m_p;
+    CartellaProva m_p;
     std::unique_ptr<DatabaseProva> m_db;
 
     Collegamento Database()

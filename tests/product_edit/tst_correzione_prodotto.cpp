@@ -3,8 +3,8 @@
 #include "core/connessione.h"
 #include "core/tabelle.h"
 #include "dati/modifica_prodotto.h"
+#include "support/cartella_prova.h"
 #include "support/database_prova.h"
-#include "support/piattaforma_prova.h"
 
 #include <QtTest>
 
@@ -12,7 +12,7 @@ class TestCorrezioneProdotto : public QObject {
     Q_OBJECT
 
 private:
-    PiattaformaProva m_p;
+    CartellaProva m_p;
     std::unique_ptr<DatabaseProva> m_db;
 
     QList<QStringList> Righe(const QString& tabella)

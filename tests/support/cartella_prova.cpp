@@ -1,14 +1,14 @@
-#include "support/piattaforma_prova.h"
+#include "support/cartella_prova.h"
 
 #include <QFile>
 #include <QtTest>
 
-PiattaformaProva::PiattaformaProva()
+CartellaProva::CartellaProva()
 {
     QVERIFY2(m_cartella.isValid(), "temporary folder");
 }
 
-QByteArray PiattaformaProva::Leggi(const QString& nome) const
+QByteArray CartellaProva::Leggi(const QString& nome) const
 {
     QFile f(Percorso(nome));
     if (!f.open(QIODevice::ReadOnly))
