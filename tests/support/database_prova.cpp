@@ -74,13 +74,16 @@ struct Odbc {
 
     /// Esegui, again after a moment when the server met another session's
     /// catalogue change (parallel CREATE DATABASE on Babelfish: "tuple
-    /// concurrently updated") or a deadlock.
+    /// concurrently updated"; a role of a database another process has just
+    /// dropped: role "..." does not exist) or a deadlock.
     bool EseguiDdl(const QString& sql)
     {
         for (int volta = 1;; ++volta) {
             if (Esegui(sql))
                 return true;
-            if (volta == 8 || !(errore.contains(QLatin1String("concurrently")) || errore.contains(QLatin1String("deadlock"))))
+            const bool altrui = errore.contains(QLatin1String("concurrently")) || errore.contains(QLatin1String("deadlock"))
+                || (errore.contains(QLatin1String("role \"")) && errore.contains(QLatin1String("does not exist")));
+            if (volta == 8 || !altrui)
                 return false;
             QThread::msleep(static_cast<unsigned long>(100 * volta));
         }
@@ -285,6 +288,34 @@ void FallisciOdbc(const QString& cosa, const QString& sql, const QString& errore
 {
     qFatal("ODBC %s: %s in: %s", qPrintable(cosa), qPrintable(errore), qPrintable(sql.left(400)));
 }
+
+/// The test server (Babelfish) has died of a segmentation fault in CREATE
+/// TRIGGER while other processes of the suite made their databases: the
+/// trigger is made by one process at a time, under an application lock of the
+/// whole server held by a session of its own (released when it closes). A lock
+/// the server cannot give (its lost names answer -999) is only less order, never a
+/// failed test.
+class UnoAllaVolta {
+public:
+    explicit UnoAllaVolta(const char* risorsa)
+        : m_o(StringaSuDatabase(QString()))
+    {
+        if (!m_o.connessa)
+            return;
+        for (const char* variante : {"", "#2", "#3", "#4"}) {
+            QList<QStringList> esito;
+            const QString sql = QStringLiteral("SET NOCOUNT ON; DECLARE @esito int; EXEC @esito = sp_getapplock "
+                                               "@Resource = N'%1%2', @LockMode = 'Exclusive', @LockOwner = 'Session', "
+                                               "@LockTimeout = 120000; SELECT @esito")
+                                    .arg(QLatin1String(risorsa), QLatin1String(variante));
+            if (!m_o.Esegui(sql, &esito) || esito.value(0).value(0).toInt() != -999)
+                return;
+        }
+    }
+
+private:
+    Odbc m_o;
+};
 
 // ---------------------------------------------------------------------------
 // Databases made on the server by this process: dropped at the end, also
@@ -535,12 +566,15 @@ DatabaseProva::DatabaseProva(Motore motore, const QString& cartella, const QStri
     // A shop's audit trigger, as shop databases often carry one, without SET
     // NOCOUNT ON: the save's new key must be its own row's, not the trigger's
     // (whose keys start far from it), and SQL Server refuses OUTPUT without INTO here.
-    for (const char* t : {"CREATE TABLE dbo.RegistroInventario (IDRegistro int IDENTITY(900000, 1) PRIMARY KEY, "
-                          "IDInventarioReale int NOT NULL, Quando datetime NOT NULL DEFAULT GETDATE())",
-                          "CREATE TRIGGER dbo.RegistraInventario ON dbo.InventarioReale AFTER INSERT AS "
-                          "INSERT INTO dbo.RegistroInventario (IDInventarioReale) SELECT IDInventarioReale FROM inserted"})
-        if (!o.EseguiDdl(QString::fromLatin1(t)))
-            FallisciOdbc(QStringLiteral("trigger"), QString::fromLatin1(t), o.errore);
+    {
+        const UnoAllaVolta turno("contamerce-prova-trigger");
+        for (const char* t : {"CREATE TABLE dbo.RegistroInventario (IDRegistro int IDENTITY(900000, 1) PRIMARY KEY, "
+                              "IDInventarioReale int NOT NULL, Quando datetime NOT NULL DEFAULT GETDATE())",
+                              "CREATE TRIGGER dbo.RegistraInventario ON dbo.InventarioReale AFTER INSERT AS "
+                              "INSERT INTO dbo.RegistroInventario (IDInventarioReale) SELECT IDInventarioReale FROM inserted"})
+            if (!o.EseguiDdl(QString::fromLatin1(t)))
+                FallisciOdbc(QStringLiteral("trigger"), QString::fromLatin1(t), o.errore);
+    }
     // The script's sample products are for a person trying the program.
     for (const char* t : {"DELETE FROM Prodotti", "DELETE FROM ProdottiC"})
         if (!o.Esegui(QString::fromLatin1(t)))
@@ -618,9 +652,9 @@ void DatabaseProva::Esegui(const QString& sql)
         EseguiSqlite(m_file, sql);
         return;
     }
-    QString errore;
-    if (!EseguiOdbc(StringaOdbc(), sql, &errore))
-        FallisciOdbc(QStringLiteral("exec"), sql, errore);
+    Odbc o(StringaOdbc());
+    if (!o.connessa || !o.EseguiDdl(sql))
+        FallisciOdbc(QStringLiteral("exec"), sql, o.errore);
 }
 
 QList<QStringList> DatabaseProva::Interroga(const QString& sql)
