@@ -62,10 +62,10 @@ public:
     AggiornamentoLista* aggiornamento() const { return m_aggiornamento; }
 
     /// The connection is open for the first time: the columns (sorted by a
-    /// click on their titles), and the refresh while nobody saves unless `ricaricaCompleta` (every save
-    /// reloads the whole list then).
+    /// click on their titles), and the refresh while nobody saves unless
+    /// `ricaricaCompleta` (every save reloads the whole list then).
     void Avvia(bool ricaricaCompleta);
-    /// The columns are built and the rows have been read once.
+    /// Avvia has run: the list is the window's to read and refresh.
     bool Avviata() const { return m_avviata; }
     bool RicaricaCompleta() const { return m_ricaricaCompleta; }
 
@@ -75,7 +75,6 @@ public:
     void Leggi();
     /// The totals of the lines as they are now.
     void AggiornaTotali();
-    void MostraTotali(double statistico, double reale);
     /// A save's row as stored (one line) in the list at once, the check
     /// marks taken off and the totals after it; its line.
     int ApplicaSalvata(const RigheInventario& riga);
@@ -113,6 +112,7 @@ Q_SIGNALS:
     void RigaEliminata();
 
 private:
+    void MostraTotali(double statistico, double reale);
     void ApplicaAggiornamento(const EsitoAggiornamento& e);
     void RiprovaAggiornamento();
     void InizioConfrontoCompleto();

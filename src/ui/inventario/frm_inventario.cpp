@@ -451,6 +451,7 @@ void FrmInventario::PrimoCollegamento(bool avvio)
     try {
         ricaricaCompleta = m_parametri.Leggi(QStringLiteral("RicaricaCompleta")).trimmed() == QLatin1String("1");
     } catch (const Errore&) {
+        // unreadable: the refreshes, as without the key
     }
     m_controlloLista->Avvia(ricaricaCompleta);
     if (avvio) {
