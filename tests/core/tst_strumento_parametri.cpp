@@ -200,11 +200,12 @@ void TstStrumentoParametri::scrittoriInsieme()
     std::vector<std::unique_ptr<QProcess>> strumenti;
     for (const char* nome : {"A", "B"}) {
         auto pr = std::make_unique<QProcess>();
-        // each write is a process of its own, as a script runs the tool
+        // each write is a process of its own, as a script runs the tool; a tool
+        // that crashed has a negative exit code, which "if errorlevel 1" misses
 #ifdef Q_OS_WIN
         pr->setProgram(QStringLiteral("cmd.exe"));
         pr->setNativeArguments(QStringLiteral("/d /q /s /c \"for /L %i in (1,1,%1) do @\"%3\" --cartella \"%4\" scrivi %2%i v%i "
-                                              "& if errorlevel 1 echo fallita %2%i\"")
+                                              "& (if errorlevel 1 echo fallita %2%i) & (if not errorlevel 0 echo fallita %2%i)\"")
                                    .arg(Volte)
                                    .arg(QLatin1String(nome), QDir::toNativeSeparators(m_programma),
                                         QDir::toNativeSeparators(cartella)));
@@ -242,7 +243,7 @@ void TstStrumentoParametri::scrittoriInsieme()
         }
     QVERIFY2(perse.isEmpty(), qPrintable(perse.join(QLatin1Char(' ')) + QStringLiteral("\n") + erroriStrumenti + errori.join(QLatin1Char('\n'))));
     // with a wait of 5 seconds none of these short writes gives up
-    QVERIFY2(fallite.isEmpty(), qPrintable(fallite.join(QLatin1Char(' ')) + errori.join(QLatin1Char('\n'))));
+    QVERIFY2(fallite.isEmpty(), qPrintable(fallite.join(QLatin1Char(' ')) + QStringLiteral("\n") + erroriStrumenti + errori.join(QLatin1Char('\n'))));
     QVERIFY(!QFile::exists(p.Percorso(QStringLiteral("termTemp.ini"))));
 }
 
