@@ -5,6 +5,7 @@
 #include "dati/conteggio.h"
 #include "support/finestra_prova.h"
 #include "support/piattaforma_prova.h"
+#include "ui/inventario/pannello_salvataggio.h"
 
 #include <QFont>
 
@@ -125,7 +126,15 @@ void TestSalvaRiga::primoConteggioPoiSomma_data() { MotoriProva(); }
 void TestSalvaRiga::primoConteggioPoiSomma()
 {
     FinestraProva b(Prodotti(), Eliminati());
+    // the steps in their order: the count told stored before its log line,
+    // the list shown after it
+    QStringList passi;
+    QObject::connect(&b.f().salvataggio(), &PannelloSalvataggio::Salvato, &b.f(),
+                     [&] { passi << QStringLiteral("salvato, righe del registro %1").arg(b.RigheLog().size()); });
+    QObject::connect(&b.f().salvataggio(), &PannelloSalvataggio::Registrato, &b.f(),
+                     [&] { passi << QStringLiteral("in elenco, righe del registro %1").arg(b.RigheLog().size()); });
     b.Conta(QStringLiteral("8000000000011"), QStringLiteral("3"));
+    QCOMPARE(passi, (QStringList{"salvato, righe del registro 0", "in elenco, righe del registro 2"}));
 
     const QString tutte = QStringLiteral(
         "IDInventarioReale, DescProdotto, Barcode, PrezzoPubblico, PrezzoAcquisto, IVA, IDCategoria, "
