@@ -23,6 +23,12 @@ void MessaggioNonConnesso(QWidget* finestra)
     box.exec();
 }
 
+void Attenzione(QWidget* finestra, const QString& testo)
+{
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Attenzione!!"), testo, QMessageBox::Ok, finestra);
+    box.exec();
+}
+
 bool ConnessioneAperta(ConnessionePrincipale& principale, QWidget* finestra)
 {
     if (principale.Collegata())

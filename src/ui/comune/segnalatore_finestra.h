@@ -12,6 +12,9 @@ extern const QString TestoNonConnesso;
 /// action and could not be reopened: a box over `finestra`.
 void MessaggioNonConnesso(QWidget* finestra);
 
+/// A warning ("Attenzione!!", OK) over `finestra` that the operator closes.
+void Attenzione(QWidget* finestra, const QString& testo);
+
 /// The connection check of an action: when the main connection is not open
 /// and cannot be opened again, enables `finestra`, shows MessaggioNonConnesso
 /// and returns false.

@@ -1,3 +1,4 @@
+#include "ui/comune/segnalatore_finestra.h"
 #include "ui/inventario/controllo_giornale.h"
 
 #include "core/errore.h"
@@ -76,20 +77,14 @@ ControlloGiornale::ControlloGiornale(Piattaforma& piattaforma, Parametri& parame
     connect(&m_sessione, &SessioneConteggio::ProdottoCambiato, this, &ControlloGiornale::ProdottoCambiato);
     connect(&m_ripresa, &RipresaGiornale::Cambiato, this, &ControlloGiornale::MostraInAttesa);
     connect(&m_ripresa, &RipresaGiornale::LogNonScritto, this, [this](const QString& errore) {
-        QMessageBox box(QMessageBox::Warning, QStringLiteral("Attenzione!!"),
-                        QStringLiteral("Il conteggio in attesa è stato salvato, ma la riga del registro "
-                                       "LOGSalvaRiga.Dat non è stata scritta:\n%1")
-                            .arg(errore),
-                        QMessageBox::Ok, m_finestra);
-        box.exec();
+        Attenzione(m_finestra, QStringLiteral("Il conteggio in attesa è stato salvato, ma la riga del registro "
+                                              "LOGSalvaRiga.Dat non è stata scritta:\n%1")
+                                   .arg(errore));
     });
     connect(&m_ripresa, &RipresaGiornale::ScartoNonRegistrato, this, [this](const QString& errore) {
-        QMessageBox box(QMessageBox::Warning, QStringLiteral("Attenzione!!"),
-                        QStringLiteral("Il conteggio non è stato scartato: la riga del registro LOGSalvaRiga.Dat "
-                                       "non si può scrivere:\n%1")
-                            .arg(errore),
-                        QMessageBox::Ok, m_finestra);
-        box.exec();
+        Attenzione(m_finestra, QStringLiteral("Il conteggio non è stato scartato: la riga del registro LOGSalvaRiga.Dat "
+                                              "non si può scrivere:\n%1")
+                                   .arg(errore));
     });
 }
 

@@ -394,12 +394,9 @@ void ControlloLista::EliminaRiga()
         if (!eliminata) {
             // another station counted it again (or deleted it) since the list
             // was read: what the operator confirmed is not what is there
-            QMessageBox box(QMessageBox::Warning, QStringLiteral("Attenzione!!"),
-                            QStringLiteral("La riga è stata cambiata da un'altra postazione dopo che "
-                                           "l'elenco è stato letto: non è stata eliminata.\n"
-                                           "L'elenco viene aggiornato."),
-                            QMessageBox::Ok, finestra);
-            box.exec();
+            Attenzione(finestra, QStringLiteral("La riga è stata cambiata da un'altra postazione dopo che "
+                                                "l'elenco è stato letto: non è stata eliminata.\n"
+                                                "L'elenco viene aggiornato."));
             m_finestra.rileggi();
             return;
         }
@@ -414,12 +411,9 @@ void ControlloLista::EliminaRiga()
         voce.qtaReale = TestoNumero(giacenza);
         voce.qtaSparata = QVariant(0);
         if (!m_log.Scrivi(voce, &erroreLog)) {
-            QMessageBox box(QMessageBox::Warning, QStringLiteral("Attenzione!!"),
-                            QStringLiteral("La riga è stata eliminata, ma la riga del registro "
-                                           "LOGSalvaRiga.Dat non è stata scritta:\n%1")
-                                .arg(erroreLog),
-                            QMessageBox::Ok, finestra);
-            box.exec();
+            Attenzione(finestra, QStringLiteral("La riga è stata eliminata, ma la riga del registro "
+                                                "LOGSalvaRiga.Dat non è stata scritta:\n%1")
+                                     .arg(erroreLog));
         }
 
         linea = 7;

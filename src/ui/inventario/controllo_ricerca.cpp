@@ -21,7 +21,6 @@
 
 #include <QApplication>
 #include <QKeyEvent>
-#include <QMessageBox>
 #include <QWidget>
 
 namespace {
@@ -357,12 +356,9 @@ void ControlloRicerca::CaricaProdotto(qint64 id, Tabella tabella, const QString&
         m_sessione.Svuota();
         m_pannello.Svuota(PannelloRicerca::Campo::Nome);
         m_pannello.SvuotaRisultati();
-        QMessageBox box(QMessageBox::Warning, QStringLiteral("Attenzione!!"),
-                        QStringLiteral("Il prodotto \"%1\" non si può caricare dall'elenco: cercalo per "
-                                       "barcode o per codice.")
-                            .arg(descrizione),
-                        QMessageBox::Ok, m_finestra);
-        box.exec();
+        Attenzione(m_finestra, QStringLiteral("Il prodotto \"%1\" non si può caricare dall'elenco: cercalo per "
+                                              "barcode o per codice.")
+                                   .arg(descrizione));
         m_pannello.Fuoco(PannelloRicerca::Campo::Codice);
         return;
     }

@@ -110,10 +110,7 @@ void MenuStrumenti::AnnullaUltimo()
         return;
     }
     if (esito.tipo == EsitoAnnullo::Sparita) {
-        QMessageBox box(QMessageBox::Warning, QStringLiteral("Attenzione!!"),
-                        QStringLiteral("La riga dell'ultimo conteggio non c'è più: nulla da annullare."),
-                        QMessageBox::Ok, &m_finestra);
-        box.exec();
+        Attenzione(&m_finestra, QStringLiteral("La riga dell'ultimo conteggio non c'è più: nulla da annullare."));
     } else {
         // its own line, under the ids of the product it concerns
         QString descrizioneLog = u.descrizione;

@@ -188,10 +188,7 @@ void PannelloSalvataggio::cmdSalva_Click()
     }
     if (!q) {
         if (const QString perche = PercheNonQuantita(t); !perche.isEmpty()) {
-            QMessageBox box(QMessageBox::Warning, QStringLiteral("Attenzione!!"),
-                            QStringLiteral("La quantità \"%1\" non è valida: %2.").arg(t.trimmed(), perche),
-                            QMessageBox::Ok, window());
-            box.exec();
+            Attenzione(window(), QStringLiteral("La quantità \"%1\" non è valida: %2.").arg(t.trimmed(), perche));
         }
     }
     if (!q || *q > 1000) {
@@ -302,16 +299,12 @@ bool PannelloSalvataggio::SalvaRiga()
             }
             m_digitazione.Scarta();
             QApplication::beep();
-            QMessageBox box(QMessageBox::Warning, QStringLiteral("Attenzione!!"),
-                            QStringLiteral("Il collegamento con il database si è interrotto dopo l'invio del "
-                                           "conteggio, e un'altra postazione ha cambiato la riga del prodotto: "
-                                           "non si può dire se il conteggio è stato salvato.\n")
-                                + figure
-                                + (m_coda.CodaAttiva() ? QStringLiteral("\nIl conteggio è tra quelli da verificare "
-                                                                        "(menu Strumenti).")
-                                                       : QStringLiteral("\nControllare la riga prima di contarlo di nuovo.")),
-                            QMessageBox::Ok, window());
-            box.exec();
+            Attenzione(window(), QStringLiteral("Il collegamento con il database si è interrotto dopo l'invio del "
+                                                "conteggio, e un'altra postazione ha cambiato la riga del prodotto: "
+                                                "non si può dire se il conteggio è stato salvato.\n")
+                           + figure + (m_coda.CodaAttiva() ? QStringLiteral("\nIl conteggio è tra quelli da verificare "
+                                                                            "(menu Strumenti).")
+                                                           : QStringLiteral("\nControllare la riga prima di contarlo di nuovo.")));
             return true;
         }
         if (esito.tipo == EsitoSalvataggio::Tipo::Guasto) {
@@ -327,13 +320,10 @@ bool PannelloSalvataggio::SalvaRiga()
             if (!esito.verifica && esito.prima.commitInviato) {
                 m_digitazione.Scarta();
                 QApplication::beep();
-                QMessageBox box(QMessageBox::Warning, QStringLiteral("Attenzione!!"),
-                                QStringLiteral("Il collegamento con il database si è interrotto dopo l'invio del "
-                                               "conteggio: non si può ancora dire se è stato salvato.\n"
-                                               "Controllare la riga nell'elenco quando il database risponde, "
-                                               "prima di contarlo di nuovo."),
-                                QMessageBox::Ok, window());
-                box.exec();
+                Attenzione(window(), QStringLiteral("Il collegamento con il database si è interrotto dopo l'invio del "
+                                                    "conteggio: non si può ancora dire se è stato salvato.\n"
+                                                    "Controllare la riga nell'elenco quando il database risponde, "
+                                                    "prima di contarlo di nuovo."));
                 return true;
             }
             // nothing was written: the transaction rolled back
@@ -366,12 +356,9 @@ bool PannelloSalvataggio::SalvaRiga()
         if (e.nuovaRiga)
             Riparti();
         if (!logScritto) {
-            QMessageBox box(QMessageBox::Warning, QStringLiteral("Attenzione!!"),
-                            QStringLiteral("Il conteggio è stato salvato, ma la riga del registro "
-                                           "LOGSalvaRiga.Dat non è stata scritta:\n%1")
-                                .arg(erroreLog),
-                            QMessageBox::Ok, window());
-            box.exec();
+            Attenzione(window(), QStringLiteral("Il conteggio è stato salvato, ma la riga del registro "
+                                                "LOGSalvaRiga.Dat non è stata scritta:\n%1")
+                                     .arg(erroreLog));
         }
     } catch (const Errore& e) {
         Q_EMIT Fallito();
