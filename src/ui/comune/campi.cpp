@@ -12,6 +12,8 @@ bool TastoDecimaleTastierino(const QKeyEvent& tasto)
         && (tasto.key() == Qt::Key_Period || tasto.key() == Qt::Key_Comma);
 }
 
+bool TastoInvio(int tasto) { return tasto == Qt::Key_Return || tasto == Qt::Key_Enter; }
+
 void EvidenziaCampo(QLineEdit* campo)
 {
     if (!campo)

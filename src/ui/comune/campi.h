@@ -8,5 +8,8 @@ class QLineEdit;
 /// fields that take a decimal type "," for it.
 bool TastoDecimaleTastierino(const QKeyEvent& tasto);
 
+/// Enter, of the main keys or of the keypad.
+bool TastoInvio(int tasto);
+
 /// Colours marking the field being typed into.
 void EvidenziaCampo(QLineEdit* campo);

@@ -2,6 +2,7 @@
 // change, the arrows, the load of the row picked.
 #include "ui/inventario/controllo_ricerca.h"
 
+#include "ui/comune/campi.h"
 #include "core/connessione.h"
 #include "core/dialetto.h"
 #include "core/errore.h"
@@ -24,8 +25,6 @@
 #include <QWidget>
 
 namespace {
-
-bool Invio(int tasto) { return tasto == Qt::Key_Return || tasto == Qt::Key_Enter; }
 
 /// Hands the rows of one pass to the list's queue.
 RigaCodice InLista(ModelloRisultati& risultati, Tabella tabella)
@@ -86,7 +85,7 @@ void ControlloRicerca::CodiceRilasciato(int tasto)
     }
     if (!m_pannello.Attivo(PannelloRicerca::Campo::Codice))
         return;
-    if (!Invio(tasto)) {
+    if (!TastoInvio(tasto)) {
         m_pannello.ChiudiRicerca();
         return;
     }
@@ -251,7 +250,7 @@ void ControlloRicerca::CambioNome()
 
 void ControlloRicerca::NomeRilasciato(int tasto)
 {
-    if (!Invio(tasto))
+    if (!TastoInvio(tasto))
         return;
     if (!m_pannello.ElencoInCorso())
         m_pannello.AttendiRicerca();

@@ -1,5 +1,6 @@
 #include "ui/inventario/frm_da_contare.h"
 
+#include "ui/comune/campi.h"
 #include "core/errore.h"
 #include "core/connessione.h"
 #include "core/segnalatore.h"
@@ -259,7 +260,7 @@ bool FrmDaContare::eventFilter(QObject* oggetto, QEvent* evento)
     }
     if (oggetto == lvwDaContare && evento->type() == QEvent::KeyPress) {
         const int tasto = static_cast<QKeyEvent*>(evento)->key();
-        if (tasto == Qt::Key_Return || tasto == Qt::Key_Enter) {
+        if (TastoInvio(tasto)) {
             const QModelIndex i = lvwDaContare->currentIndex();
             Scegli(i.isValid() ? i.row() : -1);
             return true;

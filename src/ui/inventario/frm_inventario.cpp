@@ -571,7 +571,7 @@ bool FrmInventario::eventFilter(QObject* oggetto, QEvent* evento)
     switch (evento->type()) {
     case QEvent::KeyPress: {
         auto* tasto = static_cast<QKeyEvent*>(evento);
-        if (tasto->key() == Qt::Key_Return || tasto->key() == Qt::Key_Enter)
+        if (TastoInvio(tasto->key()))
             m_invioPremutoSu = oggetto;
         if (const std::optional<PannelloRicerca::Campo> campo = m_pannelloRicerca->CampoDi(oggetto);
             campo && (tasto->key() == Qt::Key_Up || tasto->key() == Qt::Key_Down))
@@ -583,7 +583,7 @@ bool FrmInventario::eventFilter(QObject* oggetto, QEvent* evento)
         if (tasto->isAutoRepeat())
             break;
         int codice = tasto->key();
-        if (codice == Qt::Key_Return || codice == Qt::Key_Enter) {
+        if (TastoInvio(codice)) {
             // The Enter that closed a message box was pressed there: its
             // release, landing here, is no Enter of this field (else a search
             // could raise the same message again, and again).

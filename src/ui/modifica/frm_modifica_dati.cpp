@@ -73,8 +73,6 @@ void ImpostaTesto(QLineEdit* campo, const QString& testo)
     campo->setText(testo);
 }
 
-bool TastoInvio(int tasto) { return tasto == Qt::Key_Return || tasto == Qt::Key_Enter; }
-
 QLabel* Didascalia(const QString& nome, const QString& testo, QWidget* parent)
 {
     auto* l = new QLabel(testo, parent);
