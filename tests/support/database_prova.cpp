@@ -289,45 +289,6 @@ void FallisciOdbc(const QString& cosa, const QString& sql, const QString& errore
     qFatal("ODBC %s: %s in: %s", qPrintable(cosa), qPrintable(errore), qPrintable(sql.left(400)));
 }
 
-/// The test server (Babelfish) has died of a segmentation fault in CREATE
-/// TRIGGER while other processes of the suite made their databases: the
-/// trigger is made by one process at a time, under an application lock of the
-/// whole server held by the session `server` until this ends. A lock the server
-/// cannot give (its lost names answer -999) is only less order, never a failed test.
-class UnoAllaVolta {
-public:
-    UnoAllaVolta(Odbc& server, const char* risorsa)
-        : m_server(server)
-    {
-        for (const char* variante : {"", "#2", "#3", "#4"}) {
-            QList<QStringList> esito;
-            const QString nome = QLatin1String(risorsa) + QLatin1String(variante);
-            const QString sql = QStringLiteral("SET NOCOUNT ON; DECLARE @esito int; EXEC @esito = sp_getapplock "
-                                               "@Resource = N'%1', @LockMode = 'Exclusive', @LockOwner = 'Session', "
-                                               "@LockTimeout = 120000; SELECT @esito")
-                                    .arg(nome);
-            if (!m_server.Esegui(sql, &esito))
-                return;
-            const int n = esito.value(0).value(0).toInt();
-            if (n >= 0)
-                m_nome = nome;
-            if (n != -999)
-                return;
-        }
-    }
-    ~UnoAllaVolta()
-    {
-        if (!m_nome.isEmpty())
-            m_server.Esegui(QStringLiteral("EXEC sp_releaseapplock @Resource = N'%1', @LockOwner = 'Session'").arg(m_nome));
-    }
-    UnoAllaVolta(const UnoAllaVolta&) = delete;
-    UnoAllaVolta& operator=(const UnoAllaVolta&) = delete;
-
-private:
-    Odbc& m_server;
-    QString m_nome;   // the lock held
-};
-
 // ---------------------------------------------------------------------------
 // Databases made on the server by this process: dropped at the end, also
 // when a test fails (QFAIL returns, a qFatal aborts).
@@ -557,11 +518,13 @@ DatabaseProva::DatabaseProva(Motore motore, const QString& cartella, const QStri
                  .arg(SistemaOperativo::IdProcesso())
                  .arg(g_numero.fetchAndAddRelaxed(1) + 1)
                  .arg(QRandomGenerator::global()->bounded(0x10000), 4, 16, QLatin1Char('0'));
-    Odbc server(StringaSuDatabase(QString()));
-    if (!server.connessa)
-        FallisciOdbc(QStringLiteral("connect"), StringaTds(), server.errore);
-    if (!server.EseguiDdl(QStringLiteral("CREATE DATABASE [%1]").arg(m_nome)))
-        FallisciOdbc(QStringLiteral("create"), m_nome, server.errore);
+    {
+        Odbc o(StringaSuDatabase(QString()));
+        if (!o.connessa)
+            FallisciOdbc(QStringLiteral("connect"), StringaTds(), o.errore);
+        if (!o.EseguiDdl(QStringLiteral("CREATE DATABASE [%1]").arg(m_nome)))
+            FallisciOdbc(QStringLiteral("create"), m_nome, o.errore);
+    }
     {
         std::lock_guard<std::mutex> g(g_mutex);
         g_fatti << m_nome;
@@ -575,15 +538,12 @@ DatabaseProva::DatabaseProva(Motore motore, const QString& cartella, const QStri
     // A shop's audit trigger, as shop databases often carry one, without SET
     // NOCOUNT ON: the save's new key must be its own row's, not the trigger's
     // (whose keys start far from it), and SQL Server refuses OUTPUT without INTO here.
-    {
-        const UnoAllaVolta turno(server, "contamerce-prova-trigger");
-        for (const char* t : {"CREATE TABLE dbo.RegistroInventario (IDRegistro int IDENTITY(900000, 1) PRIMARY KEY, "
-                              "IDInventarioReale int NOT NULL, Quando datetime NOT NULL DEFAULT GETDATE())",
-                              "CREATE TRIGGER dbo.RegistraInventario ON dbo.InventarioReale AFTER INSERT AS "
-                              "INSERT INTO dbo.RegistroInventario (IDInventarioReale) SELECT IDInventarioReale FROM inserted"})
-            if (!o.EseguiDdl(QString::fromLatin1(t)))
-                FallisciOdbc(QStringLiteral("trigger"), QString::fromLatin1(t), o.errore);
-    }
+    for (const char* t : {"CREATE TABLE dbo.RegistroInventario (IDRegistro int IDENTITY(900000, 1) PRIMARY KEY, "
+                          "IDInventarioReale int NOT NULL, Quando datetime NOT NULL DEFAULT GETDATE())",
+                          "CREATE TRIGGER dbo.RegistraInventario ON dbo.InventarioReale AFTER INSERT AS "
+                          "INSERT INTO dbo.RegistroInventario (IDInventarioReale) SELECT IDInventarioReale FROM inserted"})
+        if (!o.EseguiDdl(QString::fromLatin1(t)))
+            FallisciOdbc(QStringLiteral("trigger"), QString::fromLatin1(t), o.errore);
     // The script's sample products are for a person trying the program.
     for (const char* t : {"DELETE FROM Prodotti", "DELETE FROM ProdottiC"})
         if (!o.Esegui(QString::fromLatin1(t)))
